@@ -1,0 +1,301 @@
+#include "engine/core/Runtime.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/ObjectMap.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <typeinfo>
+
+namespace Engine {
+
+namespace {
+Runtime* current = nullptr;
+}
+
+Runtime::Runtime(IPlatform& platformBackend, IRenderer* rendererBackend)
+    : platform(&platformBackend), renderer(rendererBackend), previous(current),
+      persistentScene(std::make_unique<Scene>(*this, "Persistent", -1)),
+      activeScene(std::make_unique<Scene>(*this, "Empty", -1)) {
+    current = this;
+}
+
+Runtime::~Runtime() {
+    // Objects go first (their OnDestroy may still use the clock), routines with the scheduler.
+    for (Scene* scene : {activeScene.get(), persistentScene.get()}) {
+        for (auto& root : scene->roots) CallDestroyHandlers(*root);
+        scene->roots.clear();
+    }
+    current = previous;
+}
+
+Runtime& Runtime::Current() {
+    if (!current) throw std::logic_error("No engine runtime is running");
+    return *current;
+}
+
+Runtime* Runtime::TryCurrent() { return current; }
+
+void Runtime::RegisterScene(int buildIndex, std::string name, SceneBuilder build) {
+    sceneTable[buildIndex] = SceneEntry{std::move(name), std::move(build)};
+}
+
+void Runtime::LoadScene(int buildIndex) {
+    if (!sceneTable.count(buildIndex))
+        throw std::out_of_range("Scene with build index " + std::to_string(buildIndex) + " is not registered");
+    if (inFrame) pendingSceneLoad = buildIndex;
+    else ApplySceneLoad(buildIndex);
+}
+
+SceneLoad Runtime::LoadSceneAsync(int buildIndex) {
+    SceneLoad load;
+    load.state = std::make_shared<bool>(false);
+    pendingLoadStates.push_back(load.state);
+    if (!sceneTable.count(buildIndex))
+        throw std::out_of_range("Scene with build index " + std::to_string(buildIndex) + " is not registered");
+    pendingSceneLoad = buildIndex;
+    if (!inFrame) ApplySceneLoad(buildIndex);
+    return load;
+}
+
+void Runtime::ApplySceneLoad(int buildIndex) {
+    pendingSceneLoad = -1;
+    ApplyDestroys();
+    // Unload: every object of the old active scene is destroyed; persistent ones stay.
+    for (auto& root : activeScene->roots) CallDestroyHandlers(*root);
+    activeScene->roots.clear();
+    const SceneEntry& entry = sceneTable.at(buildIndex);
+    activeScene = std::make_unique<Scene>(*this, entry.name, buildIndex);
+    Scene& scene = *activeScene;
+    scene.building = true;
+    try {
+        entry.build(scene);
+    } catch (...) {
+        scene.building = false;
+        throw;
+    }
+    scene.building = false;
+    // OnCreate may move roots to the persistent scene or add objects: walk a snapshot.
+    std::vector<GameObject*> roots;
+    for (auto& root : scene.roots) roots.push_back(root.get());
+    for (GameObject* root : roots) CreateAll(*root);
+    for (auto& state : pendingLoadStates) *state = true;
+    pendingLoadStates.clear();
+}
+
+void Runtime::DontDestroyOnLoad(GameObject& object) {
+    GameObject* root = &object;
+    while (root->parent) root = root->parent;
+    if (root->scene == persistentScene.get() || root->scene == nullptr) return;
+    std::unique_ptr<GameObject> owned = root->Detach();
+    root->SetSceneRecursive(persistentScene.get());
+    persistentScene->roots.push_back(std::move(owned));
+}
+
+std::unique_ptr<GameObject> Runtime::CopyTree(const GameObject& original, ObjectMap& map) {
+    auto copy = std::make_unique<GameObject>(original.name);
+    copy->activeSelf = original.activeSelf;
+    copy->transform.SetLocalPosition(original.transform.LocalPosition());
+    copy->transform.SetLocalRotation(original.transform.LocalRotation());
+    copy->transform.SetLocalScale(original.transform.LocalScale());
+    map.Add(&original, copy.get());
+    for (auto& component : original.components) {
+        std::unique_ptr<Component> clone = component->Clone();
+        if (!clone)
+            throw std::logic_error(std::string("Component ") + typeid(*component).name() +
+                                   " on '" + original.name + "' cannot be copied");
+        clone->owner = copy.get();
+        map.Add(component.get(), clone.get());
+        copy->components.push_back(std::move(clone));
+    }
+    for (auto& child : original.children) {
+        auto childCopy = CopyTree(*child, map);
+        childCopy->parent = copy.get();
+        copy->children.push_back(std::move(childCopy));
+    }
+    return copy;
+}
+
+GameObject& Runtime::Instantiate(const GameObject& original, Transform* parent) {
+    ObjectMap map;
+    InstantiateInto(original, parent, map);
+    return *map.Find(&original);
+}
+
+void Runtime::InstantiateInto(const GameObject& original, Transform* parent, ObjectMap& map) {
+    std::unique_ptr<GameObject> copy = CopyTree(original, map);
+    std::vector<Component*> copied;
+    copy->GetComponentsInChildren<Component>(copied, true);
+    for (Component* c : copied) c->RemapReferences(map);
+    GameObject& ref = *copy;
+    if (parent) {
+        GameObject& p = parent->GetGameObject();
+        copy->parent = &p;
+        copy->SetSceneRecursive(p.scene);
+        p.children.push_back(std::move(copy));
+    } else {
+        copy->SetSceneRecursive(activeScene.get());
+        activeScene->roots.push_back(std::move(copy));
+    }
+    if (ref.scene && !ref.scene->building) CreateAll(ref);
+}
+
+void Runtime::CreateAll(GameObject& root) {
+    std::vector<Component*> list;
+    root.GetComponentsInChildren<Component>(list, true);
+    for (Component* c : list) {
+        if (c->created) continue;
+        c->created = true;
+        Call(*c, &Component::OnCreate);
+    }
+}
+
+void Runtime::Destroy(GameObject& object) {
+    if (object.pendingDestroy) return;
+    object.pendingDestroy = true;
+    pendingDestroy.push_back(&object);
+}
+
+void Runtime::CallDestroyHandlers(GameObject& object) {
+    for (auto& component : object.components) {
+        if (component->created) Call(*component, &Component::OnDestroy);
+        routines.StopAllOwnedBy(component.get());
+    }
+    for (auto& child : object.children) CallDestroyHandlers(*child);
+}
+
+void Runtime::DestroyNow(GameObject& object) {
+    CallDestroyHandlers(object);
+    std::unique_ptr<GameObject> owned = object.Detach();
+    // `owned` frees the whole subtree here.
+}
+
+void Runtime::ApplyDestroys() {
+    // OnDestroy may request more destruction; those join this same pass.
+    while (!pendingDestroy.empty()) {
+        GameObject* object = pendingDestroy.front();
+        pendingDestroy.erase(pendingDestroy.begin());
+        // A descendant of an object destroyed earlier in this pass is already gone.
+        bool alive = true;
+        for (GameObject* done : destroyedThisPass)
+            if (done == object) alive = false;
+        if (!alive) continue;
+        std::vector<GameObject*> subtree;
+        CollectObjects(*object, subtree);
+        destroyedThisPass.insert(destroyedThisPass.end(), subtree.begin(), subtree.end());
+        DestroyNow(*object);
+    }
+    destroyedThisPass.clear();
+}
+
+void Runtime::CollectObjects(GameObject& object, std::vector<GameObject*>& out) {
+    out.push_back(&object);
+    for (auto& child : object.children) CollectObjects(*child, out);
+}
+
+void Runtime::Call(Component& component, void (Component::*handler)()) {
+    try {
+        (component.*handler)();
+    } catch (const std::exception& e) {
+        Log::Exception(e.what());
+    } catch (...) {
+        Log::Exception("unknown error in a handler");
+    }
+}
+
+void Runtime::Collect(std::vector<Component*>& out) const {
+    out.clear();
+    for (Scene* scene : {persistentScene.get(), activeScene.get()})
+        for (auto& root : scene->roots) root->GetComponentsInChildren<Component>(out, false);
+}
+
+bool Runtime::Eligible(const Component& component) const {
+    const GameObject& object = *component.owner;
+    return component.created && object.ActiveInHierarchy() && !object.IsPendingDestroy();
+}
+
+int Runtime::AddFrameStartHook(std::function<void()> hook) {
+    int id = nextHookId++;
+    frameStartHooks.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void Runtime::RemoveFrameStartHook(int id) {
+    std::erase_if(frameStartHooks, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Runtime::Frame() {
+    if (started) ++clock.frameIndex;
+    started = true;
+    inFrame = true;
+
+    // 1. Input and clock.
+    input.BeginFrame();
+    platform->PollInput(input);
+    ClockAdvance advance = platform->AdvanceClock();
+    clock.deltaTime = advance.deltaTime;
+    clock.gameTime += advance.deltaTime;
+    clock.realTimeSinceStartup = advance.realTimeSinceStartup;
+    routines.SetClock(clock.frameIndex, clock.gameTime);
+    for (std::size_t i = 0; i < frameStartHooks.size(); ++i) {
+        try {
+            frameStartHooks[i].second();
+        } catch (const std::exception& e) {
+            Log::Exception(e.what());
+        }
+    }
+
+    // 2. First activation. Pointers in `walk` stay valid: nothing is freed before step 6.
+    Collect(walk);
+    for (Component* c : walk) {
+        if (c->started || !Eligible(*c)) continue;
+        c->started = true;
+        Call(*c, &Component::OnStart);
+    }
+
+    // 3. Per-frame handlers.
+    Collect(walk);
+    for (Component* c : walk)
+        if (c->started && Eligible(*c)) Call(*c, &Component::OnUpdate);
+
+    // 4. Routines.
+    routines.Pass(clock.frameIndex, clock.gameTime);
+
+    // 5. After-update handlers.
+    Collect(walk);
+    for (Component* c : walk)
+        if (c->started && Eligible(*c)) Call(*c, &Component::OnLateUpdate);
+
+    // 6. Deferred structural change.
+    ApplyDestroys();
+    if (pendingSceneLoad >= 0) {
+        try {
+            ApplySceneLoad(pendingSceneLoad);
+        } catch (const std::exception& e) {
+            Log::Exception(e.what());
+        }
+    }
+    walk.clear();
+    inFrame = false;
+
+    // 7. Drawing.
+    if (renderer) renderer->Render(*this);
+}
+
+// Clock and device facts of the current runtime.
+float Time::DeltaTime() { return Runtime::Current().GetClock().deltaTime; }
+double Time::GameTime() { return Runtime::Current().GetClock().gameTime; }
+double Time::RealTimeSinceStartup() { return Runtime::Current().GetClock().realTimeSinceStartup; }
+std::uint64_t Time::FrameCount() { return Runtime::Current().GetClock().frameIndex; }
+
+std::filesystem::path Application::PersistentDataPath() {
+    return Runtime::Current().Platform().PersistentDataPath();
+}
+int Application::SystemLanguage() { return Runtime::Current().Platform().SystemLanguage(); }
+void Application::SetSleepTimeout(int timeout) { Runtime::Current().Platform().SetSleepTimeout(timeout); }
+int Application::ScreenWidth() { return Runtime::Current().Platform().ScreenWidth(); }
+int Application::ScreenHeight() { return Runtime::Current().Platform().ScreenHeight(); }
+
+} // namespace Engine

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "engine/core/ObjectMap.h"
+#include "engine/core/Platform.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/routines/RoutineScheduler.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+// Progress of a scene load started with LoadSceneAsync.
+class SceneLoad {
+public:
+    bool IsDone() const { return state && *state; }
+
+private:
+    friend class Runtime;
+    std::shared_ptr<bool> state;
+};
+
+// Owns the scenes, the clock, the input, the routines and the frame loop. One runtime is current at
+// a time (the last one constructed); the static accessors of Time and Application read it.
+//
+// One frame (Frame()), in this order:
+//   1. the platform polls input and advances the clock; frame-start hooks run (SDK completions);
+//   2. OnStart of every component that is active in the hierarchy and not yet started;
+//   3. OnUpdate of every active, started component;
+//   4. the routine pass;
+//   5. OnLateUpdate of every active, started component;
+//   6. destruction requested during the frame takes effect, then a requested scene load;
+//   7. the renderer draws the scene data.
+// Handlers are called persistent scene first, then the active scene: roots in order, each subtree
+// depth-first, components in attachment order. Objects created during a step join from the next
+// step that walks the scene. An exception escaping a handler is logged at exception level and ends
+// only that handler's work for the frame.
+class Runtime {
+public:
+    explicit Runtime(IPlatform& platform, IRenderer* renderer = nullptr);
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+    ~Runtime();
+
+    static Runtime& Current();
+    static Runtime* TryCurrent();
+
+    IPlatform& Platform() const { return *platform; }
+    void SetRenderer(IRenderer* value) { renderer = value; }
+    const Clock& GetClock() const { return clock; }
+    const Input& GetInput() const { return input; }
+    RoutineScheduler& Routines() { return routines; }
+    Resources& GetResources() { return resources; }
+
+    // Scenes by build index, each built by a function.
+    void RegisterScene(int buildIndex, std::string name, SceneBuilder build);
+    // Replaces the active scene (persistent objects stay). Outside a frame it happens now;
+    // inside one, at step 6.
+    void LoadScene(int buildIndex);
+    SceneLoad LoadSceneAsync(int buildIndex);
+    Scene& ActiveScene() const { return *activeScene; }
+    Scene& PersistentScene() const { return *persistentScene; }
+    void DontDestroyOnLoad(GameObject& object);
+
+    // A copy of a template (or of any object) under `parent`, or a root of the active scene.
+    GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+    // The same, returning the copy of `component`, which sits on `original`'s tree.
+    template <class T>
+    T& Instantiate(const T& component, const GameObject& original, Transform* parent = nullptr) {
+        ObjectMap map;
+        InstantiateInto(original, parent, map);
+        return static_cast<T&>(*map.Find(static_cast<const Component*>(&component)));
+    }
+    // Takes effect at step 6 of the current (or next) frame; the object gets no handlers meanwhile.
+    void Destroy(GameObject& object);
+
+    // Called once per frame at step 1, after the clock; returns an id for RemoveFrameStartHook.
+    int AddFrameStartHook(std::function<void()> hook);
+    void RemoveFrameStartHook(int id);
+
+    void Frame();
+    bool InFrame() const { return inFrame; }
+
+private:
+    friend class GameObject;
+
+    void InstantiateInto(const GameObject& original, Transform* parent, ObjectMap& map);
+    std::unique_ptr<GameObject> CopyTree(const GameObject& original, ObjectMap& map);
+    void CreateAll(GameObject& root); // OnCreate for every component of the subtree not yet created
+    void Call(Component& component, void (Component::*handler)());
+    void Collect(std::vector<Component*>& out) const;
+    bool Eligible(const Component& component) const;
+    void ApplyDestroys();
+    void DestroyNow(GameObject& object);
+    void CallDestroyHandlers(GameObject& object);
+    void ApplySceneLoad(int buildIndex);
+    static void CollectObjects(GameObject& object, std::vector<GameObject*>& out);
+
+    struct SceneEntry {
+        std::string name;
+        SceneBuilder build;
+    };
+
+    IPlatform* platform;
+    IRenderer* renderer;
+    Runtime* previous;
+    Clock clock;
+    Input input;
+    RoutineScheduler routines;
+    Resources resources;
+    std::map<int, SceneEntry> sceneTable;
+    std::unique_ptr<Scene> persistentScene;
+    std::unique_ptr<Scene> activeScene;
+    std::vector<GameObject*> pendingDestroy;
+    std::vector<GameObject*> destroyedThisPass;
+    int pendingSceneLoad = -1;
+    std::vector<std::shared_ptr<bool>> pendingLoadStates;
+    std::vector<std::pair<int, std::function<void()>>> frameStartHooks;
+    int nextHookId = 1;
+    std::vector<Component*> walk; // reused every step
+    bool inFrame = false;
+    bool started = false;
+};
+
+} // namespace Engine

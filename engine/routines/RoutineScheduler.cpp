@@ -1,0 +1,194 @@
+#include "engine/routines/RoutineScheduler.h"
+
+#include "engine/core/Log.h"
+
+#include <exception>
+#include <string>
+
+namespace Engine {
+
+namespace {
+// Game time is summed from float deltas; a wait that is due up to this much later still counts as due.
+constexpr double kTimeTolerance = 1e-6;
+} // namespace
+
+bool RoutineHandle::Ended() const { return scheduler == nullptr || scheduler->IsEnded(*this); }
+
+void Routine::promise_type::unhandled_exception() noexcept {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Exception(e.what());
+    } catch (...) {
+        Log::Exception("unknown error in a routine");
+    }
+}
+
+bool Routine::promise_type::FrameAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+    return h.promise().scheduler->SuspendForFrame(h.promise().slot, -1.0);
+}
+
+bool Routine::promise_type::TimeAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+    auto* s = h.promise().scheduler;
+    return s->SuspendForFrame(h.promise().slot, s->currentTime + seconds);
+}
+
+bool Routine::promise_type::JoinAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+    auto* s = h.promise().scheduler;
+    if (target.Empty()) return s->SuspendForFrame(h.promise().slot, -1.0);
+    return s->SuspendOn(h.promise().slot, target);
+}
+
+bool Routine::promise_type::SubRoutineAwaiter::await_suspend(std::coroutine_handle<promise_type> h) {
+    return h.promise().scheduler->SuspendOnChild(h.promise().slot, *child);
+}
+
+RoutineScheduler::~RoutineScheduler() {
+    // Nothing may resume while the scheduler goes away: end everything without waking waiters.
+    shuttingDown = true;
+    for (std::uint32_t i = 0; i < slots.size(); ++i) {
+        if (slots[i]->live) End(i);
+    }
+}
+
+bool RoutineScheduler::IsEnded(RoutineHandle handle) const {
+    return !IsCurrent(handle.slot, handle.generation);
+}
+
+RoutineHandle RoutineScheduler::Start(Routine routine, const void* owner) {
+    if (!routine.Valid()) return {};
+    std::uint32_t index;
+    if (!freeSlots.empty()) {
+        index = freeSlots.back();
+        freeSlots.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots.size());
+        slots.push_back(std::make_unique<Slot>());
+    }
+    Slot& slot = At(index);
+    slot.frame = routine.Release();
+    slot.frame.promise().scheduler = this;
+    slot.frame.promise().slot = index;
+    slot.live = true;
+    slot.zombie = false;
+    slot.owner = owner;
+    ++running;
+    RoutineHandle handle(this, index, slot.generation);
+    Resume(index);
+    return handle;
+}
+
+void RoutineScheduler::Resume(std::uint32_t index) {
+    {
+        Slot& slot = At(index);
+        slot.executing = true;
+        slot.frame.resume();
+    }
+    // The slot vector may have grown while the routine ran; look the slot up again.
+    Slot& slot = At(index);
+    slot.executing = false;
+    if (slot.zombie) {
+        // Stopped while on the stack: its waiters were already woken by Stop.
+        Free(index);
+    } else if (slot.frame.done()) {
+        End(index);
+    }
+}
+
+void RoutineScheduler::End(std::uint32_t index) {
+    Slot& slot = At(index);
+    slot.live = false;
+    ++slot.generation;
+    --running;
+    std::vector<Waiter> waiters = std::move(slot.waiters);
+    slot.waiters.clear();
+    if (slot.executing) {
+        slot.zombie = true;
+    } else {
+        Free(index);
+    }
+    // May run arbitrary routine code, which may start or stop routines and reuse this slot.
+    WakeWaiters(waiters);
+}
+
+void RoutineScheduler::Free(std::uint32_t index) {
+    Slot& slot = At(index);
+    Frame frame = std::exchange(slot.frame, {});
+    slot.zombie = false;
+    slot.owner = nullptr;
+    freeSlots.push_back(index);
+    // Destroying the frame runs destructors of its locals (captured owners, builders).
+    if (frame) frame.destroy();
+}
+
+void RoutineScheduler::WakeWaiters(std::vector<Waiter>& waiters) {
+    if (shuttingDown) return;
+    for (const Waiter& w : waiters) {
+        if (IsCurrent(w.slot, w.generation) && !At(w.slot).executing) Resume(w.slot);
+    }
+}
+
+bool RoutineScheduler::SuspendForFrame(std::uint32_t index, double wakeTime) {
+    Slot& slot = At(index);
+    if (slot.zombie) return true; // stopped during this step: never resumed again
+    queue.push_back({index, slot.generation, currentFrame, wakeTime});
+    return true;
+}
+
+bool RoutineScheduler::SuspendOn(std::uint32_t index, RoutineHandle target) {
+    Slot& slot = At(index);
+    if (slot.zombie) return true;
+    if (target.scheduler != this || !IsCurrent(target.slot, target.generation)) return false;
+    At(target.slot).waiters.push_back({index, slot.generation});
+    return true;
+}
+
+bool RoutineScheduler::SuspendOnChild(std::uint32_t index, Routine& child) {
+    if (At(index).zombie) return true;
+    RoutineHandle handle = Start(std::move(child), At(index).owner);
+    Slot& slot = At(index);
+    if (slot.zombie) return true;
+    if (handle.Ended()) return false;
+    At(handle.slot).waiters.push_back({index, slot.generation});
+    return true;
+}
+
+void RoutineScheduler::Stop(RoutineHandle handle) {
+    if (handle.scheduler != this || !IsCurrent(handle.slot, handle.generation)) return;
+    End(handle.slot);
+}
+
+void RoutineScheduler::StopAllOwnedBy(const void* owner) {
+    for (std::uint32_t i = 0; i < slots.size(); ++i) {
+        if (slots[i]->live && slots[i]->owner == owner) End(i);
+    }
+}
+
+void RoutineScheduler::StopAll() {
+    for (std::uint32_t i = 0; i < slots.size(); ++i) {
+        if (slots[i]->live) End(i);
+    }
+}
+
+void RoutineScheduler::Pass(std::uint64_t frameIndex, double now) {
+    SetClock(frameIndex, now);
+    const std::size_t count = queue.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        Queued entry = queue[i];
+        if (!IsCurrent(entry.slot, entry.generation)) continue; // stopped meanwhile
+        bool due = entry.frame < frameIndex &&
+                   (entry.wakeTime < 0 || now + kTimeTolerance >= entry.wakeTime);
+        if (!due) {
+            queue[kept++] = entry;
+            continue;
+        }
+        // Resuming appends new suspensions past `count`; indices stay valid, references do not.
+        Resume(entry.slot);
+    }
+    // Keep the not-yet-due entries ahead of the ones that suspended during this pass.
+    queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(kept),
+                queue.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+} // namespace Engine

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "engine/routines/Routine.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Engine {
+
+// Steps frame-stepped routines. The rules every caller may rely on:
+// 1. Start runs the routine's first step at once and returns its handle, even if it already ended.
+// 2. Pass (once per frame, after the per-frame handlers) steps every routine waiting for the next
+//    frame and every timed routine whose time has come, in the order they suspended. A routine that
+//    suspends in frame F (even for 0 s) is stepped at the earliest in frame F+1's pass.
+// 3. A routine waiting for another routine (or a sub-routine) is stepped at once when that one ends;
+//    if it has already ended, the waiter goes on without suspending.
+// 4. Stop ends a routine at once; it is never stepped again. Its waiters are stepped inside Stop.
+//    Stopping an ended routine does nothing.
+// 5. One thread: the frame loop's.
+// A routine started with an owner ends with it (StopAllOwnedBy).
+class RoutineScheduler {
+public:
+    RoutineScheduler() = default;
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+    ~RoutineScheduler();
+
+    RoutineHandle Start(Routine routine, const void* owner = nullptr);
+    void Stop(RoutineHandle handle);
+    void StopAllOwnedBy(const void* owner);
+    void StopAll();
+
+    // One routine pass of frame `frameIndex` at game time `now`.
+    void Pass(std::uint64_t frameIndex, double now);
+
+    // The frame and game time that suspensions are stamped with; the runtime sets them each frame.
+    void SetClock(std::uint64_t frameIndex, double now) {
+        currentFrame = frameIndex;
+        currentTime = now;
+    }
+
+    bool IsEnded(RoutineHandle handle) const;
+    std::size_t RunningCount() const { return running; }
+
+private:
+    using Frame = std::coroutine_handle<Routine::promise_type>;
+    friend struct Routine::promise_type;
+
+    struct Waiter {
+        std::uint32_t slot;
+        std::uint32_t generation;
+    };
+    struct Slot {
+        Frame frame;
+        std::uint32_t generation = 1;
+        bool live = false;      // started and not yet ended
+        bool executing = false; // on the call stack now; its frame is freed when it returns
+        bool zombie = false;    // ended while executing
+        const void* owner = nullptr;
+        std::vector<Waiter> waiters;
+    };
+    struct Queued {
+        std::uint32_t slot;
+        std::uint32_t generation;
+        std::uint64_t frame; // frame in which it suspended
+        double wakeTime;     // game time to resume at; negative for "next frame"
+    };
+
+    Slot& At(std::uint32_t slot) { return *slots[slot]; }
+    bool IsCurrent(std::uint32_t slot, std::uint32_t generation) const {
+        return slot < slots.size() && slots[slot]->live && slots[slot]->generation == generation;
+    }
+    void Resume(std::uint32_t slot);
+    void End(std::uint32_t slot);
+    void WakeWaiters(std::vector<Waiter>& waiters);
+    void Free(std::uint32_t slot);
+
+    // Called from the awaiters of a running routine.
+    bool SuspendForFrame(std::uint32_t slot, double wakeTime);
+    bool SuspendOn(std::uint32_t slot, RoutineHandle target);
+    bool SuspendOnChild(std::uint32_t slot, Routine& child);
+
+    std::vector<std::unique_ptr<Slot>> slots;
+    std::vector<std::uint32_t> freeSlots;
+    std::vector<Queued> queue;
+    std::uint64_t currentFrame = 0;
+    double currentTime = 0;
+    std::size_t running = 0;
+    bool shuttingDown = false;
+};
+
+} // namespace Engine
