@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace Assets::Common::Scripts::Messaging {
@@ -10,7 +11,12 @@ class IHubMessage {
 public:
     virtual ~IHubMessage() = default;
     virtual std::string_view GetClassName() const = 0;
+    // A process-wide small number for the class name, so delivery needs no string lookup.
+    virtual std::size_t GetRoutingId() const = 0;
 };
+
+// Interns a message class name as a routing id; the same name always gets the same id.
+std::size_t MessageRoutingId(std::string_view className);
 
 // Base for concrete messages: `struct SaveMessage : HubMessage<SaveMessage> { static constexpr
 // std::string_view ClassName = "SaveMessage"; ... };`
@@ -18,6 +24,10 @@ template <class Derived>
 class HubMessage : public IHubMessage {
 public:
     std::string_view GetClassName() const override { return Derived::ClassName; }
+    std::size_t GetRoutingId() const override {
+        static const std::size_t id = MessageRoutingId(Derived::ClassName);
+        return id;
+    }
 };
 
 } // namespace Assets::Common::Scripts::Messaging

@@ -1,0 +1,9 @@
+#include "common/coroutines/CoroutineFactory.h"
+
+#include "common/coroutines/CoroutineBuilder.h"
+
+namespace Assets::Common::Scripts::Coroutines {
+
+BuilderPtr CoroutineFactory::Create() const { return std::make_shared<CoroutineBuilder>(*host); }
+
+} // namespace Assets::Common::Scripts::Coroutines
