@@ -1,0 +1,223 @@
+#include "support/EngineHarness.h"
+
+#include "engine/core/ObjectMap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::GameObject;
+using Engine::Runtime;
+using Engine::Scene;
+using TestSupport::EngineHarness;
+using TestSupport::Probe;
+
+// Appends "<tag>:<handler>@<frame>" for each handler call.
+class Recorder : public Engine::Cloneable<Recorder> {
+public:
+    std::vector<std::string>* log = nullptr;
+    std::string tag;
+    Recorder* partner = nullptr; // a reference into the same tree, remapped on copy
+
+    void RemapReferences(const Engine::ObjectMap& map) override { map.Remap(partner); }
+
+protected:
+    void Mark(const char* what) {
+        if (log) log->push_back(tag + ":" + what + "@" + std::to_string(Engine::Time::FrameCount()));
+    }
+    void OnCreate() override { Mark("create"); }
+    void OnStart() override { Mark("start"); }
+    void OnUpdate() override { Mark("update"); }
+    void OnLateUpdate() override { Mark("late"); }
+    void OnDestroy() override { Mark("destroy"); }
+};
+
+TEST(Runtime, FrameRunsStartUpdateRoutinesLateUpdateThenDestruction) {
+    EngineHarness h;
+    std::vector<std::string> log;
+    auto& rec = h.runtime.ActiveScene().CreateObject("A").AddComponent<Recorder>();
+    rec.log = &log;
+    rec.tag = "a";
+    log.clear(); // OnCreate ran inside AddComponent: the scene is live
+    h.host->onUpdate = [&] {
+        if (h.Frame() == 0)
+            h.host->StartRoutine([](std::vector<std::string>& l) -> Engine::Routine {
+                co_await Engine::NextFrame{};
+                l.push_back("routine@" + std::to_string(Engine::Time::FrameCount()));
+            }(log));
+        if (h.Frame() == 1) {
+            h.runtime.Destroy(rec.GetGameObject());
+            log.push_back("destroy requested");
+        }
+    };
+    h.Frames(3);
+    // Once its destruction is requested the object gets no handler but OnDestroy, at the frame's end.
+    EXPECT_EQ(log, (std::vector<std::string>{"a:start@0", "a:update@0", "a:late@0", "destroy requested",
+                                             "routine@1", "a:destroy@1"}));
+}
+
+TEST(Runtime, HandlersRunOnlyForActiveObjectsAndStartWaitsForFirstActivation) {
+    EngineHarness h;
+    std::vector<std::string> log;
+    auto& parent = h.runtime.ActiveScene().CreateObject("Parent");
+    auto& child = parent.CreateChild("Child");
+    auto& rec = child.AddComponent<Recorder>();
+    rec.log = &log;
+    rec.tag = "c";
+    parent.SetActive(false);
+    h.Frames(2);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(child.ActiveInHierarchy());
+    parent.SetActive(true);
+    h.Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"c:start@2", "c:update@2", "c:late@2"}));
+}
+
+TEST(Runtime, AnExceptionEndsOnlyThatHandlersWork) {
+    EngineHarness h;
+    TestSupport::LogCapture capture;
+    int laterUpdates = 0;
+    h.host->onUpdate = [] { throw std::runtime_error("handler failed"); };
+    h.runtime.ActiveScene().CreateObject("Later").AddComponent<Probe>().onUpdate = [&] { ++laterUpdates; };
+    h.Frames(2);
+    EXPECT_EQ(laterUpdates, 2);
+    EXPECT_EQ(capture.Texts(Engine::LogLevel::Exception),
+              (std::vector<std::string>{"handler failed", "handler failed"}));
+}
+
+TEST(Runtime, SceneBuildDefersOnCreateUntilTheWholeSceneExistsAndPersistentObjectsSurviveLoads) {
+    Engine::NullPlatform platform;
+    Runtime runtime(platform);
+    std::vector<std::string> log;
+    Recorder* persistentRec = nullptr;
+    runtime.RegisterScene(0, "Start", [&](Scene& scene) {
+        auto& a = scene.CreateObject("A").AddComponent<Recorder>();
+        a.log = &log;
+        a.tag = "a";
+        log.push_back("built a");
+        auto& b = scene.CreateObject("B");
+        b.SetActive(false);
+        auto& rb = b.AddComponent<Recorder>();
+        rb.log = &log;
+        rb.tag = "b";
+        persistentRec = &a;
+    });
+    runtime.RegisterScene(1, "Next", [&](Scene& scene) { scene.CreateObject("C"); });
+    runtime.LoadScene(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"built a", "a:create@0", "b:create@0"}));
+
+    runtime.DontDestroyOnLoad(persistentRec->GetGameObject());
+    log.clear();
+    runtime.LoadScene(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"b:destroy@0"}));
+    EXPECT_EQ(runtime.ActiveScene().GetName(), "Next");
+    ASSERT_EQ(runtime.PersistentScene().Roots().size(), 1u);
+    EXPECT_EQ(runtime.PersistentScene().Roots()[0]->GetName(), "A");
+}
+
+TEST(Runtime, SceneLoadRequestedInAFrameTakesEffectAtItsEnd) {
+    EngineHarness h;
+    h.runtime.RegisterScene(1, "Next", [](Scene& scene) { scene.CreateObject("Fresh"); });
+    Engine::SceneLoad load;
+    h.host->onUpdate = [&] {
+        if (h.Frame() == 0) {
+            load = h.runtime.LoadSceneAsync(1);
+            EXPECT_FALSE(load.IsDone());
+            EXPECT_EQ(h.runtime.ActiveScene().GetName(), "Test");
+        }
+    };
+    h.Frames(1);
+    EXPECT_TRUE(load.IsDone());
+    EXPECT_NE(h.runtime.ActiveScene().Find("Fresh"), nullptr);
+}
+
+TEST(Runtime, TemplateCopiesAreWholeTreesWithReferencesRemappedAndTemplatesGetNoHandlers) {
+    EngineHarness h;
+    std::vector<std::string> log;
+    auto tpl = GameObject::CreateTemplate("Window");
+    auto& button = tpl->CreateChild("Button");
+    button.SetActive(false);
+    button.GetTransform().SetLocalPosition({1, 2, 3});
+    auto& root = tpl->AddComponent<Recorder>();
+    auto& leaf = button.AddComponent<Recorder>();
+    root.log = leaf.log = &log;
+    root.tag = "root";
+    leaf.tag = "leaf";
+    root.partner = &leaf;
+    h.Frames(1);
+    EXPECT_TRUE(log.empty());
+
+    auto& parent = h.runtime.ActiveScene().CreateObject("Parent");
+    Recorder& copy = h.runtime.Instantiate(root, *tpl, &parent.GetTransform());
+    EXPECT_EQ(log, (std::vector<std::string>{"root:create@0", "leaf:create@0"}));
+    EXPECT_NE(&copy, &root);
+    ASSERT_NE(copy.partner, nullptr);
+    EXPECT_NE(copy.partner, &leaf);
+    EXPECT_EQ(&copy.partner->GetGameObject(), copy.GetGameObject().FindInChildren("Button"));
+    EXPECT_FALSE(copy.partner->GetGameObject().ActiveSelf());
+    EXPECT_EQ(copy.partner->GetTransform().LocalPosition(), (Engine::Vector3{1, 2, 3}));
+    EXPECT_EQ(copy.GetTransform().Parent(), &parent.GetTransform());
+}
+
+TEST(Runtime, CopyingAComponentWithoutCloneSupportIsAClearError) {
+    EngineHarness h;
+    auto tpl = GameObject::CreateTemplate("T");
+    tpl->AddComponent<Probe>();
+    EXPECT_THROW(h.runtime.Instantiate(*tpl), std::logic_error);
+}
+
+TEST(Runtime, SearchesWalkRootsInOrderEachSubtreeDepthFirstIncludingInactive) {
+    EngineHarness h;
+    auto& scene = h.runtime.ActiveScene();
+    auto& r1 = scene.CreateObject("r1");
+    auto& c1 = r1.CreateChild("c1");
+    c1.CreateChild("g1").AddComponent<Recorder>().tag = "g1";
+    c1.SetActive(false);
+    r1.CreateChild("c2").AddComponent<Recorder>().tag = "c2";
+    scene.CreateObject("r2").AddComponent<Recorder>().tag = "r2";
+    r1.AddComponent<Recorder>().tag = "r1";
+    std::vector<std::string> order;
+    for (Recorder* r : scene.FindComponents<Recorder>()) order.push_back(r->tag);
+    EXPECT_EQ(order, (std::vector<std::string>{"r1", "g1", "c2", "r2"}));
+}
+
+TEST(Transform, WorldPlacementFollowsParentAndReparentingKeepsWorldPlacement) {
+    EngineHarness h;
+    auto& parent = h.runtime.ActiveScene().CreateObject("P");
+    parent.GetTransform().SetLocalPosition({10, 0, 0});
+    parent.GetTransform().SetLocalRotation(Engine::Quaternion::AngleAxis(90, {0, 1, 0}));
+    parent.GetTransform().SetLocalScale({2, 2, 2});
+    auto& child = parent.CreateChild("C");
+    child.GetTransform().SetLocalPosition({1, 0, 0});
+    Engine::Vector3 world = child.GetTransform().Position();
+    EXPECT_NEAR(world.x, 10, 1e-5);
+    EXPECT_NEAR(world.z, -2, 1e-5);
+
+    child.GetTransform().SetParent(nullptr);
+    Engine::Vector3 after = child.GetTransform().Position();
+    EXPECT_NEAR(after.x, 10, 1e-5);
+    EXPECT_NEAR(after.z, -2, 1e-5);
+    EXPECT_EQ(h.runtime.ActiveScene().Roots().back().get(), &child);
+
+    auto& a = parent.CreateChild("a");
+    auto& b = parent.CreateChild("b");
+    b.GetTransform().SetSiblingIndex(0);
+    EXPECT_EQ(&parent.GetTransform().GetChild(0), &b.GetTransform());
+    EXPECT_EQ(a.GetTransform().GetSiblingIndex(), 1u);
+    EXPECT_THROW(parent.GetTransform().SetParent(&a.GetTransform()), std::invalid_argument);
+}
+
+TEST(Runtime, ClockAdvancesByTheFixedDeltaEveryFrame) {
+    EngineHarness h(0.25f);
+    h.Frames(4);
+    EXPECT_EQ(h.runtime.GetClock().frameIndex, 3u);
+    EXPECT_DOUBLE_EQ(h.runtime.GetClock().gameTime, 1.0);
+    EXPECT_FLOAT_EQ(Engine::Time::DeltaTime(), 0.25f);
+}
+
+} // namespace
