@@ -62,8 +62,8 @@ TEST(Runtime, FrameRunsStartUpdateRoutinesLateUpdateThenDestruction) {
 }
 
 TEST(Runtime, HandlersRunOnlyForActiveObjectsAndStartWaitsForFirstActivation) {
-    EngineHarness h;
     std::vector<std::string> log;
+    EngineHarness h;
     auto& parent = h.runtime.ActiveScene().CreateObject("Parent");
     auto& child = parent.CreateChild("Child");
     auto& rec = child.AddComponent<Recorder>();
@@ -91,9 +91,9 @@ TEST(Runtime, AnExceptionEndsOnlyThatHandlersWork) {
 }
 
 TEST(Runtime, SceneBuildDefersOnCreateUntilTheWholeSceneExistsAndPersistentObjectsSurviveLoads) {
+    std::vector<std::string> log;
     Engine::NullPlatform platform;
     Runtime runtime(platform);
-    std::vector<std::string> log;
     Recorder* persistentRec = nullptr;
     runtime.RegisterScene(0, "Start", [&](Scene& scene) {
         auto& a = scene.CreateObject("A").AddComponent<Recorder>();
@@ -137,8 +137,8 @@ TEST(Runtime, SceneLoadRequestedInAFrameTakesEffectAtItsEnd) {
 }
 
 TEST(Runtime, TemplateCopiesAreWholeTreesWithReferencesRemappedAndTemplatesGetNoHandlers) {
+    std::vector<std::string> log; // outlives the runtime, whose teardown still reports OnDestroy
     EngineHarness h;
-    std::vector<std::string> log;
     auto tpl = GameObject::CreateTemplate("Window");
     auto& button = tpl->CreateChild("Button");
     button.SetActive(false);
