@@ -1,0 +1,90 @@
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "sdk/ads/IAdsSdk.h"
+
+namespace Sdk::Ads {
+
+struct HouseAdsOptions {
+    double RewardedLoadSeconds = 2.0;
+    double RewardedPlaySeconds = 5.0;
+    // One outcome per finished rewarded video, in order; the last repeats. Empty: always granted.
+    std::vector<bool> RewardOutcomes;
+    double InterstitialLoadSeconds = 1.0;
+    double InterstitialPlaySeconds = 3.0;
+    double BannerLoadSeconds = 0.5;
+};
+
+enum class AdKind { RewardedVideo, Interstitial };
+
+// A full-screen ad now playing, as the window draws it.
+struct AdSession {
+    AdKind Kind = AdKind::RewardedVideo;
+    double DurationSeconds = 0;
+    double RemainingSeconds = 0;
+};
+
+struct BannerView {
+    bool Loaded = false;
+    bool Displayed = false; // asked to be on screen; drawn once loaded
+    BannerSize Size = BannerSize::Banner;
+    BannerPosition Position = BannerPosition::Bottom;
+};
+
+// Local house ads: the stand-in backend described in IAdsSdk.h.
+class HouseAdsSdk final : public IAdsSdk {
+public:
+    explicit HouseAdsSdk(HouseAdsOptions options = {});
+
+    void Init(const std::string& appKey) override;
+    void ValidateIntegration() override;
+
+    bool IsRewardedVideoAvailable() const override;
+    void ShowRewardedVideo() override;
+    int AddRewardedListener(RewardListener listener) override;
+    void RemoveRewardedListener(int id) override;
+
+    void LoadInterstitial() override;
+    bool IsInterstitialReady() const override;
+    void ShowInterstitial() override;
+
+    void LoadBanner(BannerSize size, BannerPosition position) override;
+    void DisplayBanner() override;
+    void HideBanner() override;
+
+    void OnApplicationPause(bool paused) override;
+
+    void Advance(double seconds) override;
+
+    // The ad on screen, if any.
+    std::optional<AdSession> Session() const { return session; }
+    // The viewer closed the ad: a video closed before its end withholds the reward.
+    void CloseSession();
+    BannerView Banner() const;
+    bool Initialized() const { return initialized; }
+    bool Paused() const { return paused; }
+
+private:
+    void EndSession(bool watchedToEnd);
+    bool TakeRewardOutcome();
+
+    HouseAdsOptions options;
+    bool initialized = false;
+    bool paused = false;
+    double now = 0;
+
+    std::optional<double> rewardedReadyAt;
+    std::optional<double> interstitialReadyAt;
+    std::optional<double> bannerReadyAt;
+    BannerView banner;
+    std::optional<AdSession> session;
+    std::vector<Placement> pendingRewards;
+
+    std::vector<std::pair<int, RewardListener>> rewardListeners;
+    int nextListenerId = 1;
+};
+
+} // namespace Sdk::Ads

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sdk/core/CompletionQueue.h"
+#include "sdk/gameservices/IGameServices.h"
+#include "sdk/gameservices/SqliteDatabase.h"
+
+namespace Sdk::GameServices {
+
+// The default backend: one SQLite database in the persistent data folder holding players,
+// boards and saved games. Works offline; processes sharing a folder share its board.
+class EmbeddedGameServices final : public IGameServices {
+public:
+    static constexpr std::string_view DatabaseFileName = "gameservices.db";
+    static constexpr std::string_view DefaultProfileName = "Player";
+    static constexpr int MaxRowCount = 25;
+    static constexpr std::size_t MaxSavedGameBytes = 3 * 1024 * 1024;
+
+    struct SeededScore {
+        std::string Name;
+        std::int64_t Score = 0;
+    };
+
+    // The profile name picks the local player (created on first use); it is display text only.
+    explicit EmbeddedGameServices(const std::filesystem::path& dataFolder,
+                                  std::string profileName = std::string(DefaultProfileName));
+
+    void Initialize(const ClientConfiguration& configuration) override;
+
+    void Authenticate(SignInCallback callback) override;
+    void AuthenticateSilently(SignInCallback callback) override;
+    bool IsAuthenticated() const override { return signedIn; }
+    std::optional<PlayerProfile> LocalPlayer() const override;
+
+    void ReportScore(std::int64_t value, const std::string& leaderboardId, ReportCallback callback) override;
+    void LoadScores(const std::string& leaderboardId, LeaderboardStart start, int rowCount,
+                    LeaderboardCollection collection, LeaderboardTimeSpan timeSpan, ScoresCallback callback) override;
+    void ShowLeaderboardUI(const std::optional<std::string>& leaderboardId) override;
+    void SetLeaderboardScreenPresenter(ScreenPresenter presenter) override;
+
+    void OpenWithAutomaticConflictResolution(const std::string& filename, DataSource source,
+                                             ConflictResolutionStrategy strategy, OpenCallback callback) override;
+    void ReadBinaryData(const SavedGameMetadata& game, ReadCallback callback) override;
+    void CommitUpdate(const SavedGameMetadata& game, const SavedGameMetadataUpdate& update,
+                      std::vector<std::uint8_t> data, CommitCallback callback) override;
+
+    std::size_t Pump() override { return completions.Pump(); }
+    void SetFaults(FaultPlan plan) override { faults = std::move(plan); }
+
+    // Other players' scores, matched by display name and created when missing; a player keeps
+    // the best of its stored and seeded score. One transaction, so seeding twice changes nothing.
+    void SeedScores(const std::string& leaderboardId, std::span<const SeededScore> players);
+
+    // The local player whether or not signed in.
+    const PlayerProfile& Profile() const { return profile; }
+
+private:
+    struct StoredScore {
+        std::int64_t value;
+        std::int64_t order;
+        std::int64_t reachedAtMs;
+    };
+    struct StoredGame {
+        std::vector<std::uint8_t> data;
+        std::int64_t playedMs;
+        std::int64_t modifiedMs;
+        std::string description;
+        std::int64_t version;
+    };
+
+    void CreateSchema();
+    std::int64_t PlayerKeyFor(const std::string& displayName, std::string* publicId);
+    std::optional<std::int64_t> FindBoard(const std::string& leaderboardId);
+    std::int64_t BoardFor(const std::string& leaderboardId);
+    std::int64_t NextReachedOrder();
+    bool SubmitBest(std::int64_t board, std::int64_t player, std::int64_t value);
+    std::optional<StoredScore> FindScore(std::int64_t board, std::int64_t player);
+    std::int32_t RankOf(std::int64_t board, const StoredScore& score);
+    std::uint64_t EntryCount(std::int64_t board);
+    ScorePage LoadPage(const std::string& leaderboardId, LeaderboardStart start, int rowCount);
+    std::optional<StoredGame> FindGame(const std::string& filename);
+    SavedGameMetadata Describe(const std::string& filename, const StoredGame& game, bool open) const;
+    SavedGameMetadata Open(const std::string& filename, ConflictResolutionStrategy strategy);
+    void SignIn(SignInCallback callback);
+    void Answer(std::function<void()> completion);
+
+    SqliteDatabase database;
+    PlayerProfile profile;
+    std::int64_t playerKey = 0;
+    ClientConfiguration configuration;
+    FaultPlan faults;
+    CompletionQueue completions;
+    ScreenPresenter screenPresenter;
+    std::mt19937_64 idSource;
+    bool signedIn = false;
+};
+
+} // namespace Sdk::GameServices
