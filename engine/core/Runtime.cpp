@@ -12,14 +12,18 @@
 namespace Engine {
 
 namespace {
-Runtime* current = nullptr;
+// Live runtimes in construction order; the last one is current.
+std::vector<Runtime*>& LiveRuntimes() {
+    static std::vector<Runtime*> live;
+    return live;
 }
+} // namespace
 
 Runtime::Runtime(IPlatform& platformBackend, IRenderer* rendererBackend)
-    : platform(&platformBackend), renderer(rendererBackend), previous(current),
+    : platform(&platformBackend), renderer(rendererBackend),
       persistentScene(std::make_unique<Scene>(*this, "Persistent", -1)),
       activeScene(std::make_unique<Scene>(*this, "Empty", -1)) {
-    current = this;
+    LiveRuntimes().push_back(this);
 }
 
 Runtime::~Runtime() {
@@ -28,15 +32,15 @@ Runtime::~Runtime() {
         for (auto& root : scene->roots) CallDestroyHandlers(*root);
         scene->roots.clear();
     }
-    current = previous;
+    std::erase(LiveRuntimes(), this);
 }
 
 Runtime& Runtime::Current() {
-    if (!current) throw std::logic_error("No engine runtime is running");
-    return *current;
+    if (LiveRuntimes().empty()) throw std::logic_error("No engine runtime is running");
+    return *LiveRuntimes().back();
 }
 
-Runtime* Runtime::TryCurrent() { return current; }
+Runtime* Runtime::TryCurrent() { return LiveRuntimes().empty() ? nullptr : LiveRuntimes().back(); }
 
 void Runtime::RegisterScene(int buildIndex, std::string name, SceneBuilder build) {
     sceneTable[buildIndex] = SceneEntry{std::move(name), std::move(build)};

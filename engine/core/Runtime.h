@@ -28,8 +28,8 @@ private:
     std::shared_ptr<bool> state;
 };
 
-// Owns the scenes, the clock, the input, the routines and the frame loop. One runtime is current at
-// a time (the last one constructed); the static accessors of Time and Application read it.
+// Owns the scenes, the clock, the input, the routines and the frame loop. The most recently
+// constructed live runtime is current; the static accessors of Time and Application read it.
 //
 // One frame (Frame()), in this order:
 //   1. the platform polls input and advances the clock; frame-start hooks run (SDK completions);
@@ -111,7 +111,6 @@ private:
 
     IPlatform* platform;
     IRenderer* renderer;
-    Runtime* previous;
     Clock clock;
     Input input;
     RoutineScheduler routines;

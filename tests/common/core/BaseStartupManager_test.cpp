@@ -1,0 +1,101 @@
+#include "support/EngineHarness.h"
+#include "support/RegistryReset.h"
+
+#include "common/core/BaseStartupManager.h"
+#include "common/core/DiContainer.h"
+#include "common/core/MessagingHub.h"
+#include "common/core/MessagingSubscriberComponent.h"
+#include "common/core/TestComponent.h"
+#include "common/core/TickSystem.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Assets::Common::Scripts;
+using Systems::DiContainer;
+
+class Host : public Components::BaseStartupManager {
+public:
+    Models::BaseGameSettings* GetBaseGameSettings() const override { return nullptr; }
+    void SetBaseGameSettings(Models::BaseGameSettings*) override {}
+    int initialised = 0;
+
+protected:
+    void RegisterDependencies() override {
+        BaseStartupManager::RegisterDependencies();
+        ++initialised;
+    }
+};
+
+class EveryFrame : public Systems::ITickSystemListener {
+public:
+    std::optional<float> Interval() const override { return 0.0f; }
+    void TickWithInterval() override { ++ticks; }
+    int ticks = 0;
+};
+
+class Subscriber : public Messaging::MessagingSubscriberComponent {
+public:
+    const std::vector<std::string>& SubscribedMessages() const override { return names; }
+    void Notify(const Messaging::IHubMessage&) override { ++received; }
+    std::vector<std::string> names{"PingMessage"};
+    int received = 0;
+};
+
+struct PingMessage : Messaging::HubMessage<PingMessage> {
+    static constexpr std::string_view ClassName = "PingMessage";
+};
+
+class HostTest : public ::testing::Test {
+protected:
+    TestSupport::RegistryReset reset;
+    TestSupport::EngineHarness h;
+};
+
+TEST_F(HostTest, HostRegistersItsServicesBecomesPersistentAndTicksEveryFrame) {
+    auto& listener = DiContainer::RegisterInstance(std::make_shared<EveryFrame>());
+    auto& host = h.runtime.ActiveScene().CreateObject("Startup").AddComponent<Host>();
+    EXPECT_EQ(host.initialised, 1);
+    EXPECT_EQ(host.GetGameObject().GetScene(), &h.runtime.PersistentScene());
+    EXPECT_NO_THROW(DiContainer::Resolve<Messaging::MessagingHub>());
+    h.Frames(3);
+    EXPECT_EQ(listener.ticks, 3);
+}
+
+TEST_F(HostTest, ASecondHostDestroysItselfWithoutRegisteringAnything) {
+    h.runtime.ActiveScene().CreateObject("Startup").AddComponent<Host>();
+    std::size_t registered = DiContainer::GetRegistrations().size();
+    auto& second = h.runtime.ActiveScene().CreateObject("Startup").AddComponent<Host>();
+    EXPECT_EQ(second.initialised, 0);
+    EXPECT_EQ(second.GetGameObject().GetName(), "");
+    EXPECT_EQ(DiContainer::GetRegistrations().size(), registered);
+    h.Frames(1);
+    EXPECT_EQ(h.runtime.ActiveScene().Find("Startup"), nullptr);
+}
+
+TEST_F(HostTest, SceneSubscribersJoinWhenFirstActiveAndOneDestroyedBeforeThatLeavesQuietly) {
+    h.runtime.ActiveScene().CreateObject("Startup").AddComponent<Host>();
+    auto& active = h.runtime.ActiveScene().CreateObject("A").AddComponent<Subscriber>();
+    auto& never = h.runtime.ActiveScene().CreateObject("B");
+    never.SetActive(false);
+    never.AddComponent<Subscriber>();
+    auto& hub = DiContainer::Resolve<Messaging::MessagingHub>();
+    hub.Send(PingMessage{});
+    EXPECT_EQ(active.received, 0);
+    h.Frames(1);
+    hub.Send(PingMessage{});
+    EXPECT_EQ(active.received, 1);
+    h.runtime.Destroy(never);
+    h.runtime.Destroy(active.GetGameObject());
+    h.Frames(1);
+    EXPECT_NO_THROW(hub.Send(PingMessage{}));
+}
+
+TEST_F(HostTest, TestComponentSwitchesItsObjectOff) {
+    auto& object = h.runtime.ActiveScene().CreateObject("EditorOnly");
+    object.AddComponent<Components::TestComponent>();
+    EXPECT_FALSE(object.ActiveSelf());
+}
+
+} // namespace

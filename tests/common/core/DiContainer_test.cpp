@@ -1,0 +1,75 @@
+#include "support/RegistryReset.h"
+
+#include "common/core/DiContainer.h"
+#include "common/core/TickSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using Assets::Common::Scripts::Systems::DiContainer;
+
+struct ServiceA {};
+struct ServiceC {};
+struct DisposableB : Assets::Common::Scripts::Contracts::IDisposable {
+    int* disposals;
+    explicit DisposableB(int* counter) : disposals(counter) {}
+    void Dispose() override { ++*disposals; }
+};
+struct Base {
+    virtual ~Base() = default;
+};
+struct Derived : Base {};
+
+std::vector<void*> Instances() {
+    std::vector<void*> out;
+    for (auto& r : DiContainer::GetRegistrations()) out.push_back(r.instance);
+    return out;
+}
+
+TEST(DiContainer, KeepsRegistrationOrderAndReplacementDisposesInPlace) {
+    TestSupport::RegistryReset reset;
+    int disposals = 0;
+    auto& a = DiContainer::RegisterInstance(std::make_shared<ServiceA>());
+    auto& b = DiContainer::RegisterInstance(std::make_shared<DisposableB>(&disposals));
+    auto& c = DiContainer::RegisterInstance(std::make_shared<ServiceC>());
+    EXPECT_EQ(Instances(), (std::vector<void*>{&a, &b, &c}));
+
+    auto& b2 = DiContainer::RegisterInstance(std::make_shared<DisposableB>(&disposals), true);
+    EXPECT_EQ(disposals, 1);
+    EXPECT_EQ(Instances(), (std::vector<void*>{&a, &b2, &c}));
+    EXPECT_EQ(&DiContainer::Resolve<DisposableB>(), &b2);
+}
+
+TEST(DiContainer, ErrorsNameTheQualifiedTypeAndLeaveTheTableUnchanged) {
+    TestSupport::RegistryReset reset;
+    using Assets::Common::Scripts::Systems::TickSystem;
+    auto& first = DiContainer::RegisterInstance(std::make_shared<TickSystem>());
+    try {
+        DiContainer::RegisterInstance(std::make_shared<TickSystem>());
+        FAIL() << "a second registration must fail";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "Assets.Common.Scripts.Systems.TickSystem is already registered");
+    }
+    EXPECT_EQ(&DiContainer::Resolve<TickSystem>(), &first);
+    try {
+        DiContainer::Resolve<ServiceA>();
+        FAIL() << "resolving an unregistered type must fail";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("ServiceA is not registered"), std::string::npos);
+    }
+}
+
+TEST(DiContainer, ReplaceOfAnUnregisteredTypeAddsItAndOneInstanceMayStandUnderTwoTypes) {
+    TestSupport::RegistryReset reset;
+    auto derived = std::make_shared<Derived>();
+    DiContainer::RegisterInstance<Derived>(derived, true);
+    DiContainer::RegisterInstance<Base>(derived);
+    EXPECT_EQ(DiContainer::GetRegistrations().size(), 2u);
+    EXPECT_EQ(&DiContainer::Resolve<Base>(), static_cast<Base*>(derived.get()));
+}
+
+} // namespace
