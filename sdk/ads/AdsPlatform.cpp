@@ -26,4 +26,9 @@ IAdsSdk& AdsPlatform::Active() {
     return *Slot();
 }
 
+std::shared_ptr<IAdsSdk> AdsPlatform::Shared() {
+    Active();
+    return Slot();
+}
+
 } // namespace Sdk::Ads

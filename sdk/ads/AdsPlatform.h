@@ -12,8 +12,9 @@ public:
     static void Activate(std::shared_ptr<IAdsSdk> sdk);
     static void Deactivate();
     static bool IsActive();
-    // Throws while no backend is active.
+    // Throws while no backend is active; Shared keeps the backend alive for its holder.
     static IAdsSdk& Active();
+    static std::shared_ptr<IAdsSdk> Shared();
 };
 
 } // namespace Sdk::Ads

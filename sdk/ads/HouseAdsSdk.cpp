@@ -39,7 +39,9 @@ void HouseAdsSdk::ValidateIntegration() {
                       (bannerReadyAt ? "requested" : "not requested"));
 }
 
-bool HouseAdsSdk::IsRewardedVideoAvailable() const { return initialized && !session && Reached(rewardedReadyAt, now); }
+bool HouseAdsSdk::IsRewardedVideoAvailable() const {
+    return options.RewardedAvailable && initialized && !session && Reached(rewardedReadyAt, now);
+}
 
 void HouseAdsSdk::ShowRewardedVideo() {
     if (!IsRewardedVideoAvailable()) {

@@ -9,6 +9,7 @@
 namespace Sdk::Ads {
 
 struct HouseAdsOptions {
+    bool RewardedAvailable = true; // false: no rewarded video ever loads
     double RewardedLoadSeconds = 2.0;
     double RewardedPlaySeconds = 5.0;
     // One outcome per finished rewarded video, in order; the last repeats. Empty: always granted.

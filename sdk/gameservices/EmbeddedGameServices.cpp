@@ -300,17 +300,20 @@ void EmbeddedGameServices::Answer(std::function<void()> completion) {
     completions.Post(std::move(completion), faults.DelayFrames);
 }
 
-void EmbeddedGameServices::SignIn(SignInCallback callback) {
-    const bool outcome = faults.TakeSignInOutcome();
+void EmbeddedGameServices::SignIn(bool outcome, SignInCallback callback) {
     Answer([this, outcome, callback = std::move(callback)] {
         signedIn = outcome;
         if (callback) callback(outcome);
     });
 }
 
-void EmbeddedGameServices::Authenticate(SignInCallback callback) { SignIn(std::move(callback)); }
+void EmbeddedGameServices::Authenticate(SignInCallback callback) {
+    SignIn(FaultPlan::Take(faults.SignInOutcomes), std::move(callback));
+}
 
-void EmbeddedGameServices::AuthenticateSilently(SignInCallback callback) { SignIn(std::move(callback)); }
+void EmbeddedGameServices::AuthenticateSilently(SignInCallback callback) {
+    SignIn(FaultPlan::Take(faults.SilentSignInOutcomes), std::move(callback));
+}
 
 std::optional<PlayerProfile> EmbeddedGameServices::LocalPlayer() const {
     if (!signedIn) return std::nullopt;

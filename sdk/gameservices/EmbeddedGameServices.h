@@ -89,7 +89,7 @@ private:
     std::optional<StoredGame> FindGame(const std::string& filename);
     SavedGameMetadata Describe(const std::string& filename, const StoredGame& game, bool open) const;
     SavedGameMetadata Open(const std::string& filename, ConflictResolutionStrategy strategy);
-    void SignIn(SignInCallback callback);
+    void SignIn(bool outcome, SignInCallback callback);
     void Answer(std::function<void()> completion);
 
     SqliteDatabase database;

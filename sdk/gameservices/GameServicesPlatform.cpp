@@ -26,4 +26,9 @@ IGameServices& GameServicesPlatform::Active() {
     return *Slot();
 }
 
+std::shared_ptr<IGameServices> GameServicesPlatform::Shared() {
+    Active();
+    return Slot();
+}
+
 } // namespace Sdk::GameServices

@@ -12,8 +12,9 @@ public:
     static void Activate(std::shared_ptr<IGameServices> services);
     static void Deactivate();
     static bool IsActive();
-    // Throws while no backend is active.
+    // Throws while no backend is active; Shared keeps the backend alive for its holder.
     static IGameServices& Active();
+    static std::shared_ptr<IGameServices> Shared();
 };
 
 } // namespace Sdk::GameServices

@@ -12,7 +12,7 @@
 //  - the leaderboard screens as a hook (a presenter the window sets; always a log line)
 //  - saved games: open with automatic conflict resolution, read, commit with a played-time update
 //  - completions queued and delivered by Pump on the frame thread, never inside the call
-//  - fault injection: sign-in outcomes, open/read/commit failures, a delay in frames
+//  - fault injection: interactive and silent sign-in outcomes, open/read/commit failures, a delay in frames
 // Missing:
 //  - friends (the social collection answers Unsupported), daily and weekly spans (Unsupported)
 //  - achievements, events, quests, real-time and turn-based multiplayer

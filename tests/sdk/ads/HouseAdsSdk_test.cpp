@@ -85,6 +85,17 @@ TEST(HouseAdsSdk, RewardsAreWithheldByScriptOrWhenClosedEarly) {
     EXPECT_EQ(counter.rewards, 2);
 }
 
+TEST(HouseAdsSdk, NoRewardedVideoWhenConfiguredUnavailable) {
+    auto options = Options();
+    options.RewardedAvailable = false;
+    HouseAdsSdk sdk(options);
+    sdk.Init("house-key");
+    sdk.Advance(60);
+    EXPECT_FALSE(sdk.IsRewardedVideoAvailable());
+    sdk.ShowRewardedVideo();
+    EXPECT_FALSE(sdk.Session().has_value());
+}
+
 TEST(HouseAdsSdk, ThePausedClockStandsStill) {
     HouseAdsSdk sdk(Options());
     sdk.Init("house-key");

@@ -79,24 +79,28 @@ TEST_F(EmbeddedGameServicesTest, AnswersArriveAtALaterPumpNeverInsideTheCall) {
     EXPECT_TRUE(answered);
 }
 
-TEST_F(EmbeddedGameServicesTest, SignInOutcomesFollowTheScriptAndTheLastRepeats) {
+TEST_F(EmbeddedGameServicesTest, SignInOutcomesFollowTheirScriptsAndTheLastRepeats) {
     auto services = Make();
     FaultPlan script;
     script.SignInOutcomes = {false, true, false};
+    script.SilentSignInOutcomes = {true, false};
     services->SetFaults(script);
-    std::vector<bool> outcomes;
-    std::vector<bool> authenticatedAfter;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        auto record = [&](bool ok) {
-            outcomes.push_back(ok);
+    std::vector<bool> interactive, silent, authenticatedAfter;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        services->Authenticate([&](bool ok) {
+            interactive.push_back(ok);
             authenticatedAfter.push_back(services->IsAuthenticated());
-        };
-        if (attempt % 2 == 0) services->Authenticate(record);
-        else services->AuthenticateSilently(record);
+        });
+        services->Pump();
+        services->AuthenticateSilently([&](bool ok) {
+            silent.push_back(ok);
+            authenticatedAfter.push_back(services->IsAuthenticated());
+        });
         services->Pump();
     }
-    EXPECT_EQ(outcomes, (std::vector<bool>{false, true, false, false, false}));
-    EXPECT_EQ(authenticatedAfter, outcomes);
+    EXPECT_EQ(interactive, (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(silent, (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(authenticatedAfter, (std::vector<bool>{false, true, true, false, false, false, false, false}));
     EXPECT_FALSE(services->LocalPlayer().has_value());
 }
 
