@@ -24,6 +24,7 @@ Runtime::Runtime(IPlatform& platformBackend, IRenderer* rendererBackend)
       persistentScene(std::make_unique<Scene>(*this, "Persistent", -1)),
       activeScene(std::make_unique<Scene>(*this, "Empty", -1)) {
     LiveRuntimes().push_back(this);
+    Time::current = &clock;
 }
 
 Runtime::~Runtime() {
@@ -33,6 +34,7 @@ Runtime::~Runtime() {
         scene->roots.clear();
     }
     std::erase(LiveRuntimes(), this);
+    Time::current = LiveRuntimes().empty() ? nullptr : &LiveRuntimes().back()->clock;
 }
 
 Runtime& Runtime::Current() {
@@ -288,11 +290,7 @@ void Runtime::Frame() {
     if (renderer) renderer->Render(*this);
 }
 
-// Clock and device facts of the current runtime.
-float Time::DeltaTime() { return Runtime::Current().GetClock().deltaTime; }
-double Time::GameTime() { return Runtime::Current().GetClock().gameTime; }
-double Time::RealTimeSinceStartup() { return Runtime::Current().GetClock().realTimeSinceStartup; }
-std::uint64_t Time::FrameCount() { return Runtime::Current().GetClock().frameIndex; }
+const Clock& Time::Missing() { throw std::logic_error("No engine runtime is running"); }
 
 std::filesystem::path Application::PersistentDataPath() {
     return Runtime::Current().Platform().PersistentDataPath();

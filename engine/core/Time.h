@@ -12,13 +12,19 @@ struct Clock {
     std::uint64_t frameIndex = 0; // index of the current frame; the first frame is 0
 };
 
-// Reads the clock of the current runtime.
+// Reads the clock of the current runtime (the hot accessors are inline: routines read them every step).
 class Time {
 public:
-    static float DeltaTime();
-    static double GameTime();
-    static double RealTimeSinceStartup();
-    static std::uint64_t FrameCount();
+    static float DeltaTime() { return Get().deltaTime; }
+    static double GameTime() { return Get().gameTime; }
+    static double RealTimeSinceStartup() { return Get().realTimeSinceStartup; }
+    static std::uint64_t FrameCount() { return Get().frameIndex; }
+
+private:
+    friend class Runtime;
+    static const Clock& Get() { return current ? *current : Missing(); }
+    [[noreturn]] static const Clock& Missing();
+    static inline const Clock* current = nullptr;
 };
 
 } // namespace Engine

@@ -47,7 +47,7 @@ RoutineScheduler::~RoutineScheduler() {
     // Nothing may resume while the scheduler goes away: end everything without waking waiters.
     shuttingDown = true;
     for (std::uint32_t i = 0; i < slots.size(); ++i) {
-        if (slots[i]->live) End(i);
+        if (slots[i].live) End(i);
     }
 }
 
@@ -63,7 +63,8 @@ RoutineHandle RoutineScheduler::Start(Routine routine, const void* owner) {
         freeSlots.pop_back();
     } else {
         index = static_cast<std::uint32_t>(slots.size());
-        slots.push_back(std::make_unique<Slot>());
+        slots.emplace_back();
+        links.emplace_back();
     }
     Slot& slot = At(index);
     slot.frame = routine.Release();
@@ -71,7 +72,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, const void* owner) {
     slot.frame.promise().slot = index;
     slot.live = true;
     slot.zombie = false;
-    slot.owner = owner;
+    links[index].owner = owner;
     ++running;
     RoutineHandle handle(this, index, slot.generation);
     Resume(index);
@@ -100,8 +101,8 @@ void RoutineScheduler::End(std::uint32_t index) {
     slot.live = false;
     ++slot.generation;
     --running;
-    std::vector<Waiter> waiters = std::move(slot.waiters);
-    slot.waiters.clear();
+    std::vector<Waiter> waiters = std::move(links[index].waiters);
+    links[index].waiters.clear();
     if (slot.executing) {
         slot.zombie = true;
     } else {
@@ -115,7 +116,7 @@ void RoutineScheduler::Free(std::uint32_t index) {
     Slot& slot = At(index);
     Frame frame = std::exchange(slot.frame, {});
     slot.zombie = false;
-    slot.owner = nullptr;
+    links[index].owner = nullptr;
     freeSlots.push_back(index);
     // Destroying the frame runs destructors of its locals (captured owners, builders).
     if (frame) frame.destroy();
@@ -139,17 +140,17 @@ bool RoutineScheduler::SuspendOn(std::uint32_t index, RoutineHandle target) {
     Slot& slot = At(index);
     if (slot.zombie) return true;
     if (target.scheduler != this || !IsCurrent(target.slot, target.generation)) return false;
-    At(target.slot).waiters.push_back({index, slot.generation});
+    links[target.slot].waiters.push_back({index, slot.generation});
     return true;
 }
 
 bool RoutineScheduler::SuspendOnChild(std::uint32_t index, Routine& child) {
     if (At(index).zombie) return true;
-    RoutineHandle handle = Start(std::move(child), At(index).owner);
+    RoutineHandle handle = Start(std::move(child), links[index].owner);
     Slot& slot = At(index);
     if (slot.zombie) return true;
     if (handle.Ended()) return false;
-    At(handle.slot).waiters.push_back({index, slot.generation});
+    links[handle.slot].waiters.push_back({index, slot.generation});
     return true;
 }
 
@@ -160,35 +161,32 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 
 void RoutineScheduler::StopAllOwnedBy(const void* owner) {
     for (std::uint32_t i = 0; i < slots.size(); ++i) {
-        if (slots[i]->live && slots[i]->owner == owner) End(i);
+        if (slots[i].live && links[i].owner == owner) End(i);
     }
 }
 
 void RoutineScheduler::StopAll() {
     for (std::uint32_t i = 0; i < slots.size(); ++i) {
-        if (slots[i]->live) End(i);
+        if (slots[i].live) End(i);
     }
 }
 
 void RoutineScheduler::Pass(std::uint64_t frameIndex, double now) {
     SetClock(frameIndex, now);
-    const std::size_t count = queue.size();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        Queued entry = queue[i];
+    // Suspensions made during the pass land in the (now empty) queue; entries not yet due are kept
+    // aside and go back in front of them, since they suspended earlier.
+    passing.swap(queue);
+    kept.clear();
+    for (std::size_t i = 0; i < passing.size(); ++i) {
+        const Queued entry = passing[i];
         if (!IsCurrent(entry.slot, entry.generation)) continue; // stopped meanwhile
-        bool due = entry.frame < frameIndex &&
-                   (entry.wakeTime < 0 || now + kTimeTolerance >= entry.wakeTime);
-        if (!due) {
-            queue[kept++] = entry;
-            continue;
-        }
-        // Resuming appends new suspensions past `count`; indices stay valid, references do not.
-        Resume(entry.slot);
+        const bool due = entry.frame < frameIndex &&
+                         (entry.wakeTime < 0 || now + kTimeTolerance >= entry.wakeTime);
+        if (due) Resume(entry.slot);
+        else kept.push_back(entry);
     }
-    // Keep the not-yet-due entries ahead of the ones that suspended during this pass.
-    queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(kept),
-                queue.begin() + static_cast<std::ptrdiff_t>(count));
+    passing.clear();
+    if (!kept.empty()) queue.insert(queue.begin(), kept.begin(), kept.end());
 }
 
 } // namespace Engine

@@ -51,12 +51,16 @@ private:
         std::uint32_t slot;
         std::uint32_t generation;
     };
+    // What every pass touches, kept small so a thousand slots stay in the first-level cache.
     struct Slot {
         Frame frame;
         std::uint32_t generation = 1;
         bool live = false;      // started and not yet ended
         bool executing = false; // on the call stack now; its frame is freed when it returns
         bool zombie = false;    // ended while executing
+    };
+    // What only starts, stops and joins touch.
+    struct SlotLinks {
         const void* owner = nullptr;
         std::vector<Waiter> waiters;
     };
@@ -67,9 +71,10 @@ private:
         double wakeTime;     // game time to resume at; negative for "next frame"
     };
 
-    Slot& At(std::uint32_t slot) { return *slots[slot]; }
+    // Slots move when the vector grows: never hold a reference across a call that may start a routine.
+    Slot& At(std::uint32_t slot) { return slots[slot]; }
     bool IsCurrent(std::uint32_t slot, std::uint32_t generation) const {
-        return slot < slots.size() && slots[slot]->live && slots[slot]->generation == generation;
+        return slot < slots.size() && slots[slot].live && slots[slot].generation == generation;
     }
     void Resume(std::uint32_t slot);
     void End(std::uint32_t slot);
@@ -81,9 +86,12 @@ private:
     bool SuspendOn(std::uint32_t slot, RoutineHandle target);
     bool SuspendOnChild(std::uint32_t slot, Routine& child);
 
-    std::vector<std::unique_ptr<Slot>> slots;
+    std::vector<Slot> slots;
+    std::vector<SlotLinks> links; // parallel to slots
     std::vector<std::uint32_t> freeSlots;
     std::vector<Queued> queue;
+    std::vector<Queued> passing; // the queue being walked by Pass
+    std::vector<Queued> kept;    // walked but not yet due
     std::uint64_t currentFrame = 0;
     double currentTime = 0;
     std::size_t running = 0;
