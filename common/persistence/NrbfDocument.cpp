@@ -1,0 +1,569 @@
+#include "common/persistence/NrbfDocument.h"
+
+#include "common/persistence/RecordDecodingError.h"
+#include "common/persistence/RecordView.h"
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace Assets::Common::Scripts::Serialization {
+
+// ---- NrbfIdMap ----
+
+NrbfIdMap::Slot* NrbfIdMap::Locate(std::int32_t id) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t at = (static_cast<std::uint32_t>(id) * 2654435761u) & mask;
+    while (slots[at].id != Empty && slots[at].id != id) at = (at + 1) & mask;
+    return &slots[at];
+}
+
+void NrbfIdMap::Grow() {
+    std::pmr::vector<Slot> old(slots.get_allocator());
+    old.swap(slots);
+    slots.assign(old.empty() ? 16 : old.size() * 2, Slot{Empty, 0});
+    for (const Slot& slot : old)
+        if (slot.id != Empty) *Locate(slot.id) = slot;
+}
+
+bool NrbfIdMap::Insert(std::int32_t id, std::uint32_t value) {
+    if ((used + 1) * 2 > slots.size()) Grow();
+    Slot* slot = Locate(id);
+    if (slot->id == id) return false;
+    *slot = {id, value};
+    ++used;
+    return true;
+}
+
+void NrbfIdMap::Assign(std::int32_t id, std::uint32_t value) {
+    if (!Insert(id, value)) Locate(id)->value = value;
+}
+
+const std::uint32_t* NrbfIdMap::Find(std::int32_t id) const {
+    if (slots.empty()) return nullptr;
+    const std::size_t mask = slots.size() - 1;
+    std::size_t at = (static_cast<std::uint32_t>(id) * 2654435761u) & mask;
+    while (slots[at].id != Empty) {
+        if (slots[at].id == id) return &slots[at].value;
+        at = (at + 1) & mask;
+    }
+    return nullptr;
+}
+
+// ---- parsing ----
+
+namespace {
+
+bool IsObjectRecord(std::uint8_t type) {
+    switch (static_cast<RecordType>(type)) {
+    case RecordType::ClassWithId:
+    case RecordType::SystemClassWithMembers:
+    case RecordType::ClassWithMembers:
+    case RecordType::SystemClassWithMembersAndTypes:
+    case RecordType::ClassWithMembersAndTypes:
+    case RecordType::BinaryObjectString:
+    case RecordType::BinaryArray:
+    case RecordType::ArraySinglePrimitive:
+    case RecordType::ArraySingleObject:
+    case RecordType::ArraySingleString: return true;
+    default: return false;
+    }
+}
+
+bool IsKnownRecord(std::uint8_t type) {
+    return type <= static_cast<std::uint8_t>(RecordType::ArraySingleString) ||
+           type == static_cast<std::uint8_t>(RecordType::MethodCall) ||
+           type == static_cast<std::uint8_t>(RecordType::MethodReturn);
+}
+
+std::string RecordName(std::uint8_t type) {
+    if (IsKnownRecord(type)) return std::string(ToString(static_cast<RecordType>(type)));
+    return "unknown record type " + std::to_string(type);
+}
+
+bool IsMemberPrimitive(std::uint8_t code) { return PrimitiveSize(static_cast<PrimitiveType>(code)) >= 0; }
+
+} // namespace
+
+class NrbfParser {
+public:
+    explicit NrbfParser(NrbfDocument& doc)
+        : doc(doc), begin(doc.bytes.data()), at(begin), end(begin + doc.bytes.size()) {}
+
+    void Parse();
+
+private:
+    [[noreturn]] void Fail(std::size_t offset, const std::string& reason) const {
+        throw RecordDecodingError(offset, reason);
+    }
+    std::size_t Offset() const { return static_cast<std::size_t>(at - begin); }
+    std::size_t Left() const { return static_cast<std::size_t>(end - at); }
+
+    void Need(std::size_t count, const char* what) const {
+        if (Left() < count)
+            Fail(Offset(), std::string("the stream ends inside ") + what + " (" + std::to_string(count) +
+                               " bytes needed, " + std::to_string(Left()) + " left)");
+    }
+    std::uint8_t U8(const char* what) {
+        Need(1, what);
+        return *at++;
+    }
+    std::uint64_t Little(std::size_t count, const char* what) {
+        Need(count, what);
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < count; ++i) value |= static_cast<std::uint64_t>(at[i]) << (8 * i);
+        at += count;
+        return value;
+    }
+    std::int32_t I32(const char* what) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(Little(4, what))); }
+
+    std::int32_t ObjectId(const char* what) {
+        const std::size_t offset = Offset();
+        const std::int32_t id = I32(what);
+        if (id == 0 || id == std::numeric_limits<std::int32_t>::min())
+            Fail(offset, "invalid object id " + std::to_string(id));
+        return id;
+    }
+
+    std::string_view Text(const char* what);
+    void CheckUtf8(const std::uint8_t* text, std::size_t length, std::size_t offset) const;
+    NrbfValue RawPrimitive(PrimitiveType type, std::size_t offset);
+    MemberType TypeInfo(BinaryType binary);
+    std::string_view LibraryName(std::int32_t id, std::size_t offset) const;
+    void Library();
+    std::uint32_t ObjectRecord(std::uint8_t type, std::size_t offset, int depth);
+    std::uint32_t ClassRecord(std::uint8_t type, std::size_t offset, int depth);
+    std::uint32_t ArrayRecord(std::uint8_t type, std::size_t offset, int depth);
+    // Reads one member or element value; `nullRun` receives the slots a null run covers.
+    NrbfValue Value(const MemberType& type, std::uint32_t slot, int depth, bool inArray, std::int64_t& nullRun);
+    std::uint32_t AddRecord(const NrbfRecord& record);
+    void CheckReferences() const;
+
+    NrbfDocument& doc;
+    const std::uint8_t* begin;
+    const std::uint8_t* at;
+    const std::uint8_t* end;
+};
+
+void NrbfParser::Parse() {
+    if (doc.bytes.size() > std::numeric_limits<std::uint32_t>::max()) Fail(0, "the stream is larger than 4 GiB");
+    if (doc.bytes.empty()) Fail(0, "the stream is empty");
+    const std::uint8_t first = U8("the header");
+    if (first != static_cast<std::uint8_t>(RecordType::SerializedStreamHeader))
+        Fail(0, "the stream does not start with a SerializationHeader (" + RecordName(first) + ")");
+    const std::int32_t rootId = I32("the header");
+    I32("the header");
+    const std::size_t versionOffset = Offset();
+    const std::int32_t major = I32("the header");
+    const std::int32_t minor = I32("the header");
+    if (major != 1 || minor != 0)
+        Fail(versionOffset, "unsupported format version " + std::to_string(major) + "." + std::to_string(minor));
+    for (;;) {
+        const std::size_t offset = Offset();
+        if (at == end) Fail(offset, "the stream ends before MessageEnd");
+        const std::uint8_t type = *at++;
+        if (type == static_cast<std::uint8_t>(RecordType::MessageEnd)) break;
+        if (type == static_cast<std::uint8_t>(RecordType::BinaryLibrary)) {
+            Library();
+        } else if (IsObjectRecord(type)) {
+            ObjectRecord(type, offset, 1);
+        } else if (!IsKnownRecord(type)) {
+            Fail(offset, RecordName(type));
+        } else if (type == static_cast<std::uint8_t>(RecordType::MethodCall) ||
+                   type == static_cast<std::uint8_t>(RecordType::MethodReturn)) {
+            Fail(offset, "unsupported record " + RecordName(type));
+        } else {
+            Fail(offset, RecordName(type) + " cannot stand between records");
+        }
+    }
+    doc.endOffset = Offset();
+    CheckReferences();
+    const std::uint32_t* root = rootId > 0 ? doc.recordIds.Find(rootId) : nullptr;
+    if (root == nullptr && rootId < 0) {
+        for (std::uint32_t i = 0; i < doc.records.size() && root == nullptr; ++i)
+            if (doc.records[i].id == rootId) doc.rootIndex = i, root = &doc.rootIndex;
+    }
+    if (root == nullptr) Fail(1, "the root object " + std::to_string(rootId) + " is not in the stream");
+    doc.rootIndex = *root;
+    if (doc.records[doc.rootIndex].kind != RecordKind::Class)
+        Fail(doc.records[doc.rootIndex].offset, "the root object is not a class record");
+}
+
+std::string_view NrbfParser::Text(const char* what) {
+    const std::size_t offset = Offset();
+    std::uint32_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        const std::uint8_t part = U8(what);
+        if (shift == 28 && (part & 0xF8) != 0) Fail(offset, std::string("bad 7-bit length of ") + what);
+        length |= static_cast<std::uint32_t>(part & 0x7F) << shift;
+        if ((part & 0x80) == 0) break;
+    }
+    if (length > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
+        Fail(offset, std::string("bad 7-bit length of ") + what);
+    if (length > Left())
+        Fail(offset, std::string("length ") + std::to_string(length) + " of " + what + " exceeds the " +
+                         std::to_string(Left()) + " bytes left");
+    CheckUtf8(at, length, Offset());
+    std::string_view text(reinterpret_cast<const char*>(at), length);
+    at += length;
+    return text;
+}
+
+void NrbfParser::CheckUtf8(const std::uint8_t* text, std::size_t length, std::size_t offset) const {
+    std::size_t i = 0;
+    while (i < length) {
+        // Runs of ASCII eight at a time.
+        if (i + 8 <= length) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, text + i, 8);
+            if ((chunk & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const std::uint8_t lead = text[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t extra;
+        std::uint32_t point;
+        if (lead >= 0xC2 && lead <= 0xDF) extra = 1, point = lead & 0x1F;
+        else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, point = lead & 0x0F;
+        else if (lead >= 0xF0 && lead <= 0xF4) extra = 3, point = lead & 0x07;
+        else Fail(offset + i, "invalid UTF-8");
+        if (i + extra >= length) Fail(offset + i, "invalid UTF-8");
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if ((text[i + k] & 0xC0) != 0x80) Fail(offset + i, "invalid UTF-8");
+            point = (point << 6) | (text[i + k] & 0x3F);
+        }
+        if ((extra == 2 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) ||
+            (extra == 3 && (point < 0x10000 || point > 0x10FFFF)))
+            Fail(offset + i, "invalid UTF-8");
+        i += extra + 1;
+    }
+}
+
+NrbfValue NrbfParser::RawPrimitive(PrimitiveType type, std::size_t offset) {
+    NrbfValue value;
+    value.kind = ValueKind::Primitive;
+    value.primitive = type;
+    value.offset = static_cast<std::uint32_t>(offset);
+    const int size = PrimitiveSize(type);
+    if (size > 0) {
+        value.bits = Little(static_cast<std::size_t>(size), "a primitive value");
+        if (type == PrimitiveType::DateTime && (value.bits & 0x3FFFFFFFFFFFFFFFull) > static_cast<std::uint64_t>(MaxDateTimeTicks))
+            Fail(offset, "DateTime ticks out of range");
+        return value;
+    }
+    if (type == PrimitiveType::Char) {
+        Need(1, "a Char value");
+        const std::uint8_t lead = *at;
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        Need(length, "a Char value");
+        CheckUtf8(at, length, offset);
+        if (length == 4) Fail(offset, "a Char value outside the basic plane");
+        value.bits = offset;
+        value.length = static_cast<std::uint32_t>(length);
+        at += length;
+        return value;
+    }
+    if (type == PrimitiveType::Decimal) {
+        const std::string_view text = Text("a Decimal value");
+        std::size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+        bool digits = false, point = false;
+        for (; i < text.size(); ++i) {
+            if (text[i] >= '0' && text[i] <= '9') digits = true;
+            else if (text[i] == '.' && !point) point = true;
+            else Fail(offset, "a Decimal value that is not a number");
+        }
+        if (!digits) Fail(offset, "a Decimal value that is not a number");
+        value.bits = static_cast<std::uint64_t>(text.data() - reinterpret_cast<const char*>(begin));
+        value.length = static_cast<std::uint32_t>(text.size());
+        return value;
+    }
+    Fail(offset, "unknown primitive type code " + std::to_string(static_cast<int>(type)));
+}
+
+std::string_view NrbfParser::LibraryName(std::int32_t id, std::size_t offset) const {
+    const std::uint32_t* index = doc.libraryIds.Find(id);
+    if (index == nullptr) Fail(offset, "library " + std::to_string(id) + " is not defined before its use");
+    return doc.libraries[*index];
+}
+
+MemberType NrbfParser::TypeInfo(BinaryType binary) {
+    MemberType type;
+    type.binary = binary;
+    const std::size_t offset = Offset();
+    switch (binary) {
+    case BinaryType::Primitive:
+    case BinaryType::PrimitiveArray: {
+        const std::uint8_t code = U8("member type information");
+        if (!IsMemberPrimitive(code)) Fail(offset, "unknown primitive type code " + std::to_string(code));
+        type.primitive = static_cast<PrimitiveType>(code);
+        break;
+    }
+    case BinaryType::SystemClass: type.type.name = Text("a class name"); break;
+    case BinaryType::Class: {
+        type.type.name = Text("a class name");
+        const std::size_t libraryOffset = Offset();
+        type.type.library = LibraryName(I32("a library id"), libraryOffset);
+        break;
+    }
+    default: break;
+    }
+    return type;
+}
+
+void NrbfParser::Library() {
+    const std::size_t offset = Offset();
+    const std::int32_t id = I32("a BinaryLibrary record");
+    if (id <= 0) Fail(offset, "invalid library id " + std::to_string(id));
+    const std::string_view name = Text("a library name");
+    if (!doc.libraryIds.Insert(id, static_cast<std::uint32_t>(doc.libraries.size())))
+        Fail(offset, "library id " + std::to_string(id) + " is defined twice");
+    doc.libraries.push_back(name);
+}
+
+std::uint32_t NrbfParser::AddRecord(const NrbfRecord& record) {
+    const auto index = static_cast<std::uint32_t>(doc.records.size());
+    if (record.id > 0 && !doc.recordIds.Insert(record.id, index))
+        Fail(record.offset + 1, "object id " + std::to_string(record.id) + " is defined twice");
+    doc.records.push_back(record);
+    return index;
+}
+
+std::uint32_t NrbfParser::ObjectRecord(std::uint8_t type, std::size_t offset, int depth) {
+    if (depth > NrbfDocument::MaxNesting)
+        Fail(offset, "records nested deeper than " + std::to_string(NrbfDocument::MaxNesting));
+    switch (static_cast<RecordType>(type)) {
+    case RecordType::BinaryObjectString: {
+        NrbfRecord record;
+        record.kind = RecordKind::String;
+        record.offset = static_cast<std::uint32_t>(offset);
+        record.id = ObjectId("a BinaryObjectString record");
+        record.text = Text("a string");
+        return AddRecord(record);
+    }
+    case RecordType::BinaryArray:
+    case RecordType::ArraySinglePrimitive:
+    case RecordType::ArraySingleObject:
+    case RecordType::ArraySingleString: return ArrayRecord(type, offset, depth);
+    default: return ClassRecord(type, offset, depth);
+    }
+}
+
+std::uint32_t NrbfParser::ClassRecord(std::uint8_t type, std::size_t offset, int depth) {
+    const auto recordType = static_cast<RecordType>(type);
+    NrbfRecord record;
+    record.kind = RecordKind::Class;
+    record.offset = static_cast<std::uint32_t>(offset);
+    record.id = ObjectId("a class record");
+    if (recordType == RecordType::ClassWithId) {
+        const std::size_t metadataOffset = Offset();
+        const std::int32_t metadataId = I32("a ClassWithId record");
+        const std::uint32_t* classIndex = doc.classIds.Find(metadataId);
+        if (classIndex == nullptr)
+            Fail(metadataOffset, "ClassWithId names object " + std::to_string(metadataId) +
+                                     ", which has no class record before it");
+        record.classIndex = *classIndex;
+    } else {
+        NrbfClass info;
+        info.name.name = Text("a class name");
+        const std::size_t countOffset = Offset();
+        const std::int32_t count = I32("a member count");
+        if (count < 0) Fail(countOffset, "negative member count " + std::to_string(count));
+        if (static_cast<std::size_t>(count) > Left())
+            Fail(countOffset, "member count " + std::to_string(count) + " exceeds the " + std::to_string(Left()) +
+                                  " bytes left");
+        info.firstMember = static_cast<std::uint32_t>(doc.members.size());
+        info.memberCount = static_cast<std::uint32_t>(count);
+        for (std::int32_t i = 0; i < count; ++i) doc.members.push_back({Text("a member name"), MemberType::Object()});
+        const bool typed = recordType == RecordType::ClassWithMembersAndTypes ||
+                           recordType == RecordType::SystemClassWithMembersAndTypes;
+        if (typed) {
+            Need(static_cast<std::size_t>(count), "member types");
+            for (std::int32_t i = 0; i < count; ++i) {
+                const std::uint8_t code = at[i];
+                if (code > static_cast<std::uint8_t>(BinaryType::PrimitiveArray))
+                    Fail(Offset() + static_cast<std::size_t>(i), "unknown binary type code " + std::to_string(code));
+            }
+            const std::uint8_t* codes = at;
+            at += count;
+            for (std::int32_t i = 0; i < count; ++i)
+                doc.members[info.firstMember + static_cast<std::uint32_t>(i)].type = TypeInfo(static_cast<BinaryType>(codes[i]));
+        }
+        if (recordType == RecordType::ClassWithMembersAndTypes || recordType == RecordType::ClassWithMembers) {
+            const std::size_t libraryOffset = Offset();
+            info.name.library = LibraryName(I32("a library id"), libraryOffset);
+        }
+        record.classIndex = static_cast<std::uint32_t>(doc.classes.size());
+        doc.classes.push_back(info);
+        doc.classIds.Assign(record.id, record.classIndex);
+    }
+    const std::uint32_t count = doc.classes[record.classIndex].memberCount;
+    const std::uint32_t firstMember = doc.classes[record.classIndex].firstMember;
+    // Every value takes at least one byte: no allocation beyond what the bytes left can hold.
+    if (count > Left())
+        Fail(offset, std::to_string(count) + " member values exceed the " + std::to_string(Left()) + " bytes left");
+    record.firstValue = static_cast<std::uint32_t>(doc.values.size());
+    record.valueCount = count;
+    const std::uint32_t index = AddRecord(record);
+    doc.values.resize(doc.values.size() + count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::int64_t nullRun = 0;
+        const MemberType type = doc.members[firstMember + i].type;
+        const NrbfValue value = Value(type, i, depth, false, nullRun);
+        doc.values[doc.records[index].firstValue + i] = value;
+    }
+    return index;
+}
+
+std::uint32_t NrbfParser::ArrayRecord(std::uint8_t type, std::size_t offset, int depth) {
+    const auto recordType = static_cast<RecordType>(type);
+    NrbfRecord record;
+    record.kind = RecordKind::Array;
+    record.offset = static_cast<std::uint32_t>(offset);
+    record.id = ObjectId("an array record");
+    std::size_t lengthOffset;
+    if (recordType == RecordType::BinaryArray) {
+        const std::size_t shapeOffset = Offset();
+        const std::uint8_t shape = U8("a BinaryArray record");
+        if (shape > 5) Fail(shapeOffset, "unknown array type code " + std::to_string(shape));
+        const std::int32_t rank = I32("a BinaryArray record");
+        if (shape != 0 || rank != 1)
+            Fail(shapeOffset, "unsupported array shape " + std::to_string(shape) + " of rank " + std::to_string(rank));
+        lengthOffset = Offset();
+        record.length = I32("an array length");
+        const std::size_t typeOffset = Offset();
+        const std::uint8_t code = U8("an array element type");
+        if (code > static_cast<std::uint8_t>(BinaryType::PrimitiveArray))
+            Fail(typeOffset, "unknown binary type code " + std::to_string(code));
+        record.element = TypeInfo(static_cast<BinaryType>(code));
+    } else {
+        lengthOffset = Offset();
+        record.length = I32("an array length");
+        if (recordType == RecordType::ArraySinglePrimitive) {
+            const std::size_t typeOffset = Offset();
+            const std::uint8_t code = U8("an array element type");
+            if (!IsMemberPrimitive(code)) Fail(typeOffset, "unknown primitive type code " + std::to_string(code));
+            record.element = MemberType::Primitive(static_cast<PrimitiveType>(code));
+        } else {
+            record.element = recordType == RecordType::ArraySingleString ? MemberType::String() : MemberType::Object();
+        }
+    }
+    if (record.length < 0) Fail(lengthOffset, "negative array length " + std::to_string(record.length));
+    if (record.element.binary == BinaryType::Primitive) {
+        // Raw values; kept as bytes, never as one entry per element.
+        record.kind = RecordKind::PrimitiveArray;
+        const int size = PrimitiveSize(record.element.primitive);
+        if (size > 0 && static_cast<std::uint64_t>(record.length) * static_cast<std::uint64_t>(size) > Left())
+            Fail(lengthOffset, "array of " + std::to_string(record.length) + " values exceeds the " +
+                                   std::to_string(Left()) + " bytes left");
+        for (std::int32_t i = 0; i < record.length; ++i) RawPrimitive(record.element.primitive, Offset());
+        return AddRecord(record);
+    }
+    // Elements are sparse: only non-null ones are kept, so a long null run costs nothing.
+    std::pmr::vector<NrbfValue> items(&doc.arena);
+    std::int64_t slot = 0;
+    while (slot < record.length) {
+        const std::size_t itemOffset = Offset();
+        std::int64_t nullRun = 0;
+        const NrbfValue value = Value(record.element, static_cast<std::uint32_t>(slot), depth, true, nullRun);
+        if (nullRun > 0) {
+            if (slot + nullRun > record.length)
+                Fail(itemOffset, "a run of " + std::to_string(nullRun) + " nulls passes the end of the array of " +
+                                     std::to_string(record.length));
+            slot += nullRun;
+            continue;
+        }
+        if (value.kind != ValueKind::Null) items.push_back(value);
+        ++slot;
+    }
+    record.firstValue = static_cast<std::uint32_t>(doc.values.size());
+    record.valueCount = static_cast<std::uint32_t>(items.size());
+    doc.values.insert(doc.values.end(), items.begin(), items.end());
+    return AddRecord(record);
+}
+
+NrbfValue NrbfParser::Value(const MemberType& type, std::uint32_t slot, int depth, bool inArray, std::int64_t& nullRun) {
+    std::size_t offset = Offset();
+    if (type.binary == BinaryType::Primitive) {
+        NrbfValue value = RawPrimitive(type.primitive, offset);
+        value.slot = slot;
+        return value;
+    }
+    std::uint8_t recordType = U8("a member value");
+    while (recordType == static_cast<std::uint8_t>(RecordType::BinaryLibrary)) {
+        Library();
+        offset = Offset();
+        recordType = U8("a member value");
+    }
+    NrbfValue value;
+    value.offset = static_cast<std::uint32_t>(offset);
+    value.slot = slot;
+    switch (static_cast<RecordType>(recordType)) {
+    case RecordType::ObjectNull:
+        if (inArray) nullRun = 1;
+        return value;
+    case RecordType::ObjectNullMultiple256:
+    case RecordType::ObjectNullMultiple: {
+        if (!inArray) Fail(offset, RecordName(recordType) + " outside an array");
+        const std::int64_t count = recordType == static_cast<std::uint8_t>(RecordType::ObjectNullMultiple256)
+                                       ? U8("a null run")
+                                       : I32("a null run");
+        if (count < 1) Fail(offset, "a null run of " + std::to_string(count));
+        nullRun = count;
+        return value;
+    }
+    case RecordType::MemberReference: {
+        const std::int32_t id = I32("a MemberReference record");
+        if (id <= 0) Fail(offset, "reference to invalid id " + std::to_string(id));
+        value.kind = ValueKind::Reference;
+        value.bits = static_cast<std::uint32_t>(id);
+        return value;
+    }
+    case RecordType::MemberPrimitiveTyped: {
+        const std::size_t codeOffset = Offset();
+        const std::uint8_t code = U8("a MemberPrimitiveTyped record");
+        if (!IsMemberPrimitive(code)) Fail(codeOffset, "unknown primitive type code " + std::to_string(code));
+        NrbfValue primitive = RawPrimitive(static_cast<PrimitiveType>(code), Offset());
+        primitive.offset = value.offset;
+        primitive.slot = slot;
+        return primitive;
+    }
+    default: break;
+    }
+    if (IsObjectRecord(recordType)) {
+        value.kind = ValueKind::Record;
+        value.bits = ObjectRecord(recordType, offset, depth + 1);
+        return value;
+    }
+    if (!IsKnownRecord(recordType)) Fail(offset, RecordName(recordType));
+    Fail(offset, RecordName(recordType) + " cannot stand for a value");
+}
+
+void NrbfParser::CheckReferences() const {
+    for (const NrbfValue& value : doc.values)
+        if (value.kind == ValueKind::Reference && doc.recordIds.Find(static_cast<std::int32_t>(value.bits)) == nullptr)
+            Fail(value.offset, "reference to object " + std::to_string(value.bits) + ", which the stream does not define");
+}
+
+// ---- NrbfDocument ----
+
+NrbfDocument::NrbfDocument(std::span<const std::uint8_t> bytes)
+    : bytes(bytes), arena(inlineArena.data(), inlineArena.size()), records(&arena), classes(&arena), members(&arena),
+      values(&arena), recordIds(&arena), classIds(&arena), libraryIds(&arena), libraries(&arena) {
+    records.reserve(16);
+    classes.reserve(8);
+    members.reserve(32);
+    values.reserve(48);
+    libraries.reserve(4);
+    NrbfParser(*this).Parse();
+}
+
+std::uint32_t NrbfDocument::Resolve(std::int32_t id) const { return *recordIds.Find(id); }
+
+RecordView NrbfDocument::Root() const { return RecordView(*this, rootIndex, records[rootIndex].offset); }
+
+} // namespace Assets::Common::Scripts::Serialization

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "common/persistence/RecordSchema.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace Assets::Common::Scripts::Serialization {
+
+// Writes one binary record message for a graph of described objects, the way the runtime's
+// own serializer does: object ids in the order objects are met (root 1), library ids from the
+// same counter, nested value records inline with negative ids, every other object as a
+// reference to a record written later, a ClassWithId for a second object of a class, null runs
+// in arrays.
+class NrbfWriter {
+public:
+    // Replaces the content of `out` with the message whose root object is `root`.
+    static void Serialize(const void* root, const RecordClass& type, std::vector<std::uint8_t>& out);
+
+    // One call per member (or array element), in declared order. A mismatch with the declared
+    // member types is a fault of the description and throws std::logic_error.
+    void Boolean(bool value);
+    void Byte(std::uint8_t value);
+    void Int16(std::int16_t value);
+    void Int32(std::int32_t value);
+    void Int64(std::int64_t value);
+    void UInt16(std::uint16_t value);
+    void UInt32(std::uint32_t value);
+    void UInt64(std::uint64_t value);
+    void Double(double value);
+    void DateTime(std::int64_t ticksAndKind);
+    void Null();
+    void String(std::string_view value);
+    void Reference(const void* object, const RecordClass& type);
+    void Reference(const void* object, const RecordArrayClass& type);
+    void Nested(const void* value, const RecordClass& type);
+
+    NrbfWriter(const NrbfWriter&) = delete;
+    NrbfWriter& operator=(const NrbfWriter&) = delete;
+
+private:
+    struct Known {
+        const void* object;
+        const void* type;
+        bool array;
+        std::int32_t id;
+    };
+    struct Library {
+        std::string_view name;
+        std::int32_t id;
+    };
+    struct WrittenClass {
+        ClassName name;
+        std::span<const MemberSchema> members;
+        std::int32_t id;
+    };
+    // The member list (or array) whose values are being written.
+    struct Frame {
+        std::span<const MemberSchema> members;
+        std::size_t next = 0;
+        bool array = false;
+        MemberType element;
+        std::int64_t remaining = 0;
+        std::int64_t nulls = 0;
+    };
+
+    explicit NrbfWriter(std::vector<std::uint8_t>& out);
+
+    std::uint8_t* Grow(std::size_t count);
+    void PutByte(std::uint8_t value) { *Grow(1) = value; }
+    template <class T>
+    void PutLittle(T value);
+    void PutInt32(std::int32_t value) { PutLittle(static_cast<std::uint32_t>(value)); }
+    void PutString(std::string_view value);
+    void PutMemberTypeInfo(const MemberType& type);
+
+    std::int32_t LibraryId(std::string_view name);
+    std::int32_t IdOf(const void* object, const void* type, bool array);
+    void WriteClassRecord(std::int32_t id, const void* object, const RecordClass& type);
+    void WriteArrayRecord(std::int32_t id, const void* object, const RecordArrayClass& type);
+
+    const MemberType& NextValue(std::string_view what);
+    void ExpectPrimitive(PrimitiveType type);
+    void ExpectReference();
+    void FlushNulls(Frame& pending);
+    void EndFrame(Frame& ended);
+
+    std::vector<std::uint8_t>& out;
+    std::size_t size = 0;
+    std::int32_t lastId = 0;
+    std::vector<Known> objects;
+    std::vector<Library> libraries;
+    std::vector<WrittenClass> classes;
+    Frame* frame = nullptr;
+};
+
+} // namespace Assets::Common::Scripts::Serialization

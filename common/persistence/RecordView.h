@@ -1,0 +1,92 @@
+#pragma once
+
+#include "common/persistence/NrbfDocument.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Assets::Common::Scripts::Serialization {
+
+class RecordView;
+
+// One member value or array element of a read record, with typed access that checks the
+// stored type and reports a mismatch as a RecordDecodingError at the value's offset.
+class ValueView {
+public:
+    ValueView(const NrbfDocument& doc, const NrbfValue& value, std::string_view name) : doc(&doc), value(&value), name(name) {}
+
+    std::size_t Offset() const { return value->offset; }
+    std::uint32_t Slot() const { return value->slot; }
+    bool IsNull() const { return value->kind == ValueKind::Null; }
+    // The primitive type of a primitive value, or None.
+    PrimitiveType Primitive() const { return value->kind == ValueKind::Primitive ? value->primitive : PrimitiveType::None; }
+
+    bool Boolean() const { return Bits(PrimitiveType::Boolean) != 0; }
+    std::int16_t Int16() const { return static_cast<std::int16_t>(Bits(PrimitiveType::Int16)); }
+    std::int32_t Int32() const { return static_cast<std::int32_t>(Bits(PrimitiveType::Int32)); }
+    std::int64_t Int64() const { return static_cast<std::int64_t>(Bits(PrimitiveType::Int64)); }
+    std::uint64_t UInt64() const { return Bits(PrimitiveType::UInt64); }
+    // Ticks with the two kind bits, as stored.
+    std::uint64_t DateTime() const { return Bits(PrimitiveType::DateTime); }
+
+    // Null, or the text of a string record (inline or referenced).
+    std::optional<std::string_view> OptionalString() const;
+    // The class or array record the value stands for (inline or referenced); an error when null.
+    RecordView Record() const;
+    std::optional<RecordView> OptionalRecord() const;
+
+    [[noreturn]] void Fail(const std::string& reason) const;
+
+private:
+    std::uint64_t Bits(PrimitiveType type) const;
+    std::string Describe() const;
+
+    const NrbfDocument* doc;
+    const NrbfValue* value;
+    std::string_view name;
+};
+
+// A read class, string or array record. While a view of a record exists, viewing the same
+// record again through its members is a cyclic reference and fails.
+class RecordView {
+public:
+    RecordView(const NrbfDocument& doc, std::uint32_t index, std::size_t referencedAt);
+    RecordView(RecordView&& other) noexcept;
+    RecordView& operator=(RecordView&&) = delete;
+    RecordView(const RecordView&) = delete;
+    ~RecordView();
+
+    RecordKind Kind() const { return record->kind; }
+    std::size_t Offset() const { return record->offset; }
+    std::int32_t Id() const { return record->id; }
+
+    // Class records: the class's name and library ("" for a system class) and its members.
+    const ClassName& Class() const;
+    std::size_t MemberCount() const;
+    const MemberSchema& MemberAt(std::size_t index) const;
+    ValueView ValueAt(std::size_t index) const;
+    // The named member; an error when the record has none of that name.
+    ValueView Member(std::string_view name) const;
+    std::optional<ValueView> FindMember(std::string_view name) const;
+
+    // String records.
+    std::string_view Text() const;
+
+    // Arrays: slot count, declared element type, and the non-null elements in slot order.
+    std::int32_t Length() const;
+    const MemberType& ElementType() const { return record->element; }
+    std::size_t ItemCount() const;
+    ValueView Item(std::size_t index) const;
+
+    [[noreturn]] void Fail(const std::string& reason) const;
+
+private:
+    void Expect(RecordKind kind, const char* what) const;
+
+    const NrbfDocument* doc;
+    const NrbfRecord* record;
+};
+
+} // namespace Assets::Common::Scripts::Serialization

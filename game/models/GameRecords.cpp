@@ -1,0 +1,251 @@
+#include "game/models/GameRecords.h"
+
+#include "common/persistence/NrbfDocument.h"
+#include "common/persistence/NrbfWriter.h"
+#include "common/persistence/SystemRecords.h"
+#include "game/models/StoredBonus.h"
+
+#include <array>
+#include <bit>
+
+namespace Assets::Scripts::Models {
+
+using namespace Common::Scripts::Serialization;
+using States::BonusList;
+using States::GameState;
+using States::RoomState;
+
+namespace {
+
+std::string_view ShortName(std::string_view library) { return library.substr(0, library.find(',')); }
+
+bool SameClass(const ClassName& type, std::string_view name) {
+    return type.name == name && !type.IsSystem() && ShortName(type.library) == ShortName(GameRecords::Library);
+}
+
+// A list's slot array grows as List<T>.Add grows it: 4, then doubling.
+std::int32_t ListCapacity(std::size_t count) {
+    return count == 0 ? 0 : static_cast<std::int32_t>(std::max<std::size_t>(4, std::bit_ceil(count)));
+}
+
+class BonusRecord final : public RecordClass {
+public:
+    ClassName Name(const void* object) const override {
+        return static_cast<const Bonuses::BaseBonus*>(object)->StoredClass();
+    }
+    std::span<const MemberSchema> Members(const void*) const override { return {}; }
+    void WriteMembers(const void*, NrbfWriter&) const override {}
+};
+
+class BonusArrayRecord final : public RecordArrayClass {
+public:
+    explicit BonusArrayRecord(const BonusRecord& bonus) : bonus(bonus) {}
+    MemberType ElementType(const void*) const override {
+        return MemberType::Class(GameRecords::BaseBonusClass, GameRecords::Library);
+    }
+    std::int32_t Length(const void* object) const override {
+        return ListCapacity(static_cast<const BonusList*>(object)->size());
+    }
+    void WriteElements(const void* object, NrbfWriter& writer) const override {
+        const auto& list = *static_cast<const BonusList*>(object);
+        for (const auto& element : list) {
+            if (element)
+                writer.Reference(element.get(), bonus);
+            else
+                writer.Null();
+        }
+        for (std::size_t i = list.size(); i < static_cast<std::size_t>(ListCapacity(list.size())); ++i) writer.Null();
+    }
+
+private:
+    const BonusRecord& bonus;
+};
+
+class BonusListRecord final : public RecordClass {
+public:
+    BonusListRecord() : layout(GameRecords::BaseBonusClass, GameRecords::Library), array(bonus) {}
+    const ListRecordLayout& Layout() const { return layout; }
+    ClassName Name(const void*) const override { return layout.Name(); }
+    std::span<const MemberSchema> Members(const void*) const override { return layout.Members(); }
+    void WriteMembers(const void* object, NrbfWriter& writer) const override {
+        const auto& list = *static_cast<const BonusList*>(object);
+        writer.Reference(&list, array);
+        writer.Int32(static_cast<std::int32_t>(list.size()));
+        writer.Int32(static_cast<std::int32_t>(list.size())); // one change per added bonus
+    }
+
+private:
+    ListRecordLayout layout;
+    BonusRecord bonus;
+    BonusArrayRecord array;
+};
+
+constexpr std::string_view AdsWatchedCountMember = "<AdsWatchedCount>k__BackingField";
+constexpr std::string_view BonusesMember = "<Bonuses>k__BackingField";
+constexpr std::string_view CurrentUsersCountMember = "<CurrentUsersCount>k__BackingField";
+constexpr std::string_view RoomStateMember = "<RoomState>k__BackingField";
+constexpr std::string_view VersionMember = "BaseGameState+<Version>k__BackingField";
+constexpr std::string_view LastSaveDateMember = "BaseGameState+<LastSaveDate>k__BackingField";
+constexpr std::string_view LanguageMember = "BaseGameSettings+<Language>k__BackingField";
+constexpr std::string_view IsSoundEnabledMember = "BaseGameSettings+<IsSoundEnabled>k__BackingField";
+
+class RoomStateRecord final : public RecordClass {
+public:
+    RoomStateRecord()
+        : members{{
+              {AdsWatchedCountMember, MemberType::Primitive(PrimitiveType::Int64)},
+              {BonusesMember, list.Layout().AsMemberType()},
+              {CurrentUsersCountMember, MemberType::Primitive(PrimitiveType::UInt64)},
+          }} {}
+    ClassName Name(const void*) const override { return {GameRecords::RoomStateClass, GameRecords::Library}; }
+    std::span<const MemberSchema> Members(const void*) const override { return members; }
+    void WriteMembers(const void* object, NrbfWriter& writer) const override {
+        const auto& room = *static_cast<const RoomState*>(object);
+        writer.Int64(room.AdsWatchedCount);
+        writer.Reference(&room.Bonuses, list);
+        writer.UInt64(room.CurrentUsersCount);
+    }
+
+private:
+    BonusListRecord list;
+    std::array<MemberSchema, 3> members;
+};
+
+class GameStateRecord final : public RecordClass {
+public:
+    ClassName Name(const void*) const override { return {GameRecords::GameStateClass, GameRecords::Library}; }
+    std::span<const MemberSchema> Members(const void*) const override { return members; }
+    void WriteMembers(const void* object, NrbfWriter& writer) const override {
+        const auto& state = *static_cast<const GameState*>(object);
+        writer.Reference(&state.RoomState, room);
+        if (const auto& version = state.Version())
+            writer.String(*version);
+        else
+            writer.Null();
+        writer.Nested(&state.LastSaveDate, DateTimeOffsetRecord::Instance());
+    }
+
+private:
+    static constexpr std::array<MemberSchema, 3> members{{
+        {RoomStateMember, MemberType::Class(GameRecords::RoomStateClass, GameRecords::Library)},
+        {VersionMember, MemberType::String()},
+        {LastSaveDateMember, DateTimeOffsetRecord::Type},
+    }};
+    RoomStateRecord room;
+};
+
+static_assert(sizeof(int) == sizeof(std::int32_t));
+
+class GameSettingsRecord final : public RecordClass {
+public:
+    ClassName Name(const void*) const override { return {GameRecords::GameSettingsClass, GameRecords::Library}; }
+    std::span<const MemberSchema> Members(const void*) const override { return members; }
+    void WriteMembers(const void* object, NrbfWriter& writer) const override {
+        const auto& settings = *static_cast<const GameSettings*>(object);
+        const std::int32_t language = settings.Language;
+        static const EnumRecord languageRecord{GameRecords::LanguageEnumeration};
+        writer.Nested(&language, languageRecord);
+        writer.Boolean(settings.IsSoundEnabled);
+    }
+
+private:
+    static constexpr std::array<MemberSchema, 2> members{{
+        {LanguageMember, MemberType::Class(GameRecords::LanguageEnumeration.name, GameRecords::LanguageEnumeration.library)},
+        {IsSoundEnabledMember, MemberType::Primitive(PrimitiveType::Boolean)},
+    }};
+};
+
+const GameStateRecord& GameStateSchema() {
+    static const GameStateRecord schema;
+    return schema;
+}
+
+const GameSettingsRecord& GameSettingsSchema() {
+    static const GameSettingsRecord schema;
+    return schema;
+}
+
+void ReadRoom(const ValueView& value, RoomState& room) {
+    const RecordView record = value.Record();
+    if (record.Kind() != RecordKind::Class || !SameClass(record.Class(), GameRecords::RoomStateClass))
+        value.Fail("expected a " + std::string(GameRecords::RoomStateClass) + " record");
+    room.AdsWatchedCount = record.Member(AdsWatchedCountMember).Int64();
+    room.CurrentUsersCount = record.Member(CurrentUsersCountMember).UInt64();
+    room.Bonuses.clear();
+    const std::optional<RecordView> list = record.Member(BonusesMember).OptionalRecord();
+    if (!list) return;
+    const ListRecordLayout::Contents contents = ListRecordLayout::Read(*list);
+    room.Bonuses.reserve(static_cast<std::size_t>(contents.size));
+    for (std::int32_t i = 0; i < contents.size; ++i) {
+        const ValueView element = contents.items.Item(static_cast<std::size_t>(i));
+        const RecordView bonus = element.Record();
+        if (bonus.Kind() != RecordKind::Class || bonus.Class().IsSystem())
+            element.Fail("a bonus slot holds no bonus record");
+        room.Bonuses.push_back(
+            std::make_shared<Bonuses::StoredBonus>(std::string(bonus.Class().name), std::string(bonus.Class().library)));
+    }
+}
+
+} // namespace
+
+bool GameRecords::IsGameState(const ClassName& type) { return SameClass(type, GameStateClass); }
+bool GameRecords::IsGameSettings(const ClassName& type) { return SameClass(type, GameSettingsClass); }
+
+void GameRecords::Write(const GameState& state, std::vector<std::uint8_t>& out) {
+    NrbfWriter::Serialize(&state, GameStateSchema(), out);
+}
+
+void GameRecords::Write(const GameSettings& settings, std::vector<std::uint8_t>& out) {
+    NrbfWriter::Serialize(&settings, GameSettingsSchema(), out);
+}
+
+void GameRecords::Read(const RecordView& root, GameState& state) {
+    if (!IsGameState(root.Class())) root.Fail("expected a " + std::string(GameStateClass) + " record");
+    ReadRoom(root.Member(RoomStateMember), state.RoomState);
+    const std::optional<std::string_view> version = root.Member(VersionMember).OptionalString();
+    state.SetVersion(version ? std::optional<std::string>(*version) : std::nullopt);
+    state.LastSaveDate = DateTimeOffsetRecord::Read(root.Member(LastSaveDateMember));
+    state.RoomState.PlayerScore.reset();
+}
+
+void GameRecords::Read(const RecordView& root, GameSettings& settings) {
+    if (!IsGameSettings(root.Class())) root.Fail("expected a " + std::string(GameSettingsClass) + " record");
+    settings.Language = EnumRecord::Read(root.Member(LanguageMember));
+    settings.IsSoundEnabled = root.Member(IsSoundEnabledMember).Boolean();
+}
+
+} // namespace Assets::Scripts::Models
+
+namespace Assets::Common::Scripts::Serialization {
+
+using Assets::Scripts::Models::GameRecords;
+using Assets::Scripts::Models::GameSettings;
+using Assets::Scripts::Models::States::GameState;
+
+void RecordFormat<GameState>::Write(const GameState& state, std::vector<std::uint8_t>& out) {
+    GameRecords::Write(state, out);
+}
+
+std::shared_ptr<GameState> RecordFormat<GameState>::Read(std::span<const std::uint8_t> bytes) {
+    const NrbfDocument document(bytes);
+    const RecordView root = document.Root();
+    if (!GameRecords::IsGameState(root.Class())) return nullptr;
+    auto state = std::make_shared<GameState>();
+    GameRecords::Read(root, *state);
+    return state;
+}
+
+void RecordFormat<GameSettings>::Write(const GameSettings& settings, std::vector<std::uint8_t>& out) {
+    GameRecords::Write(settings, out);
+}
+
+std::shared_ptr<GameSettings> RecordFormat<GameSettings>::Read(std::span<const std::uint8_t> bytes) {
+    const NrbfDocument document(bytes);
+    const RecordView root = document.Root();
+    if (!GameRecords::IsGameSettings(root.Class())) return nullptr;
+    auto settings = std::make_shared<GameSettings>();
+    GameRecords::Read(root, *settings);
+    return settings;
+}
+
+} // namespace Assets::Common::Scripts::Serialization
