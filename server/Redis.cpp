@@ -1,0 +1,154 @@
+#include "server/Redis.h"
+
+#include "server/Crypto.h"
+
+#include <hiredis/hiredis.h>
+
+#include <charconv>
+
+namespace Gamed {
+
+namespace {
+
+RedisValue Convert(const redisReply* reply) {
+    RedisValue value;
+    switch (reply->type) {
+        case REDIS_REPLY_STRING:
+        case REDIS_REPLY_STATUS:
+            value.Type = RedisValue::Kind::Text;
+            value.Text.assign(reply->str, reply->len);
+            break;
+        case REDIS_REPLY_INTEGER:
+            value.Type = RedisValue::Kind::Integer;
+            value.Integer = reply->integer;
+            break;
+        case REDIS_REPLY_ARRAY:
+            value.Type = RedisValue::Kind::Array;
+            value.Elements.reserve(reply->elements);
+            for (std::size_t i = 0; i < reply->elements; ++i) value.Elements.push_back(Convert(reply->element[i]));
+            break;
+        default:
+            break;
+    }
+    return value;
+}
+
+timeval ToTimeval(std::chrono::milliseconds timeout) {
+    return timeval{static_cast<time_t>(timeout.count() / 1000), static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
+}
+
+}  // namespace
+
+long long RedisValue::AsInteger() const {
+    if (Type == Kind::Integer) return Integer;
+    long long n = 0;
+    if (Type == Kind::Text) {
+        auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), n);
+        if (error == std::errc() && end == Text.data() + Text.size()) return n;
+    }
+    throw RedisError("unexpected reply from Redis: not an integer");
+}
+
+const std::string& RedisValue::AsText() const {
+    if (Type != Kind::Text) throw RedisError("unexpected reply from Redis: not text");
+    return Text;
+}
+
+const RedisValue& RedisValue::At(std::size_t index) const {
+    if (Type != Kind::Array || index >= Elements.size()) throw RedisError("unexpected reply from Redis: short array");
+    return Elements[index];
+}
+
+RedisScript::RedisScript(std::string text) : Text(std::move(text)), Sha(Crypto::Sha1Hex(Text)) {}
+
+RedisConnection::RedisConnection(const std::string& host, int port, std::chrono::milliseconds timeout) {
+    context = redisConnectWithTimeout(host.c_str(), port, ToTimeval(timeout));
+    if (!context) throw RedisError("cannot reach Redis at " + host + ":" + std::to_string(port));
+    if (context->err) {
+        std::string reason = context->errstr;
+        redisFree(context);
+        context = nullptr;
+        throw RedisError("cannot reach Redis at " + host + ":" + std::to_string(port) + ": " + reason);
+    }
+    redisSetTimeout(context, ToTimeval(timeout));
+}
+
+RedisConnection::~RedisConnection() {
+    if (context) redisFree(context);
+}
+
+RedisValue RedisConnection::Run(const std::vector<std::string_view>& args, bool* noScript) {
+    if (broken) throw RedisError("Redis connection is broken");
+    std::vector<const char*> argv;
+    std::vector<std::size_t> lengths;
+    argv.reserve(args.size());
+    lengths.reserve(args.size());
+    for (auto arg : args) {
+        argv.push_back(arg.data());
+        lengths.push_back(arg.size());
+    }
+    auto* reply = static_cast<redisReply*>(
+        redisCommandArgv(context, static_cast<int>(args.size()), argv.data(), lengths.data()));
+    if (!reply) {
+        broken = true;
+        throw RedisError(std::string("Redis connection failed: ") + context->errstr);
+    }
+    std::unique_ptr<redisReply, void (*)(void*)> owned(reply, freeReplyObject);
+    if (reply->type == REDIS_REPLY_ERROR) {
+        std::string message(reply->str, reply->len);
+        if (noScript && message.rfind("NOSCRIPT", 0) == 0) {
+            *noScript = true;
+            return {};
+        }
+        throw RedisError("Redis error: " + message);
+    }
+    return Convert(reply);
+}
+
+RedisValue RedisConnection::Command(const std::vector<std::string_view>& args) {
+    return Run(args, nullptr);
+}
+
+RedisValue RedisConnection::Eval(const RedisScript& script, const std::vector<std::string_view>& keys,
+                                 const std::vector<std::string_view>& args) {
+    std::string keyCount = std::to_string(keys.size());
+    std::vector<std::string_view> argv;
+    argv.reserve(3 + keys.size() + args.size());
+    argv.push_back("EVALSHA");
+    argv.push_back(script.Sha);
+    argv.push_back(keyCount);
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    argv.insert(argv.end(), args.begin(), args.end());
+    bool noScript = false;
+    RedisValue result = Run(argv, &noScript);
+    if (!noScript) return result;
+    argv[0] = "EVAL";
+    argv[1] = script.Text;
+    return Run(argv, nullptr);
+}
+
+RedisPool::RedisPool(std::string host, int port, std::chrono::milliseconds timeout)
+    : host(std::move(host)), port(port), timeout(timeout) {}
+
+RedisPool::Lease::Lease(RedisPool& pool, std::unique_ptr<RedisConnection> connection)
+    : pool(pool), connection(std::move(connection)) {}
+
+RedisPool::Lease::~Lease() {
+    if (connection->Broken()) return;
+    std::lock_guard guard(pool.lock);
+    pool.idle.push_back(std::move(connection));
+}
+
+RedisPool::Lease RedisPool::Acquire() {
+    {
+        std::lock_guard guard(lock);
+        if (!idle.empty()) {
+            auto connection = std::move(idle.back());
+            idle.pop_back();
+            return Lease(*this, std::move(connection));
+        }
+    }
+    return Lease(*this, std::make_unique<RedisConnection>(host, port, timeout));
+}
+
+}  // namespace Gamed

@@ -1,0 +1,84 @@
+#include "server/ServerConfig.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace Gamed {
+
+namespace {
+
+std::int64_t Integer(const nlohmann::json& object, const char* field, std::int64_t fallback, std::int64_t low,
+                     std::int64_t high) {
+    if (!object.contains(field)) return fallback;
+    const auto& value = object[field];
+    if (!value.is_number_integer())
+        throw std::runtime_error(std::string("config: \"") + field + "\" must be an integer");
+    std::int64_t n = value.get<std::int64_t>();
+    if (n < low || n > high)
+        throw std::runtime_error(std::string("config: \"") + field + "\" must be between " + std::to_string(low) +
+                                 " and " + std::to_string(high));
+    return n;
+}
+
+BoardLimits ParseLimits(const std::string& board, const nlohmann::json& object) {
+    if (!object.is_object()) throw std::runtime_error("config: board \"" + board + "\" must be an object");
+    BoardLimits defaults;
+    bool limitRise = defaults.LimitRise;
+    if (object.contains("limitRise")) {
+        if (!object["limitRise"].is_boolean())
+            throw std::runtime_error("config: board \"" + board + "\": \"limitRise\" must be true or false");
+        limitRise = object["limitRise"].get<bool>();
+    }
+    BoardLimits limits{
+        limitRise,
+        Integer(object, "pointsPerAd", defaults.PointsPerAd, 1, 1'000'000),
+        Integer(object, "adsPerMinute", defaults.AdsPerMinute, 1, 1'000'000),
+        Integer(object, "burstAds", defaults.BurstAds, 1, 1'000'000),
+    };
+    // Scripts hold the largest allowed rise in 32 bits.
+    if (limits.PointsPerAd * limits.BurstAds >= (std::int64_t{1} << 32))
+        throw std::runtime_error("config: board \"" + board + "\": pointsPerAd * burstAds must stay below 2^32");
+    return limits;
+}
+
+}  // namespace
+
+std::optional<BoardLimits> ServerConfig::LimitsFor(std::string_view board) const {
+    if (auto it = Boards.find(board); it != Boards.end()) return it->second;
+    if (auto it = Boards.find("*"); it != Boards.end()) return it->second;
+    return std::nullopt;
+}
+
+ServerConfig ServerConfig::Parse(const std::string& jsonText) {
+    nlohmann::json root = nlohmann::json::parse(jsonText, nullptr, false);
+    if (!root.is_object()) throw std::runtime_error("config: not a JSON object");
+    ServerConfig config;
+    config.TokenLifetimeSeconds = Integer(root, "tokenTtlSeconds", config.TokenLifetimeSeconds, 60, 30 * 24 * 3600);
+    config.MaxBodyBytes = static_cast<std::size_t>(
+        Integer(root, "maxBodyBytes", static_cast<std::int64_t>(config.MaxBodyBytes), 1024, 64 * 1024 * 1024));
+    config.RequestsPerMinute = Integer(root, "requestsPerMinute", config.RequestsPerMinute, 1, 100'000'000);
+    config.SignInsPerMinute = Integer(root, "signInsPerMinute", config.SignInsPerMinute, 1, 100'000'000);
+    config.SubmissionIdLifetimeSeconds =
+        Integer(root, "submissionIdTtlSeconds", config.SubmissionIdLifetimeSeconds, 60, 365 * 24 * 3600);
+    config.Threads = static_cast<int>(Integer(root, "threads", config.Threads, 0, 1024));
+    if (root.contains("boards")) {
+        const auto& boards = root["boards"];
+        if (!boards.is_object()) throw std::runtime_error("config: \"boards\" must be an object");
+        config.Boards.clear();
+        for (const auto& [board, limits] : boards.items()) config.Boards.emplace(board, ParseLimits(board, limits));
+    }
+    return config;
+}
+
+ServerConfig ServerConfig::Load(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("config: cannot read " + path.string());
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Parse(text.str());
+}
+
+}  // namespace Gamed

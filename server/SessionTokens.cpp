@@ -1,0 +1,58 @@
+#include "server/SessionTokens.h"
+
+#include "server/Base64.h"
+#include "server/Crypto.h"
+
+#include <nlohmann/json.hpp>
+
+namespace Gamed {
+
+namespace {
+
+constexpr std::string_view Prefix = "v1.";
+constexpr std::size_t MaxTokenLength = 1024;
+
+}  // namespace
+
+SessionTokens::SessionTokens(std::string secret, std::chrono::seconds lifetime)
+    : secret(std::move(secret)), lifetime(lifetime) {}
+
+std::string SessionTokens::Sign(std::string_view signedPart) const {
+    return Base64::EncodeUrl(Crypto::HmacSha256(secret, signedPart));
+}
+
+std::string SessionTokens::Issue(const std::string& playerId, const std::string& name, std::int64_t nowMs) const {
+    nlohmann::json payload = {
+        {"sub", playerId},
+        {"name", name},
+        {"iat", nowMs},
+        {"exp", nowMs + std::chrono::duration_cast<std::chrono::milliseconds>(lifetime).count()},
+    };
+    std::string signedPart = std::string(Prefix) + Base64::EncodeUrl(payload.dump());
+    return signedPart + "." + Sign(signedPart);
+}
+
+Session SessionTokens::Verify(std::string_view token, std::int64_t nowMs) const {
+    if (token.size() > MaxTokenLength || token.substr(0, Prefix.size()) != Prefix)
+        throw TokenError("malformed token");
+    std::size_t dot = token.rfind('.');
+    if (dot < Prefix.size()) throw TokenError("malformed token");
+    std::string_view signedPart = token.substr(0, dot);
+    if (!Crypto::ConstantTimeEquals(Sign(signedPart), token.substr(dot + 1)))
+        throw TokenError("bad token signature");
+
+    auto payloadText = Base64::DecodeUrl(signedPart.substr(Prefix.size()));
+    if (!payloadText) throw TokenError("malformed token");
+    nlohmann::json payload = nlohmann::json::parse(*payloadText, nullptr, false);
+    if (!payload.is_object() || !payload.contains("sub") || !payload["sub"].is_string() ||
+        !payload.contains("name") || !payload["name"].is_string() || !payload.contains("exp") ||
+        !payload["exp"].is_number_integer())
+        throw TokenError("malformed token");
+
+    Session session{payload["sub"].get<std::string>(), payload["name"].get<std::string>(),
+                    payload["exp"].get<std::int64_t>()};
+    if (session.ExpiresAtMs <= nowMs) throw TokenError("token expired");
+    return session;
+}
+
+}  // namespace Gamed

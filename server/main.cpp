@@ -1,0 +1,114 @@
+// brevantolmirade-gamed: the network game service.
+#include "server/GameServiceServer.h"
+#include "server/ServerConfig.h"
+#include "server/ServerLog.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <pthread.h>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr const char* SecretVariable = "BREVANTOLMIRADE_GAMED_SECRET";
+constexpr std::size_t MinSecretLength = 32;
+constexpr const char* Usage =
+    "usage: brevantolmirade-gamed --listen HOST:PORT --redis HOST:PORT [--config FILE] [--threads N]\n"
+    "  the server secret (at least 32 characters) comes from the environment variable "
+    "BREVANTOLMIRADE_GAMED_SECRET\n";
+
+struct Address {
+    std::string Host;
+    int Port = 0;
+};
+
+std::optional<Address> ParseAddress(const std::string& text) {
+    std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return std::nullopt;
+    try {
+        std::size_t used = 0;
+        int port = std::stoi(text.substr(colon + 1), &used);
+        if (used != text.size() - colon - 1 || port < 0 || port > 65535) return std::nullopt;
+        return Address{text.substr(0, colon), port};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+int Fail(const std::string& message) {
+    Gamed::ServerLog::Exception(message);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<Address> listen, redis;
+    std::optional<std::string> configPath;
+    std::optional<int> threads;
+    for (int i = 1; i < argc; ++i) {
+        std::string flag = argv[i];
+        if (flag == "--help" || flag == "-h") {
+            std::cout << Usage;
+            return 0;
+        }
+        if (i + 1 >= argc) return Fail("missing value after " + flag + "\n" + Usage);
+        std::string value = argv[++i];
+        if (flag == "--listen") {
+            if (!(listen = ParseAddress(value))) return Fail("--listen needs HOST:PORT, not " + value);
+        } else if (flag == "--redis") {
+            if (!(redis = ParseAddress(value)) || redis->Port == 0) return Fail("--redis needs HOST:PORT, not " + value);
+        } else if (flag == "--config") {
+            configPath = value;
+        } else if (flag == "--threads") {
+            try {
+                threads = std::stoi(value);
+            } catch (const std::exception&) {
+                return Fail("--threads needs a number");
+            }
+            if (*threads < 1 || *threads > 1024) return Fail("--threads needs a number from 1 to 1024");
+        } else {
+            return Fail("unknown option " + flag + "\n" + Usage);
+        }
+    }
+    if (!listen || !redis) return Fail(std::string("--listen and --redis are required\n") + Usage);
+
+    const char* secret = std::getenv(SecretVariable);
+    if (!secret || std::string(secret).size() < MinSecretLength)
+        return Fail(std::string("refusing to start: set ") + SecretVariable + " to a secret of at least " +
+                    std::to_string(MinSecretLength) + " characters");
+
+    // Stop signals go to one waiting thread, never into the server's workers.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    try {
+        Gamed::ServerConfig config = configPath ? Gamed::ServerConfig::Load(*configPath) : Gamed::ServerConfig{};
+        if (threads) config.Threads = *threads;
+        Gamed::GameServiceServer server(config, secret, redis->Host, redis->Port);
+        server.Prepare();
+        int port = server.Bind(listen->Host, listen->Port);
+        Gamed::ServerLog::Information("listening on " + listen->Host + ":" + std::to_string(port));
+
+        std::thread waiter([&server, stopSignals] {
+            int received = 0;
+            sigwait(&stopSignals, &received);
+            Gamed::ServerLog::Information("stopping");
+            server.Stop();
+        });
+        server.Run();
+        // Run can also end without a signal (the socket failed); wake the waiter so it can be joined.
+        pthread_kill(waiter.native_handle(), SIGTERM);
+        waiter.join();
+    } catch (const std::exception& error) {
+        return Fail(error.what());
+    }
+    return 0;
+}

@@ -1,0 +1,317 @@
+#include "server/LocalGameService.h"
+#include "server/SessionTokens.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using GamedTest::Call;
+using GamedTest::LocalGameService;
+using GamedTest::Player;
+using GamedTest::Reply;
+using GamedTest::SignIn;
+using nlohmann::json;
+
+constexpr const char* Board = "/v1/leaderboards/CgkIpillars/";
+
+#define REQUIRE_SERVICE()                                                                   \
+    if (!LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing"
+
+Reply Submit(httplib::Client& client, const Player& player, std::int64_t value, const std::string& id,
+             const std::string& board = Board) {
+    return Call(client, "POST", board + std::string("scores"), player.Token, {{"value", value}, {"submissionId", id}});
+}
+
+Reply Page(httplib::Client& client, const Player& player, int rows, const std::string& board = Board) {
+    return Call(client, "GET", board + std::string("around-me?rows=") + std::to_string(rows), player.Token);
+}
+
+TEST(GameService, TwoPlayersSeeEachOtherOnOneBoard) {
+    REQUIRE_SERVICE();
+    LocalGameService service;
+    auto client = service.Client();
+    Player ann = SignIn(*client, "device-ann", "Ann");
+    Player bob = SignIn(*client, "device-bob", "Bob");
+    ASSERT_NE(ann.PlayerId, bob.PlayerId);
+
+    EXPECT_EQ(Submit(*client, ann, 2, "a1").Status, 200);
+    EXPECT_EQ(Submit(*client, bob, 4, "b1").Status, 200);
+
+    Reply seenByAnn = Page(*client, ann, 5);
+    ASSERT_EQ(seenByAnn.Status, 200) << seenByAnn.Body;
+    EXPECT_EQ(seenByAnn.Body["count"], 2);
+    EXPECT_EQ(seenByAnn.Body["player"], (json{{"rank", 2}, {"value", 2}}));
+    EXPECT_EQ(seenByAnn.Body["entries"],
+              (json{{{"playerId", bob.PlayerId}, {"name", "Bob"}, {"rank", 1}, {"value", 4}},
+                    {{"playerId", ann.PlayerId}, {"name", "Ann"}, {"rank", 2}, {"value", 2}}}));
+
+    Reply seenByBob = Page(*client, bob, 1);
+    EXPECT_EQ(seenByBob.Body["player"], (json{{"rank", 1}, {"value", 4}}));
+    EXPECT_EQ(seenByBob.Body["entries"].size(), 1u);
+
+    // Signing in again from the same device is the same player, and a lower score keeps the best.
+    Player annAgain = SignIn(*client, "device-ann", "Ann");
+    EXPECT_EQ(annAgain.PlayerId, ann.PlayerId);
+    Reply lower = Submit(*client, annAgain, 0, "a2");
+    EXPECT_EQ(lower.Body, (json{{"best", 2}, {"improved", false}, {"replayed", false}}));
+}
+
+TEST(GameService, PageIsCentredOnThePlayerAndClampedAtTheEnds) {
+    REQUIRE_SERVICE();
+    LocalGameService service;
+    auto client = service.Client();
+    std::vector<Player> players;
+    for (int i = 0; i < 7; ++i) {
+        players.push_back(SignIn(*client, "device-" + std::to_string(i), "P" + std::to_string(i)));
+        ASSERT_EQ(Submit(*client, players.back(), 2 * (i + 1), "s").Status, 200);
+    }
+    Player newcomer = SignIn(*client, "device-new", "New");
+    auto ranks = [&](const Player& player, int rows) {
+        std::vector<int> out;
+        Reply page = Page(*client, player, rows);
+        for (const auto& entry : page.Body["entries"]) out.push_back(entry["rank"]);
+        return out;
+    };
+    EXPECT_EQ(ranks(players[3], 3), (std::vector<int>{3, 4, 5}));  // value 8 is 4th of 7
+    EXPECT_EQ(ranks(players[6], 3), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ranks(players[0], 4), (std::vector<int>{4, 5, 6, 7}));
+    EXPECT_EQ(ranks(players[3], 100).size(), 7u);
+
+    // No entry yet: the bottom of the board, no player row.
+    Reply page = Page(*client, newcomer, 2);
+    EXPECT_EQ(page.Body["count"], 7);
+    EXPECT_TRUE(page.Body["player"].is_null());
+    EXPECT_EQ(ranks(newcomer, 2), (std::vector<int>{6, 7}));
+
+    for (const char* rows : {"0", "101", "x", "-1"})
+        EXPECT_EQ(Call(*client, "GET", std::string(Board) + "around-me?rows=" + rows, newcomer.Token).Status, 400);
+}
+
+TEST(GameService, ValuesAbove2To53StayExactAndTiesGoToWhoReachedFirst) {
+    REQUIRE_SERVICE();
+    LocalGameService service(R"({"boards": {"big": {"limitRise": false}}})");
+    auto client = service.Client();
+    const std::string big = "/v1/leaderboards/big/";
+    constexpr std::int64_t TwoTo53 = std::int64_t{1} << 53;
+    constexpr std::int64_t Max = std::numeric_limits<std::int64_t>::max();
+
+    Player a = SignIn(*client, "device-a", "A");
+    Player b = SignIn(*client, "device-b", "B");
+    Player c = SignIn(*client, "device-c", "C");
+    ASSERT_EQ(Submit(*client, a, TwoTo53 + 1, "1", big).Status, 200);
+    ASSERT_EQ(Submit(*client, b, TwoTo53, "1", big).Status, 200);
+    ASSERT_EQ(Submit(*client, c, TwoTo53 + 1, "1", big).Status, 200);  // ties a, reached later
+
+    json entries = Page(*client, a, 3, big).Body["entries"];
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0]["playerId"], a.PlayerId);
+    EXPECT_EQ(entries[0]["value"].get<std::int64_t>(), TwoTo53 + 1);
+    EXPECT_EQ(entries[1]["playerId"], c.PlayerId);
+    EXPECT_EQ(entries[2]["value"].get<std::int64_t>(), TwoTo53);
+
+    // b passes both by one; then a reaches the top value first, c second.
+    ASSERT_EQ(Submit(*client, b, TwoTo53 + 2, "2", big).Body["best"].get<std::int64_t>(), TwoTo53 + 2);
+    EXPECT_EQ(Page(*client, b, 1, big).Body["player"], (json{{"rank", 1}, {"value", TwoTo53 + 2}}));
+    ASSERT_EQ(Submit(*client, a, Max, "2", big).Status, 200);
+    ASSERT_EQ(Submit(*client, c, Max, "2", big).Status, 200);
+    EXPECT_EQ(Page(*client, c, 1, big).Body["player"], (json{{"rank", 2}, {"value", Max}}));
+
+    // Beyond 64 bits, or not an integer: refused, nothing changed.
+    for (const char* value : {"9223372036854775808", "1.5", "\"12\""}) {
+        auto result = client->Post((big + "scores").c_str(), {{"Authorization", "Bearer " + a.Token}},
+                                   std::string(R"({"submissionId":"x","value":)") + value + "}", "application/json");
+        EXPECT_EQ(result->status, 400) << value;
+    }
+    EXPECT_EQ(Page(*client, a, 1, big).Body["player"]["value"].get<std::int64_t>(), Max);
+}
+
+TEST(GameService, NoOrBadTokenIs401AndSomeoneElsesDataIs403) {
+    REQUIRE_SERVICE();
+    LocalGameService service;
+    auto client = service.Client();
+    Player ann = SignIn(*client, "device-ann", "Ann");
+    Player bob = SignIn(*client, "device-bob", "Bob");
+
+    std::string forged = Gamed::SessionTokens("not-the-server-secret-0123456789ab", std::chrono::hours(1))
+                             .Issue(ann.PlayerId, "Ann", 1'700'000'000'000);
+    std::string tampered = ann.Token;
+    tampered[tampered.size() / 2] = tampered[tampered.size() / 2] == 'x' ? 'y' : 'x';
+    for (const std::string& token : {std::string(), std::string("nonsense"), forged, tampered}) {
+        EXPECT_EQ(Page(*client, Player{token, ""}, 1).Status, 401) << token;
+        EXPECT_EQ(Submit(*client, Player{token, ""}, 2, "s").Status, 401) << token;
+        Reply save = Call(*client, "GET", "/v1/saves/slot", token);
+        EXPECT_EQ(save.Status, 401);
+        EXPECT_TRUE(save.Body["error"].is_string());
+    }
+    EXPECT_EQ(SignIn(*client, "device-ann", "Ann").PlayerId, ann.PlayerId);
+    EXPECT_EQ(Call(*client, "POST", "/v1/auth/device", "",
+                   {{"deviceId", "device-ann"}, {"deviceSecret", "someone-guessing-1234"}, {"name", "Ann"}})
+                  .Status,
+              401);
+
+    const std::string bobs = "/v1/players/" + bob.PlayerId;
+    EXPECT_EQ(Call(*client, "PUT", bobs + "/saves/slot", ann.Token, {{"data", ""}, {"playedTimeMs", 1}, {"version", 0}})
+                  .Status,
+              403);
+    EXPECT_EQ(Call(*client, "GET", bobs + "/saves/slot", ann.Token).Status, 403);
+    EXPECT_EQ(Call(*client, "POST", bobs + "/leaderboards/CgkIpillars/scores", ann.Token,
+                   {{"value", 2}, {"submissionId", "s"}})
+                  .Status,
+              403);
+    EXPECT_TRUE(Page(*client, bob, 1).Body["player"].is_null());
+
+    // The same calls on one's own id are fine, and a refreshed token works like the first.
+    const std::string anns = "/v1/players/" + ann.PlayerId;
+    EXPECT_EQ(Call(*client, "PUT", anns + "/saves/slot", ann.Token, {{"data", ""}, {"playedTimeMs", 1}, {"version", 0}})
+                  .Status,
+              200);
+    Reply refreshed = Call(*client, "POST", "/v1/auth/refresh", ann.Token);
+    ASSERT_EQ(refreshed.Status, 200);
+    EXPECT_EQ(Call(*client, "GET", "/v1/saves/slot", refreshed.Body["token"]).Status, 200);
+    EXPECT_EQ(Call(*client, "POST", "/v1/auth/refresh", forged).Status, 401);
+}
+
+TEST(GameService, ReplayedSubmissionIsAppliedOnce) {
+    REQUIRE_SERVICE();
+    LocalGameService service;
+    auto client = service.Client();
+    Player ann = SignIn(*client, "device-ann", "Ann");
+
+    Reply first = Submit(*client, ann, 2, "ad-1");
+    EXPECT_EQ(first.Body, (json{{"best", 2}, {"improved", true}, {"replayed", false}}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Submit(*client, ann, 2, "ad-1").Body["replayed"], true);
+    EXPECT_EQ(Submit(*client, ann, 4, "ad-2").Body["best"], 4);
+    Reply late = Submit(*client, ann, 2, "ad-1");
+    EXPECT_EQ(late.Body, (json{{"best", 2}, {"improved", false}, {"replayed", true}}));
+    EXPECT_EQ(Submit(*client, ann, 6, "ad-1").Status, 409);
+
+    // Concurrent copies of one new submission: exactly one is applied.
+    std::atomic<int> applied = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            auto own = service.Client();
+            Reply reply = Submit(*own, ann, 5, "burst");
+            if (reply.Status == 200 && reply.Body["replayed"] == false) ++applied;
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(applied.load(), 1);
+    EXPECT_EQ(Page(*client, ann, 1).Body["player"]["value"], 5);
+}
+
+TEST(GameService, RisesFasterThanAdsAreRefused) {
+    REQUIRE_SERVICE();
+    LocalGameService service(R"({"boards": {"*": {"pointsPerAd": 2, "adsPerMinute": 1, "burstAds": 3}}})");
+    auto client = service.Client();
+    Player ann = SignIn(*client, "device-ann", "Ann");
+    EXPECT_EQ(Submit(*client, ann, 7, "1").Status, 400);  // four ads' worth
+    EXPECT_EQ(Submit(*client, ann, 6, "2").Status, 200);
+    Reply tooFast = Submit(*client, ann, 8, "3");
+    EXPECT_EQ(tooFast.Status, 400);
+    EXPECT_TRUE(tooFast.Body["error"].is_string());
+    EXPECT_EQ(Page(*client, ann, 1).Body["player"]["value"], 6);
+}
+
+TEST(GameService, TwoDevicesCommittingOneSaveKeepTheLongestPlayed) {
+    REQUIRE_SERVICE();
+    LocalGameService service;
+    auto phone = service.Client();
+    auto tablet = service.Client();
+    Player onPhone = SignIn(*phone, "device-shared", "Ann");
+    Player onTablet = SignIn(*tablet, "device-shared", "Ann");
+    const std::string path = "/v1/saves/GpgCloudSaveSystem-savedata";
+    EXPECT_EQ(Call(*phone, "GET", path, onPhone.Token).Status, 404);
+
+    // Both opened the missing save (version 0); the phone commits first.
+    Reply phoneCommit = Call(*phone, "PUT", path, onPhone.Token, {{"data", "cGhvbmU="}, {"playedTimeMs", 60000}, {"version", 0}});
+    ASSERT_EQ(phoneCommit.Status, 200);
+    EXPECT_EQ(phoneCommit.Body["version"], 1);
+    Reply shorter = Call(*tablet, "PUT", path, onTablet.Token, {{"data", "dGFibGV0"}, {"playedTimeMs", 30000}, {"version", 0}});
+    EXPECT_EQ(shorter.Status, 409);
+    EXPECT_EQ(shorter.Body["current"]["data"], "cGhvbmU=");
+    EXPECT_EQ(shorter.Body["current"]["playedTimeMs"], 60000);
+    Reply longer = Call(*tablet, "PUT", path, onTablet.Token, {{"data", "dGFibGV0"}, {"playedTimeMs", 90000}, {"version", 0}});
+    EXPECT_EQ(longer.Status, 200);
+    EXPECT_EQ(longer.Body["version"], 2);
+
+    const char* deviceData[] = {"ZGV2aWNlMA==", "ZGV2aWNlMQ==", "ZGV2aWNlMg==", "ZGV2aWNlMw=="};
+    // Commits racing from the same version: whatever the order, the longest played copy stays.
+    for (int round = 0; round < 5; ++round) {
+        std::int64_t version = Call(*phone, "GET", path, onPhone.Token).Body["version"];
+        std::int64_t base = 100000 * (round + 1);
+        std::vector<std::thread> devices;
+        for (int d = 0; d < 4; ++d)
+            devices.emplace_back([&, d] {
+                auto own = service.Client();
+                Call(*own, "PUT", path, onPhone.Token,
+                     {{"data", deviceData[d]}, {"playedTimeMs", base + d}, {"version", version}});
+            });
+        for (auto& device : devices) device.join();
+        Reply stored = Call(*phone, "GET", path, onPhone.Token);
+        EXPECT_EQ(stored.Body["playedTimeMs"], base + 3);
+        EXPECT_EQ(stored.Body["data"], deviceData[3]);
+    }
+    EXPECT_EQ(Call(*phone, "PUT", path, onPhone.Token, {{"data", "not base64!"}, {"playedTimeMs", 1}, {"version", 0}}).Status,
+              400);
+}
+
+TEST(GameService, LimitsRequestsBodiesAndBoards) {
+    REQUIRE_SERVICE();
+    LocalGameService service(R"({"requestsPerMinute": 5, "maxBodyBytes": 2048, "boards": {"CgkIpillars": {}}})");
+    auto client = service.Client();
+    Player ann = SignIn(*client, "device-ann", "Ann");
+
+    EXPECT_EQ(Page(*client, ann, 1, "/v1/leaderboards/unknown/").Status, 404);
+    auto result = client->Put("/v1/saves/slot", {{"Authorization", "Bearer " + ann.Token}}, std::string(4096, 'x'),
+                              "application/json");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 413);
+    EXPECT_EQ(json::parse(result->body)["error"], "request body too large");
+
+    int limited = 0;
+    for (int i = 0; i < 8; ++i)
+        if (Page(*client, ann, 1).Status == 429) ++limited;
+    EXPECT_EQ(limited, 4);  // the unknown board's page was the first of five; the oversized body was never counted
+    auto page = client->Get((std::string(Board) + "around-me").c_str(), {{"Authorization", "Bearer " + ann.Token}});
+    EXPECT_EQ(page->status, 429);
+    EXPECT_FALSE(page->get_header_value("Retry-After").empty());
+}
+
+TEST(GameService, KeepsItsSecretAndStopsCleanly) {
+    REQUIRE_SERVICE();
+    LocalGameService service;
+    auto client = service.Client();
+    Player ann = SignIn(*client, "device-ann", "Ann");
+    Submit(*client, ann, 2, "1");
+    Call(*client, "GET", "/v1/saves/none", ann.Token);
+    EXPECT_EQ(Call(*client, "GET", "/v2/anything", ann.Token).Status, 404);
+    EXPECT_EQ(ann.Token.find(LocalGameService::Secret), std::string::npos);
+    EXPECT_EQ(service.StopGamed(), 0);
+    EXPECT_EQ(service.GamedLog().find(LocalGameService::Secret), std::string::npos);
+    EXPECT_EQ(service.GamedLog().find(ann.Token), std::string::npos);
+}
+
+TEST(GameService, RefusesToStartWithoutASecret) {
+    REQUIRE_SERVICE();
+    auto folder = std::filesystem::path(LocalGameService::Folder("gamed-nosecret"));
+    for (const std::string& secretLine : {std::string(), std::string("BREVANTOLMIRADE_GAMED_SECRET=short")}) {
+        std::vector<std::string> env;
+        if (!secretLine.empty()) env.push_back(secretLine);
+        pid_t pid = GamedTest::Spawn({BREV_GAMED_PROGRAM, "--listen", "127.0.0.1:0", "--redis", "127.0.0.1:1"},
+                                     folder / "gamed.log", env);
+        EXPECT_NE(GamedTest::WaitExit(pid, 20000), 0);
+    }
+    std::ifstream log(folder / "gamed.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("refusing to start"), std::string::npos);
+    EXPECT_EQ(text.find("listening"), std::string::npos);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
