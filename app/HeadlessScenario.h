@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace App {
+
+// A scripted headless run, read from one JSON object; every member is optional.
+struct HeadlessScenario {
+    struct Player {
+        std::string name;
+        std::int64_t score = 0;
+    };
+    enum class InputKind { Tap, Touch, Key };
+    struct InputEvent {
+        std::uint64_t frame = 0;
+        InputKind kind = InputKind::Tap;
+        std::string target;     // tap: the object name
+        float x = 0, y = 0;     // touch: screen pixels
+        std::string phase;      // touch: began, moved, stationary, ended, cancelled
+        int finger = 0;         // touch
+    };
+
+    double dt = 1.0 / 60.0;
+    std::optional<std::uint64_t> frames;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    int deviceLanguage = 10;
+
+    std::vector<bool> signIn{true};       // successive attempts; the last repeats
+    std::vector<bool> silentSignIn{true};
+    int latencyFrames = 1;
+    std::vector<Player> players;
+    bool cloudReadFails = false;
+    bool cloudCommitFails = false;
+
+    bool rewardedAvailable = true;
+    double loadSeconds = 0;
+    double videoSeconds = 1;
+    bool grantReward = true;
+
+    std::vector<InputEvent> input; // in frame order
+
+    // Throws ScenarioError with one line that names the member at fault.
+    static HeadlessScenario Parse(const std::string& json);
+    static HeadlessScenario Load(const std::filesystem::path& file);
+};
+
+class ScenarioError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace App
