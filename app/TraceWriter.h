@@ -1,0 +1,37 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+
+namespace App {
+
+// The headless run's trace: JSON Lines, one object per event, each stamped with the frame and the
+// game time at which it happened.
+class TraceWriter {
+public:
+    explicit TraceWriter(const std::filesystem::path& file);
+
+    void SetClock(std::uint64_t frame, double gameTime) {
+        currentFrame = frame;
+        currentTime = gameTime;
+    }
+    // {"message": "<class>", ...fields}
+    void Message(std::string_view className, const nlohmann::json& fields);
+    // {"log": "info" | "warning" | "exception", "text": ...}
+    void Log(std::string_view level, std::string_view text);
+    // {"end": {...}}: the last line.
+    void End(const nlohmann::json& summary);
+
+private:
+    void Write(nlohmann::json line);
+
+    std::ofstream out;
+    std::uint64_t currentFrame = 0;
+    double currentTime = 0;
+};
+
+} // namespace App
