@@ -1,0 +1,47 @@
+#include "common/localization/EnumExtensions.h"
+
+#include <gtest/gtest.h>
+
+namespace Sample {
+enum class Plain { First, Second };
+enum class Named { Small = 1, Large = 2 };
+} // namespace Sample
+
+namespace Assets::Common::Scripts::Extensions {
+template <>
+struct EnumDescription<Sample::Plain> {
+    static constexpr std::string_view FullName = "Sample.Plain";
+    static constexpr EnumMember<Sample::Plain> Members[] = {{Sample::Plain::First, "First"},
+                                                            {Sample::Plain::Second, "Second"}};
+};
+template <>
+struct EnumDescription<Sample::Named> {
+    static constexpr std::string_view FullName = "Sample.Named";
+    static constexpr EnumMember<Sample::Named> Members[] = {
+        {Sample::Named::Small, "Small", EnumNameAttribute("Little one")},
+        {Sample::Named::Large, "Large", EnumNameAttribute("")}};
+};
+} // namespace Assets::Common::Scripts::Extensions
+
+namespace {
+
+using Assets::Common::Scripts::Extensions::EnumExtensions;
+
+TEST(EnumExtensions, NamesValuesAndServesRepeatsFromTheCache) {
+    const std::size_t before = EnumExtensions::CacheSize();
+    EXPECT_EQ(EnumExtensions::GetName(Sample::Plain::First), "First");
+    EXPECT_EQ(EnumExtensions::GetName(Sample::Plain::Second), "Second");
+    EXPECT_EQ(EnumExtensions::CacheSize(), before + 2);
+
+    const std::string* cached = &EnumExtensions::GetName(Sample::Plain::First);
+    EXPECT_EQ(cached, &EnumExtensions::GetName(Sample::Plain::First));
+    EXPECT_EQ(EnumExtensions::CacheSize(), before + 2);
+}
+
+TEST(EnumExtensions, DescriptionOfTheValueWinsUnlessEmpty) {
+    EXPECT_EQ(EnumExtensions::GetName(Sample::Named::Small), "Little one");
+    EXPECT_EQ(EnumExtensions::GetName(Sample::Named::Large), "Large");
+    EXPECT_EQ(EnumExtensions::GetName(static_cast<Sample::Named>(7)), "7");
+}
+
+} // namespace
