@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 
 using Assets::Common::Scripts::Models::DateTimeOffset;
@@ -198,4 +200,84 @@ TEST(GameRecords, EveryTruncationOfARealFileIsADecodingError) {
             }
         }
     }
+}
+
+namespace {
+
+std::size_t Find(const std::vector<std::uint8_t>& bytes, std::initializer_list<std::uint8_t> pattern) {
+    const auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+    if (at == bytes.end()) throw std::logic_error("pattern not in the reference file");
+    return static_cast<std::size_t>(at - bytes.begin());
+}
+
+std::string DecodeError(const std::vector<std::uint8_t>& bytes) {
+    try {
+        RecordFormat<GameState>::Read(bytes);
+        return "decoded";
+    } catch (const RecordDecodingError& error) {
+        return error.what();
+    }
+}
+
+} // namespace
+
+TEST(GameRecords, RefusesStatesThatDoNotMapOntoTheRecords) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<std::uint8_t>&)> patch;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"room state is the state itself",
+         [](auto& b) { b[Find(b, {0x09, 0x03, 0, 0, 0}) + 1] = 0x01; }, "cyclic reference to object 1"},
+        {"room state is the slot array",
+         [](auto& b) { b[Find(b, {0x09, 0x03, 0, 0, 0}) + 1] = 0x06; }, "expected a Assets.Scripts.Models.States.RoomState record"},
+        {"list larger than its slots", [](auto& b) { b[Find(b, {0x09, 0x06, 0, 0, 0}) + 5] = 0x02; },
+         "list size 2 outside its slot array of 0"},
+        {"offset beyond fourteen hours",
+         [](auto& b) {
+             const std::size_t at = Find(b, {0x0d, 0x07}) + 2 + 8;
+             b[at] = 0x85;
+             b[at + 1] = 0x03;
+         },
+         "offset out of range: 901 minutes"},
+        {"dangling list", [](auto& b) { b[Find(b, {0x09, 0x05, 0, 0, 0}) + 1] = 0x42; }, "reference to object 66"},
+    };
+    for (const Case& c : cases) {
+        auto bytes = ReferenceRecord("gamestate-typical.data");
+        c.patch(bytes);
+        const std::string error = DecodeError(bytes);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(error.rfind("offset ", 0), 0u) << c.name << ": " << error;
+    }
+}
+
+TEST(GameRecords, AcceptsAnyUniqueIdNumbering) {
+    using TestSupport::RecordBytes;
+    const std::string list = "System.Collections.Generic.List`1[[Assets.Scripts.Models.Bonuses.BaseBonus, " + Lib + "]]";
+    RecordBytes b;
+    b.Header(77).Library(5, Lib);
+    // The state, its room by reference 1000, the date nested as -3.
+    b.U8(5).I32(77).Text("Assets.Scripts.Models.States.GameState").I32(3);
+    b.Text("<RoomState>k__BackingField").Text("BaseGameState+<Version>k__BackingField").Text("BaseGameState+<LastSaveDate>k__BackingField");
+    b.Raw({4, 1, 3}).Text("Assets.Scripts.Models.States.RoomState").I32(5).Text("System.DateTimeOffset").I32(5);
+    b.U8(9).I32(1000).U8(6).I32(12).Text("v7");
+    b.U8(4).I32(-3).Text("System.DateTimeOffset").I32(2).Text("DateTime").Text("OffsetMinutes").Raw({0, 0, 13, 7});
+    b.I64(NewYear2024 + 36000000000).I16(60);
+    // The slot array comes before the list that names it.
+    b.U8(7).I32(900).U8(0).I32(1).I32(2).U8(4).Text("Assets.Scripts.Models.Bonuses.BaseBonus").I32(5).U8(9).I32(31).U8(10);
+    b.U8(5).I32(31).Text("Assets.Scripts.Models.Bonuses.DoubleRewardBonus").I32(0).I32(5);
+    b.U8(5).I32(1000).Text("Assets.Scripts.Models.States.RoomState").I32(3);
+    b.Text("<AdsWatchedCount>k__BackingField").Text("<Bonuses>k__BackingField").Text("<CurrentUsersCount>k__BackingField");
+    b.Raw({0, 3, 0}).U8(9).Text(list).U8(16).I32(5).I64(42).U8(9).I32(2).I64(7);
+    b.U8(4).I32(2).Text(list).I32(3).Text("_items").Text("_size").Text("_version").Raw({4, 0, 0});
+    b.Text("Assets.Scripts.Models.Bonuses.BaseBonus[]").I32(5).U8(8).U8(8).U8(9).I32(900).I32(1).I32(1);
+    b.U8(11);
+    const auto state = RecordFormat<GameState>::Read(b.bytes);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->RoomState.AdsWatchedCount, 42);
+    EXPECT_EQ(state->RoomState.CurrentUsersCount, 7u);
+    EXPECT_EQ(state->Version(), std::optional<std::string>("v7"));
+    EXPECT_EQ(state->LastSaveDate.ToRoundTripString(), "2024-01-01T02:00:00.0000000+01:00");
+    EXPECT_EQ(BonusClasses(*state), std::vector<std::string>{Double});
 }
