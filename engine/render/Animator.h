@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/core/Component.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+struct AnimatorState {
+    std::string name;
+    float duration = 1; // seconds at speed 1
+    bool loop = false;  // without `next`: wrap at the end instead of holding the last frame
+    std::string next;   // entered when this state's time runs out; empty: none
+};
+
+// Taken as soon as its trigger is set while the current state is `from` (empty `from`: any state).
+struct AnimatorTransition {
+    std::string from;
+    std::string trigger;
+    std::string to;
+};
+
+// A state machine as data, shared by every animator that plays it. The first state is the entry.
+struct AnimatorController {
+    std::vector<AnimatorState> states;
+    std::vector<AnimatorTransition> transitions;
+
+    // -1 when no state has this name.
+    int IndexOf(std::string_view stateName) const;
+};
+
+struct AnimatorStateInfo {
+    std::string_view name;
+    float normalizedTime = 0; // 0 at entry, 1 at the end of one pass
+    float length = 0;
+    bool IsName(std::string_view n) const { return name == n; }
+};
+
+// Plays a controller on layer 0: advances after the frame's updates by delta time × speed, takes
+// trigger transitions first, then end-of-state transitions. A trigger stays set until a transition
+// uses it or it is reset.
+class Animator : public Cloneable<Animator> {
+public:
+    Animator() = default;
+    explicit Animator(std::shared_ptr<const AnimatorController> controller);
+
+    void SetController(std::shared_ptr<const AnimatorController> value);
+    const AnimatorController* Controller() const { return controller.get(); }
+
+    float Speed() const { return speed; }
+    void SetSpeed(float value) { speed = value; }
+
+    void SetTrigger(std::string_view trigger);
+    void ResetTrigger(std::string_view trigger);
+    bool IsTriggerSet(std::string_view trigger) const;
+
+    // Enters a state at once, from its start; unknown names throw std::invalid_argument.
+    void Play(std::string_view stateName);
+    // Only layer 0 exists; other layers throw std::out_of_range. Empty name without a controller.
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layerIndex) const;
+
+    // One evaluation step; the runtime calls it every frame with the frame's delta time.
+    void Advance(float deltaTime);
+
+protected:
+    void OnLateUpdate() override;
+
+private:
+    void Enter(int stateIndex);
+
+    std::shared_ptr<const AnimatorController> controller;
+    float speed = 1;
+    int current = -1;
+    float stateTime = 0;
+    std::vector<std::string> triggers;
+};
+
+} // namespace Engine

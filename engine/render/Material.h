@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/render/Color.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Engine {
+
+// Named colour and float properties; shared by every renderer or image that points at it.
+class Material {
+public:
+    explicit Material(std::string name = "Material", std::string shader = "Standard")
+        : name(std::move(name)), shader(std::move(shader)) {}
+
+    const std::string& GetName() const { return name; }
+    const std::string& Shader() const { return shader; }
+
+    void SetColor(std::string_view property, Color value);
+    // White for a property never set.
+    Color GetColor(std::string_view property) const;
+    void SetFloat(std::string_view property, float value);
+    // 0 for a property never set.
+    float GetFloat(std::string_view property) const;
+    bool HasProperty(std::string_view property) const;
+
+private:
+    std::string name;
+    std::string shader;
+    std::vector<std::pair<std::string, Color>> colors;
+    std::vector<std::pair<std::string, float>> floats;
+};
+
+// Per-renderer overrides laid over a material without changing it.
+class MaterialPropertyBlock {
+public:
+    void SetColor(std::string_view property, Color value);
+    void SetFloat(std::string_view property, float value);
+    const Color* FindColor(std::string_view property) const;
+    const float* FindFloat(std::string_view property) const;
+    bool IsEmpty() const { return colors.empty() && floats.empty(); }
+    void Clear() {
+        colors.clear();
+        floats.clear();
+    }
+
+private:
+    std::vector<std::pair<std::string, Color>> colors;
+    std::vector<std::pair<std::string, float>> floats;
+};
+
+} // namespace Engine

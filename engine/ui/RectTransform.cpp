@@ -1,0 +1,66 @@
+#include "engine/ui/RectTransform.h"
+
+#include "engine/core/GameObject.h"
+
+namespace Engine {
+
+RectTransform* RectTransform::ParentRect() const {
+    GameObject* parent = GetGameObject().Parent();
+    return parent ? parent->GetComponent<RectTransform>() : nullptr;
+}
+
+Rect RectTransform::GetRect() const {
+    Vector2 size = sizeDelta;
+    if (RectTransform* parent = ParentRect()) {
+        Rect p = parent->GetRect();
+        size.x += (anchorMax.x - anchorMin.x) * p.width;
+        size.y += (anchorMax.y - anchorMin.y) * p.height;
+    }
+    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+Vector2 RectTransform::AnchorReference() const {
+    RectTransform* parent = ParentRect();
+    if (!parent) return {};
+    Rect p = parent->GetRect();
+    float ax = anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x;
+    float ay = anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y;
+    return {p.x + ax * p.width, p.y + ay * p.height};
+}
+
+Vector2 RectTransform::AnchoredPosition() const {
+    Vector3 local = GetTransform().LocalPosition();
+    Vector2 ref = AnchorReference();
+    return {local.x - ref.x, local.y - ref.y};
+}
+
+void RectTransform::SetAnchoredPosition(Vector2 value) {
+    Transform& t = GetTransform();
+    Vector2 ref = AnchorReference();
+    Vector3 local = t.LocalPosition();
+    t.SetLocalPosition({ref.x + value.x, ref.y + value.y, local.z});
+}
+
+void RectTransform::GetWorldCorners(std::array<Vector3, 4>& corners) const {
+    Rect r = GetRect();
+    const Transform& t = GetTransform();
+    corners[0] = t.TransformPoint({r.XMin(), r.YMin(), 0});
+    corners[1] = t.TransformPoint({r.XMin(), r.YMax(), 0});
+    corners[2] = t.TransformPoint({r.XMax(), r.YMax(), 0});
+    corners[3] = t.TransformPoint({r.XMax(), r.YMin(), 0});
+}
+
+std::array<Vector3, 4> RectTransform::WorldCorners() const {
+    std::array<Vector3, 4> corners;
+    GetWorldCorners(corners);
+    return corners;
+}
+
+bool RectTransform::ContainsWorldPoint(Vector3 world) const {
+    Vector3 scale = GetTransform().LossyScale();
+    if (scale.x == 0 || scale.y == 0) return false;
+    Vector3 local = GetTransform().InverseTransformPoint(world);
+    return GetRect().Contains({local.x, local.y});
+}
+
+} // namespace Engine

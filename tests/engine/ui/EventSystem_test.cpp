@@ -1,0 +1,121 @@
+#include "support/EngineHarness.h"
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextLabel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Engine;
+
+class EventSystemTest : public ::testing::Test {
+protected:
+    EventSystemTest() {
+        harness.platform.SetScreenSize(1000, 2000);
+        canvas = &Scene().CreateObject("Canvas");
+        canvas->AddComponent<RectTransform>();
+        canvas->AddComponent<Canvas>();
+    }
+
+    Engine::Scene& Scene() { return harness.runtime.ActiveScene(); }
+
+    // A graphic centred at screen (x, y); canvas units are pixels from the screen centre.
+    template <class G = Image>
+    GameObject& Box(const std::string& name, GameObject& parent, float x, float y, float w, float h) {
+        GameObject& o = parent.CreateChild(name);
+        auto& rect = o.AddComponent<RectTransform>();
+        rect.sizeDelta = {w, h};
+        o.GetTransform().SetPosition({x, y, 0});
+        o.AddComponent<G>();
+        return o;
+    }
+
+    std::vector<std::string> HitNames(Vector2 at) {
+        std::vector<std::string> names;
+        for (auto& r : EventSystem::RaycastAll(at)) names.push_back(r.gameObject->GetName());
+        return names;
+    }
+
+    TestSupport::EngineHarness harness;
+    GameObject* canvas;
+};
+
+TEST_F(EventSystemTest, RootCanvasMapsWorldToScreenPixels) {
+    auto& rect = *canvas->GetComponent<RectTransform>();
+    EXPECT_EQ(rect.GetRect(), (Rect{-500, -1000, 1000, 2000}));
+    auto corners = rect.WorldCorners();
+    EXPECT_EQ(corners[0], (Vector3{0, 0, 0}));
+    EXPECT_EQ(corners[2], (Vector3{1000, 2000, 0}));
+}
+
+TEST_F(EventSystemTest, FrontMostFirstInDrawOrder) {
+    GameObject& back = Box("Back", *canvas, 500, 500, 400, 400);
+    Box("Child", back, 500, 500, 100, 100);
+    Box("Front", *canvas, 550, 550, 400, 400);
+    EXPECT_EQ(HitNames({500, 500}), (std::vector<std::string>{"Front", "Child", "Back"}));
+    EXPECT_EQ(HitNames({320, 320}), (std::vector<std::string>{"Back"}));
+    EXPECT_TRUE(HitNames({10, 1990}).empty());
+}
+
+TEST_F(EventSystemTest, SkipsInactiveObjectsNonTargetsAndGraphicsWithoutRectangles) {
+    Box("Hidden", *canvas, 500, 500, 100, 100).SetActive(false);
+    GameObject& parentOff = Box("ParentOff", *canvas, 0, 0, 10, 10);
+    Box("UnderInactive", parentOff, 500, 500, 100, 100);
+    parentOff.SetActive(false);
+    Box("Decor", *canvas, 500, 500, 100, 100).GetComponent<Image>()->SetRaycastTarget(false);
+    canvas->CreateChild("NoRect").AddComponent<Image>();
+    Box<TextLabel>("Label", *canvas, 500, 500, 100, 100);
+    EXPECT_EQ(HitNames({500, 500}), (std::vector<std::string>{"Label"}));
+}
+
+TEST_F(EventSystemTest, HigherSortingOrderCanvasIsInFrontAndSiblingMovesChangeOrder) {
+    GameObject& overlay = Scene().CreateObject("Overlay");
+    overlay.AddComponent<RectTransform>();
+    overlay.AddComponent<Canvas>().sortingOrder = 5;
+    Box("OnOverlay", overlay, 500, 500, 50, 50);
+    GameObject& a = Box("A", *canvas, 500, 500, 50, 50);
+    Box("B", *canvas, 500, 500, 50, 50);
+    EXPECT_EQ(HitNames({500, 500}), (std::vector<std::string>{"OnOverlay", "B", "A"}));
+    a.GetTransform().SetSiblingIndex(canvas->GetTransform().ChildCount() - 1);
+    EXPECT_EQ(HitNames({500, 500}), (std::vector<std::string>{"OnOverlay", "A", "B"}));
+}
+
+TEST_F(EventSystemTest, ScaledAndRotatedRectangles) {
+    GameObject& scaled = Box("Scaled", *canvas, 200, 200, 100, 100);
+    scaled.GetTransform().SetLocalScale({2, 2, 1});
+    GameObject& turned = Box("Turned", *canvas, 700, 700, 200, 20);
+    turned.GetTransform().SetLocalRotation(Quaternion::Euler(0, 0, 90));
+    EXPECT_EQ(HitNames({290, 290}), (std::vector<std::string>{"Scaled"}));
+    EXPECT_EQ(HitNames({700, 790}), (std::vector<std::string>{"Turned"}));
+    EXPECT_TRUE(HitNames({790, 700}).empty());
+}
+
+TEST(RectTransform, AnchorsStretchWithTheParentAndCornersFollowThePivot) {
+    TestSupport::EngineHarness harness;
+    GameObject& parent = harness.runtime.ActiveScene().CreateObject("Parent");
+    auto& parentRect = parent.AddComponent<RectTransform>();
+    parentRect.sizeDelta = {400, 200};
+    GameObject& child = parent.CreateChild("Child");
+    auto& rect = child.AddComponent<RectTransform>();
+    rect.anchorMin = {0, 0};
+    rect.anchorMax = {1, 0.5f};
+    rect.sizeDelta = {-20, 10};
+    rect.pivot = {0, 1};
+    EXPECT_EQ(rect.GetRect(), (Rect{0, -110, 380, 110}));
+    rect.SetAnchoredPosition({5, 0});
+    EXPECT_EQ(child.GetTransform().LocalPosition(), (Vector3{-195, 0, 0}));
+    auto corners = rect.WorldCorners();
+    EXPECT_EQ(corners[0], (Vector3{-195, -110, 0}));
+    EXPECT_EQ(corners[1], (Vector3{-195, 0, 0}));
+    EXPECT_EQ(corners[2], (Vector3{185, 0, 0}));
+    EXPECT_EQ(corners[3], (Vector3{185, -110, 0}));
+}
+
+} // namespace
