@@ -48,6 +48,7 @@ public:
     struct promise_type {
         RoutineScheduler* scheduler = nullptr;
         std::uint32_t slot = 0;
+        std::uint32_t generation = 0;
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

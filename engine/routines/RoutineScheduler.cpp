@@ -25,18 +25,19 @@ void Routine::promise_type::unhandled_exception() noexcept {
 }
 
 bool Routine::promise_type::FrameAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-    return h.promise().scheduler->SuspendForFrame(h.promise().slot, -1.0);
+    auto& p = h.promise();
+    return p.scheduler->SuspendForFrame(p.slot, p.generation, -1.0);
 }
 
 bool Routine::promise_type::TimeAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-    auto* s = h.promise().scheduler;
-    return s->SuspendForFrame(h.promise().slot, s->currentTime + seconds);
+    auto& p = h.promise();
+    return p.scheduler->SuspendForFrame(p.slot, p.generation, p.scheduler->currentTime + seconds);
 }
 
 bool Routine::promise_type::JoinAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-    auto* s = h.promise().scheduler;
-    if (target.Empty()) return s->SuspendForFrame(h.promise().slot, -1.0);
-    return s->SuspendOn(h.promise().slot, target);
+    auto& p = h.promise();
+    if (target.Empty()) return p.scheduler->SuspendForFrame(p.slot, p.generation, -1.0);
+    return p.scheduler->SuspendOn(p.slot, target);
 }
 
 bool Routine::promise_type::SubRoutineAwaiter::await_suspend(std::coroutine_handle<promise_type> h) {
@@ -70,6 +71,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, const void* owner) {
     slot.frame = routine.Release();
     slot.frame.promise().scheduler = this;
     slot.frame.promise().slot = index;
+    slot.frame.promise().generation = slot.generation;
     slot.live = true;
     slot.zombie = false;
     links[index].owner = owner;
@@ -90,6 +92,7 @@ void RoutineScheduler::Resume(std::uint32_t index) {
     slot.executing = false;
     if (slot.zombie) {
         // Stopped while on the stack: its waiters were already woken by Stop.
+        --zombies;
         Free(index);
     } else if (slot.frame.done()) {
         End(index);
@@ -105,6 +108,7 @@ void RoutineScheduler::End(std::uint32_t index) {
     links[index].waiters.clear();
     if (slot.executing) {
         slot.zombie = true;
+        ++zombies;
     } else {
         Free(index);
     }
@@ -129,10 +133,11 @@ void RoutineScheduler::WakeWaiters(std::vector<Waiter>& waiters) {
     }
 }
 
-bool RoutineScheduler::SuspendForFrame(std::uint32_t index, double wakeTime) {
-    Slot& slot = At(index);
-    if (slot.zombie) return true; // stopped during this step: never resumed again
-    queue.push_back({index, slot.generation, currentFrame, wakeTime});
+bool RoutineScheduler::SuspendForFrame(std::uint32_t index, std::uint32_t generation, double wakeTime) {
+    // The slot is only read when some routine was stopped mid-step: the common path touches the
+    // queue and the routine's own frame alone.
+    if (zombies > 0 && At(index).zombie) return true; // never resumed again
+    queue.push_back({index, generation, currentFrame, wakeTime});
     return true;
 }
 

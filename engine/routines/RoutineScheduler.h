@@ -82,7 +82,7 @@ private:
     void Free(std::uint32_t slot);
 
     // Called from the awaiters of a running routine.
-    bool SuspendForFrame(std::uint32_t slot, double wakeTime);
+    bool SuspendForFrame(std::uint32_t slot, std::uint32_t generation, double wakeTime);
     bool SuspendOn(std::uint32_t slot, RoutineHandle target);
     bool SuspendOnChild(std::uint32_t slot, Routine& child);
 
@@ -96,6 +96,7 @@ private:
     double currentTime = 0;
     std::size_t running = 0;
     bool shuttingDown = false;
+    std::uint32_t zombies = 0; // routines stopped while on the stack, not yet freed
 };
 
 } // namespace Engine
