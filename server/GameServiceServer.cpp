@@ -29,6 +29,7 @@ using nlohmann::json;
 constexpr std::string_view DefaultName = "Player";
 constexpr std::size_t MaxNameBytes = 64;
 constexpr int MaxRows = 100;
+constexpr std::size_t MaxDescriptionBytes = 1000;
 constexpr std::int64_t MaxPlayedTimeMs = std::int64_t{1} << 53;
 
 std::int64_t NowMs() {
@@ -98,7 +99,8 @@ json SaveJson(const std::string& name, const SavedGame& save, bool withData) {
     json out = {{"name", name},
                 {"playedTimeMs", save.PlayedTimeMs},
                 {"version", save.Version},
-                {"modifiedAt", save.ModifiedAtMs}};
+                {"modifiedAt", save.ModifiedAtMs},
+                {"description", save.Description}};
     if (withData) out["data"] = Base64::Encode(save.Data);
     return out;
 }
@@ -149,7 +151,7 @@ struct GameServiceServer::Impl {
     json SignInDevice(const httplib::Request& request);
     json Refresh(const httplib::Request& request);
     json SubmitScore(const httplib::Request& request, const Session& session, const std::string& board);
-    json AroundMe(const httplib::Request& request, const Session& session, const std::string& board);
+    json LoadPage(const httplib::Request& request, const Session& session, const std::string& board, bool fromTop);
     json ReadSave(const Session& session, const std::string& name);
     json CommitSave(const httplib::Request& request, const Session& session, const std::string& name);
 };
@@ -218,8 +220,8 @@ json GameServiceServer::Impl::SubmitScore(const httplib::Request& request, const
     return {{"best", result.Best}, {"improved", result.Improved}, {"replayed", result.Replayed}};
 }
 
-json GameServiceServer::Impl::AroundMe(const httplib::Request& request, const Session& session,
-                                       const std::string& board) {
+json GameServiceServer::Impl::LoadPage(const httplib::Request& request, const Session& session,
+                                       const std::string& board, bool fromTop) {
     if (!config.LimitsFor(board)) throw HttpError(404, "no leaderboard \"" + board + "\"");
     int rows = 1;
     if (request.has_param("rows")) {
@@ -228,7 +230,7 @@ json GameServiceServer::Impl::AroundMe(const httplib::Request& request, const Se
         if (error != std::errc() || end != text.data() + text.size() || rows < 1 || rows > MaxRows)
             throw HttpError(400, "\"rows\" must be an integer from 1 to " + std::to_string(MaxRows));
     }
-    BoardPage page = boards.AroundPlayer(board, session.PlayerId, rows);
+    BoardPage page = boards.Page(board, session.PlayerId, rows, fromTop);
     json entries = json::array();
     for (const auto& entry : page.Entries)
         entries.push_back(
@@ -250,7 +252,13 @@ json GameServiceServer::Impl::CommitSave(const httplib::Request& request, const 
     if (!data) throw HttpError(400, "\"data\" must be base64");
     std::int64_t played = RequireInteger(body, "playedTimeMs", 0, MaxPlayedTimeMs);
     std::int64_t version = RequireInteger(body, "version", 0, MaxPlayedTimeMs);
-    CommitResult result = saves.Commit(session.PlayerId, name, version, played, *data);
+    std::string description;
+    if (body.contains("description")) {
+        description = RequireText(body, "description");
+        if (description.size() > MaxDescriptionBytes || !IsDisplayText(description))
+            throw HttpError(400, "\"description\" must be at most 1000 bytes of text without control characters");
+    }
+    CommitResult result = saves.Commit(session.PlayerId, name, version, played, description, *data);
     if (!result.Committed)
         throw HttpError(409, "another device committed a copy with a longer played time",
                         {{"current", SaveJson(name, result.Current, true)}});
@@ -296,9 +304,9 @@ void GameServiceServer::Impl::Dispatch(const httplib::Request& request, httplib:
         Session session = Owner(request, parts[2]);
         return reply(SubmitScore(request, session, boardAt(4)));
     }
-    if (method == "GET" && is({"v1", "leaderboards", "", "around-me"})) {
+    if (method == "GET" && (is({"v1", "leaderboards", "", "around-me"}) || is({"v1", "leaderboards", "", "top"}))) {
         Session session = Owner(request, {});
-        return reply(AroundMe(request, session, boardAt(2)));
+        return reply(LoadPage(request, session, boardAt(2), parts[3] == "top"));
     }
     if (is({"v1", "saves", ""})) return saveCall({}, 2);
     if (is({"v1", "players", "", "saves", ""})) return saveCall(parts[2], 4);
@@ -335,6 +343,7 @@ GameServiceServer::GameServiceServer(ServerConfig config, std::string secret, st
                       ? impl->config.Threads
                       : static_cast<int>(std::max(8u, std::thread::hardware_concurrency()));
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    http.set_tcp_nodelay(true);
     http.set_keep_alive_max_count(1'000'000);
     http.set_keep_alive_timeout(5);
     http.set_read_timeout(5);

@@ -75,10 +75,11 @@ SubmitResult LeaderboardStore::Submit(const std::string& board, const BoardLimit
     return SubmitResult{record.Best, record.Entered && !replayed, replayed};
 }
 
-BoardPage LeaderboardStore::AroundPlayer(const std::string& board, const std::string& playerId, int rows) {
+BoardPage LeaderboardStore::Page(const std::string& board, const std::string& playerId, int rows, bool fromTop) {
     std::string order = Key(board, "z"), members = Key(board, "m"), names = Key(board, "n");
     std::string rowText = std::to_string(rows);
-    RedisValue reply = pool.Acquire()->Eval(PageScript(), {order, members, names}, {playerId, rowText});
+    RedisValue reply = pool.Acquire()->Eval(PageScript(), {order, members, names},
+                                            {playerId, rowText, fromTop ? "top" : "centred"});
 
     BoardPage page;
     page.Count = reply.At(0).AsInteger();
@@ -95,8 +96,11 @@ BoardPage LeaderboardStore::AroundPlayer(const std::string& board, const std::st
         entry.Name = storedName.IsNil() ? std::string() : storedName.AsText();
         entry.Rank = start + static_cast<std::int64_t>(i) + 1;
         entry.Value = ScoreKey::Decode(member);
-        if (entry.Rank == playerRank + 1 && entry.PlayerId == playerId) page.Player = entry;
         page.Entries.push_back(std::move(entry));
+    }
+    if (playerRank >= 0) {
+        const std::string& mine = reply.At(5).AsText();
+        page.Player = BoardEntry{playerId, {}, playerRank + 1, ScoreKey::Decode(mine)};
     }
     return page;
 }

@@ -42,7 +42,8 @@ public:
     // Throws HttpError 400 for an implausible rise and 409 for a submission id reused with another value.
     SubmitResult Submit(const std::string& board, const BoardLimits& limits, const std::string& playerId,
                         const std::string& name, std::int64_t value, const std::string& submissionId);
-    BoardPage AroundPlayer(const std::string& board, const std::string& playerId, int rows);
+    // Rows centred on the player (from the top when the player has no entry), or the top rows.
+    BoardPage Page(const std::string& board, const std::string& playerId, int rows, bool fromTop);
 
 private:
     RedisPool& pool;

@@ -15,30 +15,33 @@ std::string Key(const std::string& playerId, const std::string& name) {
     return "gs:save:{" + playerId + "}:" + name;
 }
 
+std::string TextOrEmpty(const RedisValue& value) {
+    return value.IsNil() ? std::string() : value.AsText();
+}
+
+// Fields in the order both the read and the commit script answer with them.
+SavedGame FromFields(const RedisValue& reply, std::size_t first) {
+    return SavedGame{TextOrEmpty(reply.At(first + 4)), reply.At(first + 1).AsInteger(), reply.At(first).AsInteger(),
+                     reply.At(first + 2).AsInteger(), TextOrEmpty(reply.At(first + 3))};
+}
+
 }  // namespace
 
 SaveStore::SaveStore(RedisPool& pool) : pool(pool) {}
 
 std::optional<SavedGame> SaveStore::Read(const std::string& playerId, const std::string& name) {
-    RedisValue reply = pool.Acquire()->Command({"HMGET", Key(playerId, name), "version", "played", "modified", "data"});
+    RedisValue reply = pool.Acquire()->Command(
+        {"HMGET", Key(playerId, name), "version", "played", "modified", "description", "data"});
     if (reply.At(0).IsNil()) return std::nullopt;
-    return SavedGame{reply.At(3).IsNil() ? std::string() : reply.At(3).AsText(), reply.At(1).AsInteger(),
-                     reply.At(0).AsInteger(), reply.At(2).AsInteger()};
+    return FromFields(reply, 0);
 }
 
 CommitResult SaveStore::Commit(const std::string& playerId, const std::string& name, std::int64_t expectedVersion,
-                               std::int64_t playedTimeMs, const std::string& data) {
+                               std::int64_t playedTimeMs, const std::string& description, const std::string& data) {
     std::string expected = std::to_string(expectedVersion), played = std::to_string(playedTimeMs);
-    RedisValue reply = pool.Acquire()->Eval(CommitScript(), {Key(playerId, name)}, {expected, played, data});
-    CommitResult result;
-    result.Committed = reply.At(0).AsInteger() == 1;
-    if (result.Committed) {
-        result.Current = SavedGame{data, reply.At(2).AsInteger(), reply.At(1).AsInteger(), reply.At(3).AsInteger()};
-    } else {
-        result.Current = SavedGame{reply.At(4).IsNil() ? std::string() : reply.At(4).AsText(), reply.At(2).AsInteger(),
-                                   reply.At(1).AsInteger(), reply.At(3).AsInteger()};
-    }
-    return result;
+    RedisValue reply =
+        pool.Acquire()->Eval(CommitScript(), {Key(playerId, name)}, {expected, played, description, data});
+    return CommitResult{reply.At(0).AsInteger() == 1, FromFields(reply, 1)};
 }
 
 }  // namespace Gamed

@@ -13,6 +13,7 @@ struct SavedGame {
     std::int64_t PlayedTimeMs = 0;
     std::int64_t Version = 0;
     std::int64_t ModifiedAtMs = 0;
+    std::string Description;
 };
 
 struct CommitResult {
@@ -22,7 +23,7 @@ struct CommitResult {
 };
 
 // Saved games in Redis, one hash per save, slotted by player: gs:save:{player}:<name>
-// with fields version, played (ms), modified (ms since epoch) and data (raw bytes).
+// with fields version, played (ms), modified (ms since epoch), description and data (raw bytes).
 class SaveStore {
 public:
     explicit SaveStore(RedisPool& pool);
@@ -30,7 +31,7 @@ public:
     std::optional<SavedGame> Read(const std::string& playerId, const std::string& name);
     // expectedVersion is the version the device read (0: none). Atomic in Redis.
     CommitResult Commit(const std::string& playerId, const std::string& name, std::int64_t expectedVersion,
-                        std::int64_t playedTimeMs, const std::string& data);
+                        std::int64_t playedTimeMs, const std::string& description, const std::string& data);
 
 private:
     RedisPool& pool;

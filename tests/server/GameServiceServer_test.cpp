@@ -83,11 +83,17 @@ TEST(GameService, PageIsCentredOnThePlayerAndClampedAtTheEnds) {
     EXPECT_EQ(ranks(players[0], 4), (std::vector<int>{4, 5, 6, 7}));
     EXPECT_EQ(ranks(players[3], 100).size(), 7u);
 
-    // No entry yet: the bottom of the board, no player row.
+    // No entry yet: the top of the board, no player row.
     Reply page = Page(*client, newcomer, 2);
     EXPECT_EQ(page.Body["count"], 7);
     EXPECT_TRUE(page.Body["player"].is_null());
-    EXPECT_EQ(ranks(newcomer, 2), (std::vector<int>{6, 7}));
+    EXPECT_EQ(ranks(newcomer, 2), (std::vector<int>{1, 2}));
+
+    // The top rows, with the player's own entry wherever it is.
+    Reply top = Call(*client, "GET", std::string(Board) + "top?rows=2", players[0].Token);
+    EXPECT_EQ(top.Body["entries"][0]["value"], 14);
+    EXPECT_EQ(top.Body["entries"].size(), 2u);
+    EXPECT_EQ(top.Body["player"], (json{{"rank", 7}, {"value", 2}}));
 
     for (const char* rows : {"0", "101", "x", "-1"})
         EXPECT_EQ(Call(*client, "GET", std::string(Board) + "around-me?rows=" + rows, newcomer.Token).Status, 400);
@@ -229,13 +235,14 @@ TEST(GameService, TwoDevicesCommittingOneSaveKeepTheLongestPlayed) {
     EXPECT_EQ(Call(*phone, "GET", path, onPhone.Token).Status, 404);
 
     // Both opened the missing save (version 0); the phone commits first.
-    Reply phoneCommit = Call(*phone, "PUT", path, onPhone.Token, {{"data", "cGhvbmU="}, {"playedTimeMs", 60000}, {"version", 0}});
+    Reply phoneCommit = Call(*phone, "PUT", path, onPhone.Token, {{"data", "cGhvbmU="}, {"playedTimeMs", 60000}, {"version", 0}, {"description", "on the phone"}});
     ASSERT_EQ(phoneCommit.Status, 200);
     EXPECT_EQ(phoneCommit.Body["version"], 1);
     Reply shorter = Call(*tablet, "PUT", path, onTablet.Token, {{"data", "dGFibGV0"}, {"playedTimeMs", 30000}, {"version", 0}});
     EXPECT_EQ(shorter.Status, 409);
     EXPECT_EQ(shorter.Body["current"]["data"], "cGhvbmU=");
     EXPECT_EQ(shorter.Body["current"]["playedTimeMs"], 60000);
+    EXPECT_EQ(shorter.Body["current"]["description"], "on the phone");
     Reply longer = Call(*tablet, "PUT", path, onTablet.Token, {{"data", "dGFibGV0"}, {"playedTimeMs", 90000}, {"version", 0}});
     EXPECT_EQ(longer.Status, 200);
     EXPECT_EQ(longer.Body["version"], 2);
