@@ -21,17 +21,6 @@ Engine::Routine ChangeFloat(float initial, float target, std::function<void(floa
     } while (t < 1.0f);
 }
 
-Engine::Routine ChangeFloatFrom(std::function<float()> initialGetter, float target,
-                                std::function<void(float)> callback, float duration) {
-    const float initial = initialGetter();
-    float t = 0.0f;
-    do {
-        t += Engine::Time::DeltaTime() / duration;
-        callback(initial + (target - initial) * Clamp01(t));
-        co_await Engine::NextFrame{};
-    } while (t < 1.0f);
-}
-
 Engine::Routine ChangeVector(Engine::Vector3 initial, Engine::Vector3 target,
                              std::function<void(Engine::Vector3)> callback, float duration) {
     float t = 0.0f;
@@ -63,8 +52,9 @@ ICoroutineBuilder& ChangeValue(ICoroutineBuilder& builder, float initialValue, f
 ICoroutineBuilder& ChangeValue(ICoroutineBuilder& builder, std::function<float()> initialValueAction,
                                float targetValue, std::function<void(float)> valueUpdateCallback,
                                float duration) {
+    // The factory runs when the chain reaches the step: that is when the start value is read.
     return builder.Add(
-        [=] { return ChangeFloatFrom(initialValueAction, targetValue, valueUpdateCallback, duration); });
+        [=] { return ChangeFloat(initialValueAction(), targetValue, valueUpdateCallback, duration); });
 }
 
 ICoroutineBuilder& ChangeValue(ICoroutineBuilder& builder, Engine::Vector3 initialValue,
