@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace Assets::Common::Scripts::Helpers {
+
+// Replaces a file's content so that a crash or a full disk at any point leaves either the old
+// content or the new one: the bytes go to a temporary file in the same folder, are flushed to
+// the device, and the temporary file is renamed over the old one.
+class AtomicFile {
+public:
+    // Both steps; std::runtime_error with the path and the system's reason on failure, after
+    // which the old file is untouched and no temporary file is left.
+    static void Write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+    // The first step alone: the written and flushed temporary file, not yet in place.
+    static std::filesystem::path WriteTemporary(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+    // The second step: renames the temporary file over `path` and flushes the folder.
+    static void Commit(const std::filesystem::path& temporary, const std::filesystem::path& path);
+
+    static std::filesystem::path TemporaryPath(const std::filesystem::path& path);
+};
+
+} // namespace Assets::Common::Scripts::Helpers
