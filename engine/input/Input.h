@@ -19,6 +19,9 @@ class Input {
 public:
     static constexpr int BackKeyCode = 27;
 
+    // The input of the current runtime's frame.
+    static const Input& Current();
+
     const std::vector<Touch>& Touches() const { return touches; }
     int TouchCount() const { return static_cast<int>(touches.size()); }
     const Touch& GetTouch(int index) const { return touches.at(static_cast<std::size_t>(index)); }

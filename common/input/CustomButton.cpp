@@ -1,0 +1,18 @@
+#include "common/input/CustomButton.h"
+
+#include "common/input/InputSystem.h"
+#include "common/input/NotImplementedError.h"
+#include "engine/core/GameObject.h"
+
+namespace Assets::Common::Scripts::Components {
+
+void CustomButton::OnStart() {
+    InputSubscriber::OnStart();
+    inputSystem->OnBeginTouchSubscribers.push_back(this);
+}
+
+void CustomButton::ThrowNoAction() const {
+    throw Exceptions::NotImplementedError("Button '" + GetGameObject().GetName() + "' has no action");
+}
+
+} // namespace Assets::Common::Scripts::Components

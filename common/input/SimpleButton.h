@@ -1,0 +1,22 @@
+#pragma once
+
+#include "common/input/CustomButton.h"
+
+namespace Assets::Common::Scripts::Components {
+
+// Runs its action and nothing else; window backgrounds and the settings buttons build on it.
+class SimpleButton : public Engine::Cloneable<SimpleButton, CustomButton> {
+public:
+    SimpleButton() = default;
+    // A copy has no action until it is initialized.
+    SimpleButton(const SimpleButton& other) : Cloneable(other) {}
+
+    void Initialize(Action value) { callback = std::move(value); }
+    // Throws NotImplementedError when no action was given.
+    void TouchBeganCallback(Engine::Vector2 position) override;
+
+private:
+    Action callback;
+};
+
+} // namespace Assets::Common::Scripts::Components

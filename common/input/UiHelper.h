@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/EventSystem.h"
+
+#include <vector>
+
+namespace Assets::Common::Scripts::Helpers {
+
+// The interface hit test at the first touch's position, as the touch dispatcher sees it.
+class UiHelper {
+public:
+    // Front-most first; objects inactive themselves or in the hierarchy are dropped. Empty without a touch.
+    static std::vector<Engine::GameObject*> GetCurrentlyHoverdObjects();
+    static void GetCurrentlyHoverdObjects(std::vector<Engine::GameObject*>& out);
+
+    // For each hovered object, in order, its first component that is a TType; objects without one are skipped.
+    template <class TType>
+    static std::vector<TType*> GetCurrentlyHoverdObjects() {
+        std::vector<TType*> out;
+        GetCurrentlyHoverdObjects<TType>(out);
+        return out;
+    }
+    template <class TType>
+    static void GetCurrentlyHoverdObjects(std::vector<TType*>& out) {
+        out.clear();
+        std::vector<Engine::GameObject*>& objects = Scratch();
+        GetCurrentlyHoverdObjects(objects);
+        for (Engine::GameObject* object : objects)
+            for (auto& component : object->Components())
+                if (auto* t = dynamic_cast<TType*>(component.get())) {
+                    out.push_back(t);
+                    break;
+                }
+    }
+
+    // Whether `target` is hit at the first touch's position, active or not. False without a touch.
+    static bool IsPointerOverUIObject(const Engine::GameObject* target);
+
+private:
+    static std::vector<Engine::GameObject*>& Scratch();
+    static std::vector<Engine::UiRaycastResult>& Results();
+};
+
+} // namespace Assets::Common::Scripts::Helpers

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "common/core/ITickSystemListener.h"
+#include "common/core/MessagingSubscriber.h"
+#include "common/coroutines/CommonCoroutineBuilderExtensions.h"
+#include "common/coroutines/CoroutineFactory.h"
+#include "common/input/IBackButtonListener.h"
+#include "common/modals/BaseModalComponent.h"
+#include "common/modals/IModal.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+
+#include <algorithm>
+#include <any>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace Assets::Common::Scripts::Managers {
+
+// Keeps the open modal windows as a stack, oldest first. A window opened while others are still
+// appearing initializes and shows only after their show animations have ended. Closes the top
+// window on the back key; removes a window once it reports that its close animation has ended.
+template <class TModal>
+class BaseModalManager : public Messaging::MessagingSubscriber,
+                         public Contracts::IModalManager,
+                         public Contracts::IBackButtonListener,
+                         public Systems::ITickSystemListener {
+    static_assert(std::is_base_of_v<Components::BaseModalComponent, TModal>, "windows are BaseModalComponents");
+
+public:
+    // Consumes the key whenever a window is open, closeable or not.
+    bool ProcessBackButton() override {
+        if (openedModals.empty()) return false;
+        Components::BaseModalComponent* top = openedModals.back();
+        if (top->IsCloseable) top->Close();
+        return true;
+    }
+
+    std::optional<float> Interval() const override { return 0.0f; }
+
+    void TickWithInterval() override {
+        if (!Engine::Input::Current().GetKeyDown(Engine::Input::BackKeyCode) || openedModals.empty()) return;
+        Components::BaseModalComponent* top = openedModals.back();
+        if (top->IsCloseable) top->Close();
+    }
+
+    // A copy of a template under overrdieParent (or the container), or the object itself when it is
+    // not a template; in the stack from now on.
+    virtual TModal& Open(TModal& prefab, Engine::Transform* overrdieParent, std::any argument) {
+        TModal* window = &prefab;
+        if (prefab.IsPrefab) {
+            Engine::Transform* parent = overrdieParent ? overrdieParent : container;
+            window = &Engine::Runtime::Current().Instantiate(prefab, prefab.GetGameObject(), parent);
+        }
+        // A copy of an inactive template would never start.
+        window->GetGameObject().SetActive(true);
+        window->CloseCallback = [this](Components::BaseModalComponent& modal, bool force) { Close(modal, force); };
+        window->Argument = std::move(argument);
+
+        namespace Steps = Coroutines::CommonCoroutineBuilderExtensions;
+        Coroutines::BuilderPtr opening = coroutineFactory->Create();
+        for (Components::BaseModalComponent* open : openedModals)
+            if (open->ActiveCoroutine) Steps::Join(*opening, open->ActiveCoroutine->GetCoroutine());
+        opening->Add([window] { return window->Initialize(); });
+        Steps::AddAction(*opening, [window] { window->Show(); });
+        opening->Run();
+        window->BindCoroutine(std::move(opening));
+
+        openedModals.push_back(window);
+        return *window;
+    }
+
+    // Every window's CloseCallback. Safe to repeat: a second call finds the window gone from the stack.
+    void Close(Components::BaseModalComponent& modal, bool force) {
+        if (!modal.IsCloseable && !force) return;
+        modal.GetGameObject().SetActive(false);
+        if (modal.IsPrefab) Engine::Runtime::Current().Destroy(modal.GetGameObject());
+        auto it = std::find(openedModals.begin(), openedModals.end(), &modal);
+        if (it != openedModals.end()) openedModals.erase(it);
+    }
+
+    const std::vector<Components::BaseModalComponent*>& OpenedModals() const { return openedModals; }
+
+protected:
+    // The subclass passes its complete list of message names, so the hub sees them at subscription.
+    BaseModalManager(Coroutines::CoroutineFactory& factory, Messaging::MessagingHub& hub,
+                     std::vector<std::string> subscribedMessages)
+        : Messaging::MessagingSubscriber(hub, std::move(subscribedMessages)), coroutineFactory(&factory) {}
+
+    std::vector<Components::BaseModalComponent*> openedModals;
+    Engine::Transform* container = nullptr;
+    Coroutines::CoroutineFactory* coroutineFactory;
+};
+
+} // namespace Assets::Common::Scripts::Managers
