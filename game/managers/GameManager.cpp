@@ -1,0 +1,101 @@
+#include "game/managers/GameManager.h"
+
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "common/coroutines/CommonCoroutineBuilderExtensions.h"
+#include "common/coroutines/CoroutineFactory.h"
+#include "common/messages/SaveMessage.h"
+#include "common/services/LeaderboardManager.h"
+#include "engine/core/Log.h"
+#include "game/messages/AdCountIncreasedMessage.h"
+#include "game/messages/PlaceChangedMessage.h"
+#include "game/models/GameState.h"
+
+#ifndef BREVANTOLMIRADE_LEADERBOARD_ID
+#define BREVANTOLMIRADE_LEADERBOARD_ID "CgkIlP7tq8EbEAIQAQ"
+#endif
+
+namespace Assets::Scripts::Managers {
+
+namespace {
+
+using namespace Common::Scripts;
+namespace Steps = Coroutines::CommonCoroutineBuilderExtensions;
+
+constexpr const char* StoredPlacementLine = "Placement refresh failed; going on with the stored placement";
+
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+} // namespace
+
+const std::string_view GameManager::leaderBoardId = BREVANTOLMIRADE_LEADERBOARD_ID;
+
+GameManager::GameManager(Models::States::GameState& gameState, Messaging::MessagingHub& messagingHub,
+                         Common::Scripts::Managers::LeaderboardManager& leaderboardManager,
+                         Coroutines::CoroutineFactory& coroutineFactory)
+    : MessagingSubscriber(messagingHub, {}), gameState(gameState), leaderboardManager(leaderboardManager),
+      coroutineFactory(coroutineFactory) {}
+
+void GameManager::After(float seconds, std::function<void()> action) {
+    auto builder = coroutineFactory.Create();
+    Steps::Wait(*builder, seconds);
+    Steps::AddAction(*builder, std::move(action));
+    builder->Run();
+}
+
+void GameManager::IncreaseWatchedAdsCount(std::int64_t count) {
+    const std::int64_t increment = count == 1 ? 2 * count : count;
+    auto& room = gameState.RoomState;
+    room.AdsWatchedCount = SaturatingAdd(room.AdsWatchedCount, increment);
+    leaderboardManager.SubmitScore(std::string(leaderBoardId), room.AdsWatchedCount);
+    messagingHub.Send(Models::Messages::AdCountIncreasedMessage(room.AdsWatchedCount));
+    messagingHub.Send(Messaging::SaveMessage());
+    After(1.0f, [this] { RefreshPlacement(); });
+}
+
+void GameManager::RefreshPlacement(std::function<void()> callback) {
+    const int retries = callback ? FirstRefreshRetries : 0;
+    Refresh(std::move(callback), retries);
+}
+
+void GameManager::Refresh(std::function<void()> callback, int retriesLeft) {
+    std::function<void()> onSignInFailed;
+    if (callback) {
+        // The start sequence waits on this callback: retry a little, then go on without the service.
+        onSignInFailed = [this, callback, retriesLeft] {
+            if (retriesLeft > 0) {
+                After(FirstRefreshRetryDelay, [this, callback, retriesLeft] { Refresh(callback, retriesLeft - 1); });
+                return;
+            }
+            Engine::Log::Warning(StoredPlacementLine);
+            callback();
+        };
+    }
+    leaderboardManager.LoadLeaderboardValues(
+        std::string(leaderBoardId), 1,
+        [this, callback](const Common::Scripts::Models::LeaderboardPlayerInfo& data) {
+            ApplyPlacement(data);
+            if (callback) callback();
+        },
+        std::move(onSignInFailed));
+}
+
+void GameManager::ApplyPlacement(const Common::Scripts::Models::LeaderboardPlayerInfo& data) {
+    auto& room = gameState.RoomState;
+    const auto& fresh = data.PlayerScore();
+    std::optional<Models::Messages::PlaceChangedMessage> placeChanged;
+    if (room.PlayerScore && room.PlayerScore->Rank != fresh.Rank) placeChanged.emplace(room.PlayerScore->Rank, fresh.Rank);
+    room.CurrentUsersCount = data.UsersCount();
+    room.PlayerScore = fresh;
+    if (fresh.Value >= room.AdsWatchedCount) room.AdsWatchedCount = fresh.Value;
+    // Sent last, so its subscribers find the new score in the state.
+    if (placeChanged) messagingHub.Send(*placeChanged);
+}
+
+} // namespace Assets::Scripts::Managers

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "common/core/MessagingSubscriber.h"
+
+namespace Assets::Common::Scripts::Managers {
+class LeaderboardManager;
+}
+namespace Assets::Common::Scripts::Models {
+class LeaderboardPlayerInfo;
+}
+namespace Assets::Common::Scripts::Coroutines {
+class CoroutineFactory;
+}
+namespace Assets::Scripts::Models::States {
+class GameState;
+}
+
+namespace Assets::Scripts::Managers {
+
+// The game's rules: a watched advertisement becomes score, the score goes to the leaderboard, and
+// the player's place is refreshed from it and announced when it changes.
+class GameManager : public Common::Scripts::Messaging::MessagingSubscriber {
+public:
+    // The game's one leaderboard, a build setting of the game service.
+    static const std::string_view leaderBoardId;
+    // A start-up refresh whose sign-in fails is tried this many more times before play goes on.
+    static constexpr int FirstRefreshRetries = 2;
+    static constexpr float FirstRefreshRetryDelay = 2.0f;
+
+    GameManager(Models::States::GameState& gameState, Common::Scripts::Messaging::MessagingHub& messagingHub,
+                Common::Scripts::Managers::LeaderboardManager& leaderboardManager,
+                Common::Scripts::Coroutines::CoroutineFactory& coroutineFactory);
+
+    // One watched advertisement (count 1) adds 2; any other count is added as it is.
+    void IncreaseWatchedAdsCount(std::int64_t count = 1);
+    // With a callback (the start sequence), play always goes on: after the retries the stored
+    // placement stands and the callback runs. Without one, a failed sign-in changes nothing.
+    void RefreshPlacement(std::function<void()> callback = nullptr);
+
+    void Notify(const Common::Scripts::Messaging::IHubMessage&) override {}
+
+private:
+    void Refresh(std::function<void()> callback, int retriesLeft);
+    void ApplyPlacement(const Common::Scripts::Models::LeaderboardPlayerInfo& data);
+    void After(float seconds, std::function<void()> action);
+
+    Models::States::GameState& gameState;
+    Common::Scripts::Managers::LeaderboardManager& leaderboardManager;
+    Common::Scripts::Coroutines::CoroutineFactory& coroutineFactory;
+};
+
+} // namespace Assets::Scripts::Managers
