@@ -29,7 +29,8 @@ public:
 
     // The stored record; null when there is no file or its root is of another class. A file that
     // does not decode raises a RecordDecodingError, one that can't be read a std::runtime_error.
-    virtual std::shared_ptr<TData> Load() {
+    // Not virtual: a derived store's Load hides it (see SettingsManager).
+    std::shared_ptr<TData> Load() {
         const auto bytes = store.Read();
         if (!bytes) return nullptr;
         return Serialization::RecordFormat<TData>::Read(*bytes);
