@@ -1,0 +1,43 @@
+#include "common/localization/ImageLocalizedComponent.h"
+
+#include "common/core/DiContainer.h"
+#include "common/messages/LanguageChangedMessage.h"
+#include "common/persistence/BaseGameSettings.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Image.h"
+
+#include <stdexcept>
+
+namespace Assets::Common::Scripts::Components {
+
+const std::vector<std::string>& ImageLocalizedComponent::SubscribedMessages() const {
+    static const std::vector<std::string> names{std::string(Messaging::LanguageChangedMessage::ClassName)};
+    return names;
+}
+
+void ImageLocalizedComponent::OnCreate() { image = GetGameObject().GetComponent<Engine::Image>(); }
+
+void ImageLocalizedComponent::OnStart() {
+    Initialize();
+    settings = &Systems::DiContainer::Resolve<Models::BaseGameSettings>();
+    SyncImage();
+}
+
+void ImageLocalizedComponent::Notify(const Messaging::IHubMessage& message) {
+    if (message.GetClassName() == Messaging::LanguageChangedMessage::ClassName) SyncImage();
+}
+
+void ImageLocalizedComponent::SyncImage() {
+    const int language = settings->Language;
+    for (const Models::ImageLocalization& entry : localizedImages)
+        if (entry.Language == language) {
+            if (!image)
+                throw std::logic_error("Localized image on '" + GetGameObject().GetName() + "' has no image");
+            image->SetSprite(entry.Sprite);
+            return;
+        }
+    throw std::out_of_range("Localized image on '" + GetGameObject().GetName() + "' has no sprite for language " +
+                            std::to_string(language));
+}
+
+} // namespace Assets::Common::Scripts::Components
