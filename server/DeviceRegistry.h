@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/Redis.h"
+#include "server/RequestLimit.h"
 
 #include <string>
 
@@ -13,7 +14,7 @@ public:
     explicit DeviceRegistry(RedisPool& pool);
 
     // The device's player, created on its first sign-in. Throws HttpError 401 for a wrong secret.
-    std::string SignIn(const std::string& deviceId, const std::string& deviceSecret, std::int64_t nowMs);
+    std::string SignIn(const RequestLimit& budget, const std::string& deviceId, const std::string& deviceSecret, std::int64_t nowMs);
 
 private:
     RedisPool& pool;

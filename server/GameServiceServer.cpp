@@ -5,8 +5,8 @@
 #include "server/HttpError.h"
 #include "server/LeaderboardStore.h"
 #include "server/LuaScripts.h"
-#include "server/RateLimiter.h"
 #include "server/Redis.h"
+#include "server/RequestLimit.h"
 #include "server/SaveStore.h"
 #include "server/ServerLog.h"
 #include "server/SessionTokens.h"
@@ -129,8 +129,7 @@ struct GameServiceServer::Impl {
           redis(std::move(redisHost), redisPort),
           boards(redis, this->config),
           saves(redis),
-          devices(redis),
-          limiter(redis) {}
+          devices(redis) {}
 
     ServerConfig config;
     SessionTokens tokens;
@@ -138,7 +137,6 @@ struct GameServiceServer::Impl {
     LeaderboardStore boards;
     SaveStore saves;
     DeviceRegistry devices;
-    RateLimiter limiter;
     httplib::Server http;
 
     void Handle(const httplib::Request& request, httplib::Response& response);
@@ -172,7 +170,6 @@ Session GameServiceServer::Impl::Owner(const httplib::Request& request, std::str
     Session session = Authenticate(request);
     if (!pathPlayer.empty() && pathPlayer != session.PlayerId)
         throw HttpError(403, "this data belongs to another player");
-    limiter.Check("p:" + session.PlayerId, config.RequestsPerMinute);
     return session;
 }
 
@@ -192,9 +189,9 @@ json GameServiceServer::Impl::SignInDevice(const httplib::Request& request) {
         if (name.size() > MaxNameBytes || !IsDisplayText(name))
             throw HttpError(400, "\"name\" must be at most 64 bytes of text without control characters");
     }
-    limiter.Check("d:" + deviceId, config.SignInsPerMinute);
     std::int64_t now = NowMs();
-    std::string playerId = devices.SignIn(deviceId, deviceSecret, now);
+    std::string playerId =
+        devices.SignIn(RequestLimit::ForDevice(deviceId, config.SignInsPerMinute), deviceId, deviceSecret, now);
     return {{"token", tokens.Issue(playerId, name, now)},
             {"playerId", playerId},
             {"expiresIn", tokens.Lifetime().count()}};
@@ -202,6 +199,8 @@ json GameServiceServer::Impl::SignInDevice(const httplib::Request& request) {
 
 json GameServiceServer::Impl::Refresh(const httplib::Request& request) {
     Session session = Owner(request, {});
+    static const RedisScript countScript(LuaScripts::CountRequest);
+    RequestLimit::ForPlayer(session.PlayerId, config.RequestsPerMinute).Eval(*redis.Acquire(), countScript, {}, {});
     return {{"token", tokens.Issue(session.PlayerId, session.Name, NowMs())},
             {"playerId", session.PlayerId},
             {"expiresIn", tokens.Lifetime().count()}};
@@ -216,7 +215,8 @@ json GameServiceServer::Impl::SubmitScore(const httplib::Request& request, const
     const std::string& submissionId = RequireText(body, "submissionId");
     if (!IsIdentifier(submissionId, 1, 64))
         throw HttpError(400, "\"submissionId\" must be 1 to 64 letters, digits, '.', '_' or '-'");
-    SubmitResult result = boards.Submit(board, *limits, session.PlayerId, session.Name, value, submissionId);
+    SubmitResult result = boards.Submit(RequestLimit::ForBoard(board, session.PlayerId, config.RequestsPerMinute),
+                                        board, *limits, session.PlayerId, session.Name, value, submissionId);
     return {{"best", result.Best}, {"improved", result.Improved}, {"replayed", result.Replayed}};
 }
 
@@ -230,7 +230,8 @@ json GameServiceServer::Impl::LoadPage(const httplib::Request& request, const Se
         if (error != std::errc() || end != text.data() + text.size() || rows < 1 || rows > MaxRows)
             throw HttpError(400, "\"rows\" must be an integer from 1 to " + std::to_string(MaxRows));
     }
-    BoardPage page = boards.Page(board, session.PlayerId, rows, fromTop);
+    BoardPage page = boards.Page(RequestLimit::ForBoard(board, session.PlayerId, config.RequestsPerMinute), board,
+                                 session.PlayerId, rows, fromTop);
     json entries = json::array();
     for (const auto& entry : page.Entries)
         entries.push_back(
@@ -240,7 +241,7 @@ json GameServiceServer::Impl::LoadPage(const httplib::Request& request, const Se
 }
 
 json GameServiceServer::Impl::ReadSave(const Session& session, const std::string& name) {
-    auto save = saves.Read(session.PlayerId, name);
+    auto save = saves.Read(RequestLimit::ForPlayer(session.PlayerId, config.RequestsPerMinute), session.PlayerId, name);
     if (!save) throw HttpError(404, "no saved game \"" + name + "\"");
     return SaveJson(name, *save, true);
 }
@@ -258,7 +259,8 @@ json GameServiceServer::Impl::CommitSave(const httplib::Request& request, const 
         if (description.size() > MaxDescriptionBytes || !IsDisplayText(description))
             throw HttpError(400, "\"description\" must be at most 1000 bytes of text without control characters");
     }
-    CommitResult result = saves.Commit(session.PlayerId, name, version, played, description, *data);
+    CommitResult result = saves.Commit(RequestLimit::ForPlayer(session.PlayerId, config.RequestsPerMinute),
+                                       session.PlayerId, name, version, played, description, *data);
     if (!result.Committed)
         throw HttpError(409, "another device committed a copy with a longer played time",
                         {{"current", SaveJson(name, result.Current, true)}});
@@ -373,7 +375,7 @@ void GameServiceServer::Prepare() {
     auto connection = impl->redis.Acquire();
     connection->Command({"PING"});
     for (const char* text : {LuaScripts::SubmitScore, LuaScripts::AroundPlayer, LuaScripts::CommitSave,
-                             LuaScripts::SignInDevice, LuaScripts::CountRequest})
+                             LuaScripts::ReadSave, LuaScripts::SignInDevice, LuaScripts::CountRequest})
         connection->Command({"SCRIPT", "LOAD", text});
 }
 

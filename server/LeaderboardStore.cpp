@@ -52,7 +52,8 @@ Record ParseRecord(const std::string& text) {
 
 LeaderboardStore::LeaderboardStore(RedisPool& pool, const ServerConfig& config) : pool(pool), config(config) {}
 
-SubmitResult LeaderboardStore::Submit(const std::string& board, const BoardLimits& limits, const std::string& playerId,
+SubmitResult LeaderboardStore::Submit(const RequestLimit& budget, const std::string& board, const BoardLimits& limits,
+                                      const std::string& playerId,
                                       const std::string& name, std::int64_t value, const std::string& submissionId) {
     std::string order = Key(board, "z"), members = Key(board, "m"), names = Key(board, "n"),
                 buckets = Key(board, "b"), sequence = Key(board, "seq"),
@@ -62,8 +63,8 @@ SubmitResult LeaderboardStore::Submit(const std::string& board, const BoardLimit
                 pointsPerAd = std::to_string(limits.LimitRise ? limits.PointsPerAd : 0), adsPerMinute = std::to_string(limits.AdsPerMinute),
                 burstAds = std::to_string(limits.BurstAds), ttl = std::to_string(config.SubmissionIdLifetimeSeconds);
 
-    RedisValue reply = pool.Acquire()->Eval(
-        SubmitScript(), {order, members, names, buckets, sequence, submission},
+    RedisValue reply = budget.Eval(
+        *pool.Acquire(), SubmitScript(), {order, members, names, buckets, sequence, submission},
         {playerId, name, key, high, low, decimal, pointsPerAd, adsPerMinute, burstAds, ttl});
 
     const std::string& outcome = reply.At(0).AsText();
@@ -75,18 +76,18 @@ SubmitResult LeaderboardStore::Submit(const std::string& board, const BoardLimit
     return SubmitResult{record.Best, record.Entered && !replayed, replayed};
 }
 
-BoardPage LeaderboardStore::Page(const std::string& board, const std::string& playerId, int rows, bool fromTop) {
+BoardPage LeaderboardStore::Page(const RequestLimit& budget, const std::string& board, const std::string& playerId, int rows, bool fromTop) {
     std::string order = Key(board, "z"), members = Key(board, "m"), names = Key(board, "n");
     std::string rowText = std::to_string(rows);
-    RedisValue reply = pool.Acquire()->Eval(PageScript(), {order, members, names},
-                                            {playerId, rowText, fromTop ? "top" : "centred"});
+    RedisValue reply = budget.Eval(*pool.Acquire(), PageScript(), {order, members, names},
+                                   {playerId, rowText, fromTop ? "top" : "centred"});
 
     BoardPage page;
-    page.Count = reply.At(0).AsInteger();
-    std::int64_t playerRank = reply.At(1).AsInteger();
-    std::int64_t start = reply.At(2).AsInteger();
-    const RedisValue& rowMembers = reply.At(3);
-    const RedisValue& rowNames = reply.At(4);
+    page.Count = reply.At(1).AsInteger();
+    std::int64_t playerRank = reply.At(2).AsInteger();
+    std::int64_t start = reply.At(3).AsInteger();
+    const RedisValue& rowMembers = reply.At(4);
+    const RedisValue& rowNames = reply.At(5);
     for (std::size_t i = 0; i < rowMembers.Elements.size(); ++i) {
         const std::string& member = rowMembers.At(i).AsText();
         if (member.size() <= PlayerOffset) throw RedisError("malformed board member");
@@ -99,7 +100,7 @@ BoardPage LeaderboardStore::Page(const std::string& board, const std::string& pl
         page.Entries.push_back(std::move(entry));
     }
     if (playerRank >= 0) {
-        const std::string& mine = reply.At(5).AsText();
+        const std::string& mine = reply.At(6).AsText();
         page.Player = BoardEntry{playerId, {}, playerRank + 1, ScoreKey::Decode(mine)};
     }
     return page;

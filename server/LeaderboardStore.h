@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/Redis.h"
+#include "server/RequestLimit.h"
 #include "server/ServerConfig.h"
 
 #include <cstdint>
@@ -35,15 +36,17 @@ struct BoardPage {
 //   gs:lb:{B}:b    hash player -> plausibility bucket "milliAds:lastMs"
 //   gs:lb:{B}:seq  counter of entries made, the "first reached" order of ties
 //   gs:lb:{B}:sub:<player>:<submission>  answer to a submission, expiring
+//   gs:lb:{B}:rl:<player>  request counter
 class LeaderboardStore {
 public:
     LeaderboardStore(RedisPool& pool, const ServerConfig& config);
 
     // Throws HttpError 400 for an implausible rise and 409 for a submission id reused with another value.
-    SubmitResult Submit(const std::string& board, const BoardLimits& limits, const std::string& playerId,
+    SubmitResult Submit(const RequestLimit& budget, const std::string& board, const BoardLimits& limits,
+                        const std::string& playerId,
                         const std::string& name, std::int64_t value, const std::string& submissionId);
     // Rows centred on the player (from the top when the player has no entry), or the top rows.
-    BoardPage Page(const std::string& board, const std::string& playerId, int rows, bool fromTop);
+    BoardPage Page(const RequestLimit& budget, const std::string& board, const std::string& playerId, int rows, bool fromTop);
 
 private:
     RedisPool& pool;

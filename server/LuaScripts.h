@@ -1,11 +1,12 @@
 #pragma once
 
-// Texts of server/lua/*.lua, compiled in by the build.
+// Texts of server/lua/*.lua, each behind the request counter of RateLimit.lua, compiled in by the build.
 namespace Gamed::LuaScripts {
 
 extern const char* const SubmitScore;
 extern const char* const AroundPlayer;
 extern const char* const CommitSave;
+extern const char* const ReadSave;
 extern const char* const SignInDevice;
 extern const char* const CountRequest;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/Redis.h"
+#include "server/RequestLimit.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,14 +24,15 @@ struct CommitResult {
 };
 
 // Saved games in Redis, one hash per save, slotted by player: gs:save:{player}:<name>
-// with fields version, played (ms), modified (ms since epoch), description and data (raw bytes).
+// with fields version, played (ms), modified (ms since epoch), description and data (raw bytes);
+// the player's request counter gs:rl:{player} shares the slot.
 class SaveStore {
 public:
     explicit SaveStore(RedisPool& pool);
 
-    std::optional<SavedGame> Read(const std::string& playerId, const std::string& name);
+    std::optional<SavedGame> Read(const RequestLimit& budget, const std::string& playerId, const std::string& name);
     // expectedVersion is the version the device read (0: none). Atomic in Redis.
-    CommitResult Commit(const std::string& playerId, const std::string& name, std::int64_t expectedVersion,
+    CommitResult Commit(const RequestLimit& budget, const std::string& playerId, const std::string& name, std::int64_t expectedVersion,
                         std::int64_t playedTimeMs, const std::string& description, const std::string& data);
 
 private:

@@ -1,6 +1,8 @@
 -- The first sign-in of a device creates its player; later ones return the stored credentials.
--- KEYS: device    ARGV: player, salt, hash, createdMs
-local stored = redis.call('HMGET', KEYS[1], 'player', 'salt', 'hash')
-if stored[1] then return stored end
-redis.call('HSET', KEYS[1], 'player', ARGV[1], 'salt', ARGV[2], 'hash', ARGV[3], 'created', ARGV[4])
-return {ARGV[1], ARGV[2], ARGV[3]}
+-- KEYS: counter, device    ARGV: window, limit, player, salt, hash, createdMs
+local limited = Limited()
+if limited then return limited end
+local stored = redis.call('HMGET', KEYS[2], 'player', 'salt', 'hash')
+if stored[1] then return {'ok', stored[1], stored[2], stored[3]} end
+redis.call('HSET', KEYS[2], 'player', ARGV[3], 'salt', ARGV[4], 'hash', ARGV[5], 'created', ARGV[6])
+return {'ok', ARGV[3], ARGV[4], ARGV[5]}

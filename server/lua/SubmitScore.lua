@@ -1,15 +1,21 @@
 -- Report a score: the best is kept, ties go to whoever reached the value first, rises are held to a
 -- per-player token bucket, and a repeated submission id returns the first answer without applying again.
 -- Values travel as two 32-bit halves of their offset form: Lua numbers are doubles.
--- KEYS: order, members, names, buckets, sequence, submission
--- ARGV: player, name, key, high, low, value, pointsPerAd (0: rises unchecked), adsPerMinute, burstAds,
---       submissionTtlSeconds
-local previous = redis.call('GET', KEYS[6])
+-- KEYS: counter, order, members, names, buckets, sequence, submission
+-- ARGV: window, limit, player, name, key, high, low, value, pointsPerAd (0: rises unchecked), adsPerMinute,
+--       burstAds, submissionTtlSeconds
+-- Answer: 'ok' or 'replay' with the record "value|entered|best key"; or 'implausible'.
+local limited = Limited()
+if limited then return limited end
+local order, members, names, buckets, sequence, submission = KEYS[2], KEYS[3], KEYS[4], KEYS[5], KEYS[6], KEYS[7]
+local player, name, key, value = ARGV[3], ARGV[4], ARGV[5], ARGV[8]
+local pointsPerAd, adsPerMinute, burstAds, ttl = tonumber(ARGV[9]), tonumber(ARGV[10]), tonumber(ARGV[11]), ARGV[12]
+
+local previous = redis.call('GET', submission)
 if previous then return {'replay', previous} end
 
-local player = ARGV[1]
-local newHigh, newLow = tonumber(ARGV[4]), tonumber(ARGV[5])
-local current = redis.call('HGET', KEYS[2], player)
+local newHigh, newLow = tonumber(ARGV[6]), tonumber(ARGV[7])
+local current = redis.call('HGET', members, player)
 local bestHigh, bestLow = 2147483648, 0
 if current then
   bestHigh = 4294967295 - tonumber(string.sub(current, 1, 8), 16)
@@ -17,7 +23,7 @@ if current then
 end
 local improved = newHigh > bestHigh or (newHigh == bestHigh and newLow > bestLow)
 
-if improved and tonumber(ARGV[7]) > 0 then
+if improved and pointsPerAd > 0 then
   local riseHigh, riseLow = newHigh - bestHigh, newLow - bestLow
   if riseLow < 0 then
     riseLow = riseLow + 4294967296
@@ -26,10 +32,9 @@ if improved and tonumber(ARGV[7]) > 0 then
   if riseHigh > 0 then return {'implausible'} end
   local clock = redis.call('TIME')
   local now = tonumber(clock[1]) * 1000 + math.floor(tonumber(clock[2]) / 1000)
-  local pointsPerAd, adsPerMinute = tonumber(ARGV[7]), tonumber(ARGV[8])
-  local capacity = tonumber(ARGV[9]) * 1000
+  local capacity = burstAds * 1000
   local tokens, last = capacity, now
-  local bucket = redis.call('HGET', KEYS[4], player)
+  local bucket = redis.call('HGET', buckets, player)
   if bucket then
     local colon = string.find(bucket, ':', 1, true)
     tokens = tonumber(string.sub(bucket, 1, colon - 1))
@@ -39,20 +44,20 @@ if improved and tonumber(ARGV[7]) > 0 then
   tokens = math.min(capacity, tokens + math.floor(elapsed * adsPerMinute / 60))
   local need = math.ceil(riseLow / pointsPerAd) * 1000
   if need > tokens then return {'implausible'} end
-  redis.call('HSET', KEYS[4], player, string.format('%.0f:%.0f', tokens - need, now))
+  redis.call('HSET', buckets, player, string.format('%.0f:%.0f', tokens - need, now))
 end
 
 local best = current
 local entered = improved or not current
 if entered then
-  local sequence = redis.call('INCR', KEYS[5])
-  best = ARGV[3] .. string.format('%08x%08x', math.floor(sequence / 4294967296), sequence % 4294967296) .. player
-  if current then redis.call('ZREM', KEYS[1], current) end
-  redis.call('ZADD', KEYS[1], 0, best)
-  redis.call('HSET', KEYS[2], player, best)
+  local arrival = redis.call('INCR', sequence)
+  best = key .. string.format('%08x%08x', math.floor(arrival / 4294967296), arrival % 4294967296) .. player
+  if current then redis.call('ZREM', order, current) end
+  redis.call('ZADD', order, 0, best)
+  redis.call('HSET', members, player, best)
 end
-redis.call('HSET', KEYS[3], player, ARGV[2])
+redis.call('HSET', names, player, name)
 
-local record = ARGV[6] .. '|' .. (entered and '1' or '0') .. '|' .. string.sub(best, 1, 16)
-redis.call('SET', KEYS[6], record, 'EX', ARGV[10])
+local record = value .. '|' .. (entered and '1' or '0') .. '|' .. string.sub(best, 1, 16)
+redis.call('SET', submission, record, 'EX', ttl)
 return {'ok', record}

@@ -284,7 +284,7 @@ TEST(GameService, LimitsRequestsBodiesAndBoards) {
     int limited = 0;
     for (int i = 0; i < 8; ++i)
         if (Page(*client, ann, 1).Status == 429) ++limited;
-    EXPECT_EQ(limited, 4);  // the unknown board's page was the first of five; the oversized body was never counted
+    EXPECT_EQ(limited, 3);  // neither the unknown board nor the oversized body was counted
     auto page = client->Get((std::string(Board) + "around-me").c_str(), {{"Authorization", "Bearer " + ann.Token}});
     EXPECT_EQ(page->status, 429);
     EXPECT_FALSE(page->get_header_value("Retry-After").empty());
