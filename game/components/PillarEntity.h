@@ -1,0 +1,47 @@
+#pragma once
+
+#include "common/coroutines/ICoroutineBuilder.h"
+#include "engine/core/Math.h"
+#include "game/components/Entity.h"
+
+namespace Engine {
+class TextMesh;
+class Transform;
+}
+namespace Assets::Common::Scripts::Coroutines {
+class CoroutineFactory;
+}
+
+namespace Assets::Scripts::Components {
+
+// One pillar of the leaderboard row, with the label of the place it shows.
+class PillarEntity : public Engine::Cloneable<PillarEntity, Entity> {
+public:
+    PillarEntity() = default;
+
+    // The pillar's place label.
+    Engine::TextMesh* rankingText = nullptr;
+    // Where the avatar stands on top of the pillar.
+    Engine::Transform* PlayerSpawnPosition = nullptr;
+
+    int Rank() const { return rank; }
+    Engine::Vector3 RankingTextInitialPosition() const { return rankingTextInitialPosition; }
+
+    void HideTexts();
+    // Sets Rank at once and returns the unrun label chain: fade out (unless empty), new text, fade in.
+    Common::Scripts::Coroutines::BuilderPtr SetRankText(int newRank);
+
+    void RemapReferences(const Engine::ObjectMap& map) override;
+
+protected:
+    void OnStart() override;
+
+private:
+    Common::Scripts::Coroutines::CoroutineFactory& Factory();
+
+    Engine::Vector3 rankingTextInitialPosition{};
+    Common::Scripts::Coroutines::CoroutineFactory* coroutineFactory = nullptr;
+    int rank = 0;
+};
+
+} // namespace Assets::Scripts::Components

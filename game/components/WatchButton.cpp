@@ -1,0 +1,120 @@
+#include "game/components/WatchButton.h"
+
+#include "common/core/DiContainer.h"
+#include "common/coroutines/CommonCoroutineBuilderExtensions.h"
+#include "common/coroutines/CoroutineFactory.h"
+#include "common/input/InputHelper.h"
+#include "common/services/IronSourceManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/components/TransitionScreenComponent.h"
+#include "game/managers/GameManager.h"
+#include "game/messages/PlayStartUiAnimationMessage.h"
+
+namespace Assets::Scripts::Components {
+
+using Common::Scripts::Coroutines::CoroutineFactory;
+using Common::Scripts::Helpers::InputHelper;
+using Common::Scripts::Systems::DiContainer;
+using Models::Messages::PlayStartUiAnimationMessage;
+using Tolvenark::Integration::IronSources::IronSourceManager;
+namespace Steps = Common::Scripts::Coroutines::CommonCoroutineBuilderExtensions;
+
+namespace {
+constexpr std::size_t ColorMaterialIndex = 1;
+}
+
+const std::vector<std::string>& WatchButton::SubscribedMessages() const {
+    static const std::vector<std::string> names{std::string(PlayStartUiAnimationMessage::ClassName)};
+    return names;
+}
+
+void WatchButton::Notify(const Common::Scripts::Messaging::IHubMessage& message) {
+    if (dynamic_cast<const PlayStartUiAnimationMessage*>(&message) && animator) animator->SetTrigger(OpenedTrigger);
+}
+
+Engine::Routine WatchButton::InitializeRoutine() {
+    // Already subscribed when first active; the hub ignores the repeat.
+    MessagingSubscriberComponent::Initialize();
+    animator = GetGameObject().GetComponent<Engine::Animator>();
+    meshRenderer = GetGameObject().GetComponent<Engine::MeshRenderer>();
+    adsManager = &DiContainer::Resolve<IronSourceManager>();
+    gameManager = &DiContainer::Resolve<Managers::GameManager>();
+    coroutineFactory = &DiContainer::Resolve<CoroutineFactory>();
+    buttonsMask = Engine::LayerMask::GetMask({ButtonsLayer});
+    co_await Engine::NextFrame{};
+    initialized = true;
+}
+
+void WatchButton::OnUpdate() {
+    SetColor();
+    PlayParticles();
+    ProcessTouches();
+}
+
+void WatchButton::SetColor() {
+    if (!adsManager || !meshRenderer) return;
+    if (meshRenderer->SharedMaterials().size() <= ColorMaterialIndex) return;
+    // Cleared rather than made anew, so the frame does not allocate.
+    colorBlock.Clear();
+    colorBlock.SetColor(ColorProperty, adsManager->RewardedAdIsLoaded() ? enableColor : disabledColor);
+    meshRenderer->SetPropertyBlock(colorBlock, static_cast<int>(ColorMaterialIndex));
+}
+
+void WatchButton::PlayParticles() {
+    if (!animator || !glowParticleSystem) return;
+    if (!animator->GetCurrentAnimatorStateInfo(0).IsName(StartAnimationState)) return;
+    glowParticleSystem->GetGameObject().SetActive(true);
+    bool available = adsManager && adsManager->RewardedAdIsLoaded();
+    glowParticleSystem->SetEmissionEnabled(available);
+    if (!glowParticleSystem->IsPlaying()) glowParticleSystem->Play();
+}
+
+void WatchButton::ProcessTouches() {
+    if (!initialized) return;
+    for (const Engine::Touch& touch : InputHelper::GetTouches()) {
+        if (touch.phase != Engine::TouchPhase::Began) continue;
+        // Only the first touch that began this frame is tested.
+        Engine::Camera* camera = Engine::Camera::Main();
+        if (!camera) return;
+        Engine::Ray ray = camera->ScreenPointToRay({touch.position.x, touch.position.y, 0.0f});
+        if (Engine::Physics::Raycast(ray, RayLength, buttonsMask)) PressButton([this] { ShowRewardedAd(); });
+        return;
+    }
+}
+
+void WatchButton::PressButton(std::function<void()> callback) {
+    if (activeCoroutine || !adsManager->RewardedAdIsLoaded()) return;
+    Engine::Transform* container = parentContainer ? parentContainer : &GetTransform();
+    float y0 = container->Position().y;
+    auto setHeight = [container](float y) {
+        Engine::Vector3 p = container->Position();
+        p.y = y;
+        container->SetPosition(p);
+    };
+    auto chain = coroutineFactory->Create();
+    Steps::ChangeValue(*chain, y0, y0 - PressDepth, setHeight, PressSeconds);
+    Steps::ChangeValue(*chain, y0, y0, setHeight, PressSeconds);
+    chain->InParallel();
+    if (transitionScreenComponent) chain->Add(*transitionScreenComponent->Show());
+    chain->InSequence();
+    Steps::AddAction(*chain, std::move(callback));
+    Steps::AddAction(*chain, [this] { activeCoroutine.reset(); });
+    if (transitionScreenComponent) chain->Add(*transitionScreenComponent->Hide());
+    activeCoroutine = chain;
+    chain->Run();
+}
+
+void WatchButton::ShowRewardedAd() {
+    adsManager->ShowRewardedAd([this](bool success) {
+        if (success) gameManager->IncreaseWatchedAdsCount(1);
+    });
+}
+
+} // namespace Assets::Scripts::Components

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "common/core/IInitializable.h"
+#include "common/core/MessagingSubscriberComponent.h"
+#include "common/coroutines/ICoroutineBuilder.h"
+#include "engine/render/Color.h"
+#include "engine/render/Material.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+class Animator;
+class MeshRenderer;
+class ParticleSystem;
+class Transform;
+}
+namespace Tolvenark::Integration::IronSources {
+class IronSourceManager;
+}
+namespace Assets::Scripts::Managers {
+class GameManager;
+}
+namespace Assets::Common::Scripts::Coroutines {
+class CoroutineFactory;
+}
+
+namespace Assets::Scripts::Components {
+
+class TransitionScreenComponent;
+
+// Keeps the subscriber's Initialize and the initialisation routine's Initialize apart.
+class InitializableRoutine : public Common::Scripts::Contracts::IInitializable {
+public:
+    Engine::Routine Initialize() final { return InitializeRoutine(); }
+
+protected:
+    virtual Engine::Routine InitializeRoutine() = 0;
+};
+
+// The game's one action: touched while a rewarded video is available, it sinks, covers the screen,
+// shows the video and uncovers. Its colour and glow show whether a video is available.
+class WatchButton : public Common::Scripts::Messaging::MessagingSubscriberComponent, public InitializableRoutine {
+public:
+    static constexpr std::string_view ButtonsLayer = "Buttons";
+    static constexpr std::string_view OpenedTrigger = "Opened";
+    static constexpr std::string_view StartAnimationState = "PlayButtonStartAnimation";
+    static constexpr std::string_view ColorProperty = "_BaseColor";
+    static constexpr float RayLength = 200.0f;
+    static constexpr float PressDepth = 0.4f;
+    static constexpr float PressSeconds = 0.2f;
+
+    // The object that sinks when the button is pressed.
+    Engine::Transform* parentContainer = nullptr;
+    TransitionScreenComponent* transitionScreenComponent = nullptr;
+    Engine::ParticleSystem* glowParticleSystem = nullptr;
+    Engine::Color enableColor = Engine::Color::Green();
+    Engine::Color disabledColor{0.5f, 0.5f, 0.5f, 1.0f};
+
+    const std::vector<std::string>& SubscribedMessages() const override;
+    void Notify(const Common::Scripts::Messaging::IHubMessage& message) override;
+
+    bool IsInitialized() const { return initialized; }
+    const Common::Scripts::Coroutines::BuilderPtr& ActiveCoroutine() const { return activeCoroutine; }
+
+protected:
+    Engine::Routine InitializeRoutine() override;
+    void OnUpdate() override;
+
+private:
+    void SetColor();
+    void PlayParticles();
+    void ProcessTouches();
+    void PressButton(std::function<void()> callback);
+    void ShowRewardedAd();
+
+    Engine::Animator* animator = nullptr;
+    Tolvenark::Integration::IronSources::IronSourceManager* adsManager = nullptr;
+    Managers::GameManager* gameManager = nullptr;
+    Common::Scripts::Coroutines::CoroutineFactory* coroutineFactory = nullptr;
+    Common::Scripts::Coroutines::BuilderPtr activeCoroutine;
+    Engine::MeshRenderer* meshRenderer = nullptr;
+    Engine::MaterialPropertyBlock colorBlock;
+    bool initialized = false;
+    int buttonsMask = 0;
+};
+
+} // namespace Assets::Scripts::Components
