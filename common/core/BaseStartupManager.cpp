@@ -3,18 +3,37 @@
 #include "common/coroutines/CoroutineFactory.h"
 #include "common/core/DiContainer.h"
 #include "common/core/MessagingHub.h"
+#include "common/core/SplashScreenComponent.h"
 #include "common/core/TickSystem.h"
+#include "common/input/BackButtonSystem.h"
+#include "common/input/InputSystem.h"
+#include "common/localization/LocalizationManager.h"
+#include "common/services/IAdsSettingsProvider.h"
+#include "common/services/IronSourceManager.h"
+#include "common/services/LeaderboardManager.h"
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "sdk/gameservices/GameServicesPlatform.h"
 
 namespace Assets::Common::Scripts::Components {
 
 using Systems::DiContainer;
+
+// The game's advertising policy: advertisements are never disabled.
+class BaseStartupManager::AdSettingsProvider : public Tolvenark::Integration::IronSources::IAdsSettingsProvider {
+public:
+    bool AdDisabled() const override { return false; }
+};
 
 void BaseStartupManager::OnCreate() {
     UndDestroyableComponent::OnCreate();
     if (GetGameObject().GetName().empty()) return; // a duplicate on its way out
     OnHostCreated();
     Initialize();
+}
+
+void BaseStartupManager::OnHostCreated() {
+    if (splashScreenComponent) splashScreenComponent->Show();
 }
 
 void BaseStartupManager::Initialize() {
@@ -24,12 +43,30 @@ void BaseStartupManager::Initialize() {
     tickSystem->UpdateRegistrations();
 }
 
+void BaseStartupManager::PreparePlatform() {
+    Engine::Application::SetSleepTimeout(Engine::Application::NeverSleep);
+    if (!gameServices) return; // a host without a game service: sign-in is never reached
+    Sdk::GameServices::ClientConfiguration configuration;
+    configuration.EnableSavedGames = true;
+    gameServices->Initialize(configuration);
+    Sdk::GameServices::GameServicesPlatform::Activate(gameServices);
+}
+
 void BaseStartupManager::RegisterDependencies() {
-    coroutineFactory =
-        &DiContainer::RegisterInstance<Coroutines::CoroutineFactory>(std::make_shared<Coroutines::CoroutineFactory>(*this));
-    tickSystem = &DiContainer::RegisterInstance<Systems::TickSystem>(std::make_shared<Systems::TickSystem>());
-    messagingHub =
-        &DiContainer::RegisterInstance<Messaging::MessagingHub>(std::make_shared<Messaging::MessagingHub>());
+    coroutineFactory = &DiContainer::RegisterInstance(std::make_shared<Coroutines::CoroutineFactory>(*this));
+    tickSystem = &DiContainer::RegisterInstance(std::make_shared<Systems::TickSystem>());
+    messagingHub = &DiContainer::RegisterInstance(std::make_shared<Messaging::MessagingHub>());
+    leaderboardManager =
+        &DiContainer::RegisterInstance(std::make_shared<Managers::LeaderboardManager>(*messagingHub));
+    DiContainer::RegisterInstance(std::make_shared<Systems::InputSystem>());
+    DiContainer::RegisterInstance(std::make_shared<Managers::LocalizationManager>());
+    backButtonSystem = &DiContainer::RegisterInstance(std::make_shared<Systems::BackButtonSystem>());
+}
+
+void BaseStartupManager::SetUpAdvertising() {
+    if (!ironSourceManager) return;
+    ironSourceManager->Initialize(std::make_shared<AdSettingsProvider>());
+    DiContainer::RegisterInstance<Tolvenark::Integration::IronSources::IronSourceManager>(*ironSourceManager);
 }
 
 void BaseStartupManager::OnUpdate() {
