@@ -9,10 +9,12 @@
 #include "common/modals/IModal.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 
 #include <algorithm>
 #include <any>
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -33,8 +35,7 @@ public:
     // Consumes the key whenever a window is open, closeable or not.
     bool ProcessBackButton() override {
         if (openedModals.empty()) return false;
-        Components::BaseModalComponent* top = openedModals.back();
-        if (top->IsCloseable) top->Close();
+        CloseTopOncePerFrame();
         return true;
     }
 
@@ -42,8 +43,7 @@ public:
 
     void TickWithInterval() override {
         if (!Engine::Input::Current().GetKeyDown(Engine::Input::BackKeyCode) || openedModals.empty()) return;
-        Components::BaseModalComponent* top = openedModals.back();
-        if (top->IsCloseable) top->Close();
+        CloseTopOncePerFrame();
     }
 
     // A copy of a template under overrdieParent (or the container), or the object itself when it is
@@ -92,6 +92,21 @@ protected:
     std::vector<Components::BaseModalComponent*> openedModals;
     Engine::Transform* container = nullptr;
     Coroutines::CoroutineFactory* coroutineFactory;
+
+private:
+    // The back key reaches the manager twice a frame (back-button system and own tick); acting on
+    // both would close a second window whenever the top one closes without an animation.
+    void CloseTopOncePerFrame() {
+        const std::uint64_t frame = Engine::Time::FrameCount();
+        if (backKeyHandled && handledFrame == frame) return;
+        backKeyHandled = true;
+        handledFrame = frame;
+        Components::BaseModalComponent* top = openedModals.back();
+        if (top->IsCloseable) top->Close();
+    }
+
+    bool backKeyHandled = false;
+    std::uint64_t handledFrame = 0;
 };
 
 } // namespace Assets::Common::Scripts::Managers

@@ -1,0 +1,35 @@
+#include "game/components/modals/AuthorizationRequiredModal.h"
+
+#include "common/input/PressButton.h"
+#include "common/input/SimpleButton.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/ObjectMap.h"
+
+#include <any>
+#include <functional>
+#include <stdexcept>
+
+namespace Assets::Scripts::Components {
+
+Engine::Routine AuthorizationRequiredModal::Initialize() {
+    co_await GlimmerackBaseModal::Initialize();
+    if (closeButton) closeButton->Initialize([](Engine::Vector2) {});
+    if (background) background->Initialize([](Engine::Vector2) {});
+    if (!retryButton) throw std::logic_error("Window '" + GetGameObject().GetName() + "' has no retry button");
+    retryButton->Initialize([this](Engine::Vector2) { Retry(); });
+}
+
+void AuthorizationRequiredModal::Retry() {
+    std::function<void()> action;
+    if (auto* given = std::any_cast<std::function<void()>>(&Argument)) action = *given;
+    if (!CloseCallback) throw std::logic_error("Window '" + GetGameObject().GetName() + "' was not opened by a manager");
+    CloseCallback(*this, true);
+    if (action) action();
+}
+
+void AuthorizationRequiredModal::RemapReferences(const Engine::ObjectMap& map) {
+    GlimmerackBaseModal::RemapReferences(map);
+    map.Remap(retryButton);
+}
+
+} // namespace Assets::Scripts::Components
