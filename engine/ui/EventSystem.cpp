@@ -61,7 +61,8 @@ void EventSystem::RaycastAll(Vector2 screenPosition, std::vector<UiRaycastResult
     if (!runtime) return;
     Walk walk{screenPosition, results};
     ForEachLiveRoot(*runtime, [&](GameObject& root) { walk.Search(root); });
-    std::stable_sort(results.begin(), results.end(), [](const UiRaycastResult& a, const UiRaycastResult& b) {
+    // Draw indices are unique, so the order is total and an in-place sort suffices.
+    std::sort(results.begin(), results.end(), [](const UiRaycastResult& a, const UiRaycastResult& b) {
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
         return a.drawIndex > b.drawIndex;
     });

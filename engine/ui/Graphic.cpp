@@ -5,6 +5,9 @@
 
 namespace Engine {
 
-RectTransform* Graphic::GetRectTransform() const { return GetGameObject().GetComponent<RectTransform>(); }
+RectTransform* Graphic::GetRectTransform() const {
+    if (!rectTransform) rectTransform = GetGameObject().GetComponent<RectTransform>();
+    return rectTransform;
+}
 
 } // namespace Engine

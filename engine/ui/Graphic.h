@@ -24,11 +24,14 @@ public:
 
 protected:
     Graphic() = default;
-    Graphic(const Graphic&) = default;
+    // A copy finds its own rectangle.
+    Graphic(const Graphic& other) : Component(other), color(other.color), raycastTarget(other.raycastTarget) {}
 
 private:
     Color color = Color::White();
     bool raycastTarget = true;
+    // Components are never removed, so a rectangle once found stays valid.
+    mutable RectTransform* rectTransform = nullptr;
 };
 
 } // namespace Engine
