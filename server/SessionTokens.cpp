@@ -14,11 +14,11 @@ constexpr std::size_t MaxTokenLength = 1024;
 
 }  // namespace
 
-SessionTokens::SessionTokens(std::string secret, std::chrono::seconds lifetime)
-    : secret(std::move(secret)), lifetime(lifetime) {}
+SessionTokens::SessionTokens(const std::string& secret, std::chrono::seconds lifetime)
+    : key(secret), lifetime(lifetime) {}
 
 std::string SessionTokens::Sign(std::string_view signedPart) const {
-    return Base64::EncodeUrl(Crypto::HmacSha256(secret, signedPart));
+    return Base64::EncodeUrl(key.Sign(signedPart));
 }
 
 std::string SessionTokens::Issue(const std::string& playerId, const std::string& name, std::int64_t nowMs) const {

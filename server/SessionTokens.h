@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/Crypto.h"
+
 #include <chrono>
 #include <cstdint>
 #include <stdexcept>
@@ -23,7 +25,7 @@ public:
 // The secret stays inside this object; nothing here prints or returns it.
 class SessionTokens {
 public:
-    SessionTokens(std::string secret, std::chrono::seconds lifetime);
+    SessionTokens(const std::string& secret, std::chrono::seconds lifetime);
 
     std::string Issue(const std::string& playerId, const std::string& name, std::int64_t nowMs) const;
     // Throws TokenError with the reason when the token is malformed, forged or expired.
@@ -34,7 +36,7 @@ public:
 private:
     std::string Sign(std::string_view signedPart) const;
 
-    std::string secret;
+    HmacSha256Key key;
     std::chrono::seconds lifetime;
 };
 
