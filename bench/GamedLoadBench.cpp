@@ -1,0 +1,530 @@
+// Load test of the game-service server on loopback: its own redis-server and brevantolmirade-gamed,
+// a board seeded with a million players, then a bounded mix of score submissions and page loads,
+// next to what redis-benchmark reaches for the same scripts. Skips when the server is not built.
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* Board = "load";
+constexpr int Connections = 32;
+constexpr int PageRows = 10;
+constexpr std::int64_t MaxRequests = 300'000;
+constexpr auto MaxLoadTime = std::chrono::seconds(10);
+constexpr std::int64_t SeedChunk = 50'000;
+
+std::optional<fs::path> FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(std::string(path ? path : "") + ":/usr/bin:/usr/sbin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && access((fs::path(dir) / name).c_str(), X_OK) == 0) return fs::path(dir) / name;
+    return std::nullopt;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A child process with its output in a log file; stopped with SIGTERM when this goes.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const fs::path& log, const std::vector<std::string>& extraEnv = {}) {
+        std::vector<char*> args;
+        for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        std::vector<std::string> envText;
+        for (char** entry = environ; *entry; ++entry) envText.emplace_back(*entry);
+        envText.insert(envText.end(), extraEnv.begin(), extraEnv.end());
+        std::vector<char*> env;
+        for (auto& line : envText) env.push_back(line.data());
+        env.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed) throw std::runtime_error("cannot start " + argv[0]);
+    }
+    ~Child() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (waitpid(pid, &status, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t Pid() const { return pid; }
+    bool Exited() const {
+        int status = 0;
+        return waitpid(pid, &status, WNOHANG) == pid;
+    }
+    // Waits for the process to end by itself.
+    void Wait() {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+    }
+    // User plus system CPU seconds so far.
+    double CpuSeconds() const {
+        std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i == 14 || i == 15) ticks += std::stod(field);
+        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+
+private:
+    pid_t pid = -1;
+};
+
+int Connect(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(fd);
+        return -1;
+    }
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    return fd;
+}
+
+int FreePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// A blocking byte stream with a read buffer.
+class Stream {
+public:
+    explicit Stream(int port) : fd(Connect(port)) {
+        if (fd < 0) throw std::runtime_error("cannot connect to 127.0.0.1:" + std::to_string(port));
+    }
+    ~Stream() { close(fd); }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    void Write(const std::string& bytes) {
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) throw std::runtime_error("connection lost while sending");
+            sent += static_cast<std::size_t>(n);
+        }
+    }
+    std::string Line() {
+        for (;;) {
+            if (auto end = buffer.find("\r\n", offset); end != std::string::npos) {
+                std::string line = buffer.substr(offset, end - offset);
+                offset = end + 2;
+                return line;
+            }
+            Fill();
+        }
+    }
+    std::string Take(std::size_t count) {
+        while (buffer.size() - offset < count) Fill();
+        std::string bytes = buffer.substr(offset, count);
+        offset += count;
+        return bytes;
+    }
+
+private:
+    void Fill() {
+        if (offset > 0) {
+            buffer.erase(0, offset);
+            offset = 0;
+        }
+        char chunk[16384];
+        ssize_t n = recv(fd, chunk, sizeof(chunk), 0);
+        if (n <= 0) throw std::runtime_error("connection lost while reading");
+        buffer.append(chunk, static_cast<std::size_t>(n));
+    }
+
+    int fd;
+    std::string buffer;
+    std::size_t offset = 0;
+};
+
+// Just enough of the Redis protocol for seeding and loading scripts; replies come back as text.
+class Resp {
+public:
+    explicit Resp(int port) : stream(port) {}
+
+    std::string Command(const std::vector<std::string>& args) {
+        std::string out = "*" + std::to_string(args.size()) + "\r\n";
+        for (const auto& arg : args) out += "$" + std::to_string(arg.size()) + "\r\n" + arg + "\r\n";
+        stream.Write(out);
+        return Reply();
+    }
+
+private:
+    std::string Reply() {
+        std::string line = stream.Line();
+        switch (line.at(0)) {
+            case '+':
+            case ':':
+                return line.substr(1);
+            case '-':
+                throw std::runtime_error("redis: " + line.substr(1));
+            case '$': {
+                long length = std::stol(line.substr(1));
+                if (length < 0) return {};
+                std::string bytes = stream.Take(static_cast<std::size_t>(length) + 2);
+                return bytes.substr(0, static_cast<std::size_t>(length));
+            }
+            case '*': {
+                long count = std::stol(line.substr(1));
+                std::string joined;
+                for (long i = 0; i < count; ++i) joined += Reply() + "\n";
+                return joined;
+            }
+        }
+        throw std::runtime_error("redis: unreadable reply");
+    }
+
+    Stream stream;
+};
+
+// One keep-alive HTTP/1.1 connection.
+class Http {
+public:
+    explicit Http(int port) : stream(port) {}
+
+    int Send(const std::string& method, const std::string& path, const std::string& token, const std::string& body,
+             std::string* answer = nullptr) {
+        std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        if (!token.empty()) request += "Authorization: Bearer " + token + "\r\n";
+        if (!body.empty())
+            request += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+        request += "\r\n" + body;
+        stream.Write(request);
+        std::string status = stream.Line();
+        std::size_t length = 0;
+        for (std::string header = stream.Line(); !header.empty(); header = stream.Line()) {
+            std::string lower = header;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (lower.rfind("content-length:", 0) == 0) length = std::stoul(header.substr(15));
+        }
+        std::string content = stream.Take(length);
+        if (answer) *answer = std::move(content);
+        return std::stoi(status.substr(9, 3));
+    }
+
+private:
+    Stream stream;
+};
+
+// Seeds entries in the server's documented key layout: every score 0, member = inverted value,
+// arrival sequence, player id.
+constexpr const char* SeedScript = R"lua(
+local from, to = tonumber(ARGV[1]), tonumber(ARGV[2])
+for i = from, to - 1 do
+  local value = (i * 7919) % 1000000 * 2
+  local player = string.format('seed%028d', i)
+  local member = string.format('%08x%08x%08x%08x', 2147483647, 4294967295 - value, 0, i + 1) .. player
+  redis.call('ZADD', KEYS[1], 0, member)
+  redis.call('HSET', KEYS[2], player, member)
+  redis.call('HSET', KEYS[3], player, 'Seed ' .. i)
+end
+redis.call('SET', KEYS[4], to)
+return to
+)lua";
+
+std::string BoardKey(const char* suffix) {
+    return std::string("gs:lb:{") + Board + "}:" + suffix;
+}
+
+double Percentile(std::vector<double>& sorted, double fraction) {
+    if (sorted.empty()) return 0;
+    std::size_t index = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1));
+    return sorted[index];
+}
+
+struct RedisBenchmarkResult {
+    double RequestsPerSecond = 0;
+    double P50Ms = 0;
+    double P99Ms = 0;
+};
+
+// One redis-benchmark run of one command; its CSV line gives requests/s and latency percentiles.
+RedisBenchmarkResult RunRedisBenchmark(const fs::path& program, int port, const std::vector<std::string>& command,
+                                       const fs::path& log) {
+    std::vector<std::string> argv = {program.string(), "-h", "127.0.0.1", "-p", std::to_string(port), "-c",
+                                     std::to_string(Connections), "-n", "100000", "-r", "1000000", "--csv"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    Child run(argv, log);
+    run.Wait();
+    std::istringstream lines(ReadText(log));
+    std::string line, last;
+    while (std::getline(lines, line))
+        if (!line.empty() && line[0] == '"' && line.find("rps") == std::string::npos) last = line;
+    std::vector<double> fields;
+    std::stringstream cells(last);
+    std::string cell;
+    while (std::getline(cells, cell, ',')) {
+        cell.erase(std::remove(cell.begin(), cell.end(), '"'), cell.end());
+        try {
+            fields.push_back(std::stod(cell));
+        } catch (const std::exception&) {
+            fields.push_back(0);
+        }
+    }
+    // "test","rps","avg","min","p50","p95","p99","max"
+    if (fields.size() < 7) return {};
+    return {fields[1], fields[4], fields[6]};
+}
+
+// A temporary folder removed after everything that writes into it.
+struct Folder {
+    explicit Folder(fs::path path) : Path(std::move(path)) { fs::create_directories(Path); }
+    ~Folder() {
+        std::error_code ignored;
+        fs::remove_all(Path, ignored);
+    }
+    fs::path Path;
+};
+
+bool Accepts(int port) {
+    int fd = Connect(port);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+void RunLoad(benchmark::State& state) {
+    const std::int64_t seeded = state.range(0);
+    fs::path self = fs::read_symlink("/proc/self/exe");
+    fs::path gamedProgram = self.parent_path() / "brevantolmirade-gamed";
+    auto redisServer = FindProgram("redis-server");
+    auto redisBenchmark = FindProgram("redis-benchmark");
+    fs::path luaFolder = fs::path(__FILE__).parent_path().parent_path() / "server" / "lua";
+    if (!fs::exists(gamedProgram) || !redisServer) {
+        state.SkipWithError("brevantolmirade-gamed is not built or redis-server is not installed "
+                            "(scripts/deps.sh server, then rebuild)");
+        return;
+    }
+
+    Folder scratch(fs::temp_directory_path() / ("brev-gamed-load-" + std::to_string(getpid())));
+    const fs::path& folder = scratch.Path;
+    int redisPort = FreePort();
+    Child redis({redisServer->string(), "--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--dir",
+                 folder.string(), "--save", "", "--appendonly", "no"},
+                folder / "redis.log");
+    for (int i = 0; i < 500 && !Accepts(redisPort); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    std::ofstream(folder / "gamed.json") << R"({"requestsPerMinute": 100000000, "signInsPerMinute": 100000000,
+        "boards": {"*": {"pointsPerAd": 2, "adsPerMinute": 1000000, "burstAds": 1000000}}})";
+    Child gamed({gamedProgram.string(), "--listen", "127.0.0.1:0", "--redis", "127.0.0.1:" + std::to_string(redisPort),
+                 "--config", (folder / "gamed.json").string(), "--threads", std::to_string(Connections)},
+                folder / "gamed.log", {"BREVANTOLMIRADE_GAMED_SECRET=load-test-secret-0123456789abcdef0123456789"});
+    int port = 0;
+    for (int i = 0; i < 1000 && port == 0 && !gamed.Exited(); ++i) {
+        std::string log = ReadText(folder / "gamed.log");
+        if (auto at = log.find("listening on 127.0.0.1:"); at != std::string::npos && log.find('\n', at) != std::string::npos)
+            port = std::stoi(log.substr(at + 23));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (port == 0) {
+        state.SkipWithError(("the gamed did not start: " + ReadText(folder / "gamed.log")).c_str());
+        return;
+    }
+
+    // The seeded million, then the load's own players in the middle of the board.
+    Resp resp(redisPort);
+    for (std::int64_t from = 0; from < seeded; from += SeedChunk)
+        resp.Command({"EVAL", SeedScript, "4", BoardKey("z"), BoardKey("m"), BoardKey("n"), BoardKey("seq"),
+                      std::to_string(from), std::to_string(std::min(seeded, from + SeedChunk))});
+    struct Player {
+        std::string Token, Id;
+        std::int64_t Value = 1'000'000;
+    };
+    std::vector<Player> players(Connections);
+    {
+        Http http(port);
+        for (int i = 0; i < Connections; ++i) {
+            std::string answer;
+            nlohmann::json body = {{"deviceId", "load-device-" + std::to_string(i)},
+                                   {"deviceSecret", "load-device-secret-0123456789"},
+                                   {"name", "Load " + std::to_string(i)}};
+            if (http.Send("POST", "/v1/auth/device", "", body.dump(), &answer) != 200)
+                throw std::runtime_error("sign-in failed: " + answer);
+            auto reply = nlohmann::json::parse(answer);
+            players[i].Token = reply["token"];
+            players[i].Id = reply["playerId"];
+            nlohmann::json first = {{"value", players[i].Value}, {"submissionId", "first"}};
+            if (http.Send("POST", std::string("/v1/leaderboards/") + Board + "/scores", players[i].Token, first.dump(),
+                          &answer) != 200)
+                throw std::runtime_error("first submission failed: " + answer);
+        }
+        std::string answer;
+        http.Send("GET", std::string("/v1/leaderboards/") + Board + "/around-me?rows=1", players[0].Token, "", &answer);
+        std::int64_t count = nlohmann::json::parse(answer)["count"];
+        if (count != seeded + Connections) {
+            state.SkipWithError(("seeded board has " + std::to_string(count) + " entries").c_str());
+            return;
+        }
+    }
+
+    std::vector<std::vector<double>> submitLatency(Connections), pageLatency(Connections);
+    std::atomic<std::int64_t> issued = 0;
+    std::atomic<std::int64_t> failures = 0;
+    double loadSeconds = 0, gamedCpu = 0, redisCpu = 0;
+    for (auto _ : state) {
+        double gamedCpuBefore = gamed.CpuSeconds(), redisCpuBefore = redis.CpuSeconds();
+        auto start = Clock::now();
+        auto deadline = start + MaxLoadTime;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < Connections; ++t)
+            threads.emplace_back([&, t] {
+                try {
+                    Http http(port);
+                    Player& player = players[t];
+                    const std::string scores = std::string("/v1/leaderboards/") + Board + "/scores";
+                    const std::string page =
+                        std::string("/v1/leaderboards/") + Board + "/around-me?rows=" + std::to_string(PageRows);
+                    for (std::int64_t n = 0; issued.fetch_add(1) < MaxRequests && Clock::now() < deadline; ++n) {
+                        bool submit = n % 2 == 0;
+                        auto begin = Clock::now();
+                        int status;
+                        if (submit) {
+                            player.Value += 2;
+                            std::string body = R"({"value":)" + std::to_string(player.Value) +
+                                               R"(,"submissionId":"s)" + std::to_string(n) + "\"}";
+                            status = http.Send("POST", scores, player.Token, body);
+                        } else {
+                            status = http.Send("GET", page, player.Token, "");
+                        }
+                        double micros = std::chrono::duration<double, std::micro>(Clock::now() - begin).count();
+                        (submit ? submitLatency : pageLatency)[t].push_back(micros);
+                        if (status != 200) ++failures;
+                    }
+                } catch (const std::exception&) {
+                    ++failures;
+                }
+            });
+        for (auto& thread : threads) thread.join();
+        loadSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        gamedCpu = gamed.CpuSeconds() - gamedCpuBefore;
+        redisCpu = redis.CpuSeconds() - redisCpuBefore;
+        state.SetIterationTime(loadSeconds);
+    }
+
+    std::vector<double> all, submits, pages;
+    for (int t = 0; t < Connections; ++t) {
+        submits.insert(submits.end(), submitLatency[t].begin(), submitLatency[t].end());
+        pages.insert(pages.end(), pageLatency[t].begin(), pageLatency[t].end());
+    }
+    all = submits;
+    all.insert(all.end(), pages.begin(), pages.end());
+    for (auto* list : {&all, &submits, &pages}) std::sort(list->begin(), list->end());
+    const double requests = static_cast<double>(all.size());
+    state.counters["req_per_s"] = requests / loadSeconds;
+    state.counters["submit_per_s"] = static_cast<double>(submits.size()) / loadSeconds;
+    state.counters["page_per_s"] = static_cast<double>(pages.size()) / loadSeconds;
+    state.counters["p50_us"] = Percentile(all, 0.50);
+    state.counters["p99_us"] = Percentile(all, 0.99);
+    state.counters["submit_p99_us"] = Percentile(submits, 0.99);
+    state.counters["page_p99_us"] = Percentile(pages, 0.99);
+    state.counters["gamed_cores"] = gamedCpu / loadSeconds;
+    state.counters["req_per_gamed_core_s"] = gamedCpu > 0 ? requests / gamedCpu : 0;
+    state.counters["redis_cores"] = redisCpu / loadSeconds;
+    state.counters["failures"] = static_cast<double>(failures.load());
+
+    // The scripts behind one request, straight at Redis from the same number of connections.
+    if (!redisBenchmark || !fs::exists(luaFolder / "AroundPlayer.lua")) {
+        state.SetLabel("redis-benchmark or server/lua not found: no comparison");
+        return;
+    }
+    // The server sends each script behind the request counter of RateLimit.lua.
+    const std::string prefix = ReadText(luaFolder / "RateLimit.lua");
+    std::string pageSha = resp.Command({"SCRIPT", "LOAD", prefix + ReadText(luaFolder / "AroundPlayer.lua")});
+    std::string submitSha = resp.Command({"SCRIPT", "LOAD", prefix + ReadText(luaFolder / "SubmitScore.lua")});
+    const Player& probe = players[0];
+    const std::string counter = BoardKey("rl:") + "rb", window = "60000", budget = "1000000000";
+    auto page = RunRedisBenchmark(*redisBenchmark, redisPort,
+                                  {"EVALSHA", pageSha, "4", counter, BoardKey("z"), BoardKey("m"), BoardKey("n"), window,
+                                   budget, probe.Id, std::to_string(PageRows), "centred"},
+                                  folder / "rb-page.log");
+    // A value at the player's best: the kept-score path, with a fresh submission id each time.
+    char key[17];
+    std::snprintf(key, sizeof(key), "%016llx",
+                  static_cast<unsigned long long>(~(static_cast<std::uint64_t>(probe.Value) ^ 0x8000000000000000ULL)));
+    auto submit = RunRedisBenchmark(
+        *redisBenchmark, redisPort,
+        {"EVALSHA", submitSha, "7", counter, BoardKey("z"), BoardKey("m"), BoardKey("n"), BoardKey("b"),
+         BoardKey("seq"), BoardKey("sub:") + probe.Id + ":rb__rand_int__", window, budget, probe.Id, "Load 0", key, std::to_string(0x80000000u),
+         std::to_string(probe.Value), std::to_string(probe.Value), "2", "1000000", "1000000", "600"},
+        folder / "rb-submit.log");
+    state.counters["rb_page_per_s"] = page.RequestsPerSecond;
+    state.counters["rb_submit_per_s"] = submit.RequestsPerSecond;
+    state.counters["rb_page_p99_us"] = page.P99Ms * 1000;
+    state.counters["rb_submit_p99_us"] = submit.P99Ms * 1000;
+    // Each request is one script call, half pages and half submissions.
+    if (page.RequestsPerSecond > 0 && submit.RequestsPerSecond > 0)
+        state.counters["rb_mix_ceiling_per_s"] = 1.0 / (0.5 / page.RequestsPerSecond + 0.5 / submit.RequestsPerSecond);
+}
+
+void BM_GamedLoad(benchmark::State& state) {
+    try {
+        RunLoad(state);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+BENCHMARK(BM_GamedLoad)->Arg(1'000'000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
