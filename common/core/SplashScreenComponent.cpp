@@ -3,6 +3,7 @@
 #include "common/core/DiContainer.h"
 #include "common/coroutines/CommonCoroutineBuilderExtensions.h"
 #include "common/coroutines/CoroutineFactory.h"
+#include "common/ui/ColorExtensions.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 
@@ -26,7 +27,7 @@ void SplashScreenComponent::Hide(std::function<void()> afterAction) {
     auto chain = DiContainer::Resolve<CoroutineFactory>().Create();
     chain->InParallel();
     for (Engine::Graphic* g : graphics)
-        Steps::ChangeValue(*chain, 1.0f, 0.0f, [g](float a) { g->SetAlpha(a); }, FadeSeconds);
+        Steps::ChangeValue(*chain, 1.0f, 0.0f, [g](float a) { g->SetColor(Extensions::ColorExtensions::ChangeAlpha(*g, a)); }, FadeSeconds);
     chain->InSequence();
     Steps::AddAction(*chain, [this] { GetGameObject().SetActive(false); });
     Steps::AddAction(*chain, [afterAction = std::move(afterAction)] {

@@ -1,5 +1,6 @@
 #include "game/components/DigitsContainer.h"
 
+#include "common/ui/TransformerHelper.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ObjectMap.h"
 #include "engine/core/Runtime.h"
@@ -99,8 +100,7 @@ void DigitsContainer::SetDigits(std::string_view digitsText) {
 
     Engine::Runtime& runtime = Engine::Runtime::Current();
     Engine::Transform& self = GetTransform();
-    // Destruction takes effect at the end of the frame, so the walk sees every old child.
-    for (std::size_t i = 0; i < self.ChildCount(); ++i) runtime.Destroy(self.GetChild(i).GetGameObject());
+    Common::Scripts::Helpers::TransformerHelper::DestroyAllChilds(self);
 
     if (text.empty()) return;
     if (!digitsPf) throw std::logic_error("DigitsContainer has no digits template");
@@ -108,10 +108,8 @@ void DigitsContainer::SetDigits(std::string_view digitsText) {
     for (std::size_t k = 0; k < text.size(); ++k) {
         Digits& slot = runtime.Instantiate(*digitsPf, digitsPf->GetGameObject(), &self);
         slot.SetDigit(NumericValue(text[k]));
-        Engine::Transform& t = slot.GetTransform();
-        Engine::Vector3 p = t.LocalPosition();
-        p.x = -2.0f * static_cast<float>(k) + offset;
-        t.SetLocalPosition(p);
+        Common::Scripts::Helpers::TransformerHelper::ChangeLocalPosition(slot.GetTransform(),
+                                                                         -2.0f * static_cast<float>(k) + offset);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "common/coroutines/CommonCoroutineBuilderExtensions.h"
 #include "common/coroutines/CoroutineFactory.h"
 #include "common/localization/SupportedLanguages.h"
+#include "common/ui/TransformerHelper.h"
 #include "common/persistence/BaseGameSettings.h"
 #include "engine/core/GameObject.h"
 #include "game/messages/PlayLoadingAnimationMessage.h"
@@ -49,11 +50,7 @@ void LoadingComponent::Hide() {
     auto chain = coroutineFactory->Create();
     Steps::ChangeValue(
         *chain, y, y - SlideDistance,
-        [&self](float v) {
-            Engine::Vector3 p = self.Position();
-            p.y = v;
-            self.SetPosition(p);
-        },
+        [&self](float v) { Common::Scripts::Helpers::TransformerHelper::ChangePosition(self, {}, v); },
         SlideSeconds);
     Steps::AddAction(*chain, [this] {
         if (englishText) englishText->SetActive(false);

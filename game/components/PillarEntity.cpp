@@ -3,6 +3,7 @@
 #include "common/core/DiContainer.h"
 #include "common/coroutines/CommonCoroutineBuilderExtensions.h"
 #include "common/coroutines/CoroutineFactory.h"
+#include "common/ui/ColorExtensions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ObjectMap.h"
 #include "engine/render/TextMesh.h"
@@ -14,6 +15,7 @@ namespace Assets::Scripts::Components {
 
 using Common::Scripts::Coroutines::BuilderPtr;
 using Common::Scripts::Coroutines::CoroutineFactory;
+using Common::Scripts::Extensions::ColorExtensions;
 using Common::Scripts::Systems::DiContainer;
 namespace Steps = Common::Scripts::Coroutines::CommonCoroutineBuilderExtensions;
 
@@ -25,7 +27,7 @@ void PillarEntity::OnStart() {
     coroutineFactory = &DiContainer::Resolve<CoroutineFactory>();
     if (!rankingText) return;
     rankingText->SetText("");
-    rankingText->SetAlpha(0.0f);
+    rankingText->SetColor(ColorExtensions::ChangeAlpha(*rankingText, 0.0f));
     rankingText->GetGameObject().SetActive(false);
     rankingTextInitialPosition = rankingText->GetTransform().Position();
 }
@@ -44,15 +46,16 @@ BuilderPtr PillarEntity::SetRankText(int newRank) {
     rank = newRank;
     if (!rankingText) throw std::logic_error("Pillar '" + GetGameObject().GetName() + "' has no ranking text");
     Engine::TextMesh* label = rankingText;
+    auto setAlpha = [label](float a) { label->SetColor(ColorExtensions::ChangeAlpha(*label, a)); };
     BuilderPtr chain = Factory().Create();
     Steps::AddAction(*chain, [label] { label->GetGameObject().SetActive(true); });
     Steps::AddAction(*chain, [this, label] { label->GetTransform().SetPosition(rankingTextInitialPosition); });
     if (label->Text().empty())
         label->GetGameObject().SetActive(false);
     else
-        Steps::ChangeValue(*chain, 1.0f, 0.0f, [label](float a) { label->SetAlpha(a); }, LabelFadeSeconds);
+        Steps::ChangeValue(*chain, 1.0f, 0.0f, setAlpha, LabelFadeSeconds);
     Steps::AddAction(*chain, [label, newRank] { label->SetText(std::to_string(newRank)); });
-    Steps::ChangeValue(*chain, 0.0f, 1.0f, [label](float a) { label->SetAlpha(a); }, LabelFadeSeconds);
+    Steps::ChangeValue(*chain, 0.0f, 1.0f, setAlpha, LabelFadeSeconds);
     return chain;
 }
 

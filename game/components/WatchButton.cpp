@@ -5,6 +5,7 @@
 #include "common/coroutines/CoroutineFactory.h"
 #include "common/input/InputHelper.h"
 #include "common/services/IronSourceManager.h"
+#include "common/ui/TransformerHelper.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
@@ -93,11 +94,7 @@ void WatchButton::PressButton(std::function<void()> callback) {
     if (activeCoroutine || !adsManager->RewardedAdIsLoaded()) return;
     Engine::Transform* container = parentContainer ? parentContainer : &GetTransform();
     float y0 = container->Position().y;
-    auto setHeight = [container](float y) {
-        Engine::Vector3 p = container->Position();
-        p.y = y;
-        container->SetPosition(p);
-    };
+    auto setHeight = [container](float y) { Common::Scripts::Helpers::TransformerHelper::ChangePosition(*container, {}, y); };
     auto chain = coroutineFactory->Create();
     Steps::ChangeValue(*chain, y0, y0 - PressDepth, setHeight, PressSeconds);
     Steps::ChangeValue(*chain, y0, y0, setHeight, PressSeconds);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "common/core/IInitializable.h"
 #include "common/core/MessagingSubscriberComponent.h"
 #include "common/coroutines/ICoroutineBuilder.h"
 #include "engine/render/Color.h"
 #include "engine/render/Material.h"
+#include "game/components/InitializableRoutine.h"
 
 #include <functional>
 #include <string>
@@ -30,15 +30,6 @@ class CoroutineFactory;
 namespace Assets::Scripts::Components {
 
 class TransitionScreenComponent;
-
-// Keeps the subscriber's Initialize and the initialisation routine's Initialize apart.
-class InitializableRoutine : public Common::Scripts::Contracts::IInitializable {
-public:
-    Engine::Routine Initialize() final { return InitializeRoutine(); }
-
-protected:
-    virtual Engine::Routine InitializeRoutine() = 0;
-};
 
 // The game's one action: touched while a rewarded video is available, it sinks, covers the screen,
 // shows the video and uncovers. Its colour and glow show whether a video is available.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,22 @@ protected:
         using namespace Assets::Common::Scripts;
         factory = &Systems::DiContainer::RegisterInstance(std::make_shared<Coroutines::CoroutineFactory>(*h.host));
         hub = &Systems::DiContainer::RegisterInstance(std::make_shared<Messaging::MessagingHub>());
+    }
+
+    // Builds a scene in one go, so every OnCreate sees its fields set; the host survives the load.
+    void BuildScene(std::function<void(Engine::Scene&)> build) {
+        h.runtime.DontDestroyOnLoad(h.host->GetGameObject());
+        h.runtime.RegisterScene(1, "Scene", std::move(build));
+        h.runtime.LoadScene(1);
+    }
+    // Runs frames until `done` holds, at most `maxFrames`; true when it held.
+    template <class F>
+    bool RunUntil(F done, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            h.runtime.Frame();
+        }
+        return done();
     }
 
     Engine::GameObject& Object(const std::string& name, Engine::Transform* parent = nullptr) {

@@ -1,0 +1,348 @@
+#include "SceneFixture.h"
+
+#include "engine/render/Animator.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TextMesh.h"
+#include "game/components/PillarEntity.h"
+#include "game/components/PillarsContainer.h"
+#include "game/components/PlayerEntity.h"
+#include "game/components/SettingsManagerComponent.h"
+#include "game/contexts/ResourceContext.h"
+#include "game/messages/PlaceChangedMessage.h"
+#include "game/messages/PlayLoadingAnimationMessage.h"
+#include "game/messages/PlayPillarsStartAnimationMessage.h"
+#include "game/messages/PlayStartUiAnimationMessage.h"
+#include "game/models/GameState.h"
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Assets::Scripts::Components;
+using Assets::Common::Scripts::Messaging::IHubMessage;
+using Assets::Common::Scripts::Messaging::IMessagingSubscriber;
+using Assets::Common::Scripts::Systems::DiContainer;
+using Assets::Scripts::Contexts::ResourceContext;
+using Assets::Scripts::Models::States::GameState;
+namespace Messages = Assets::Scripts::Models::Messages;
+
+// Notes when the interface is told to open, and whether the avatar stood by then.
+class UiOpened : public IMessagingSubscriber {
+public:
+    explicit UiOpened(const PillarsContainer*& container) : container(container) {}
+    const std::vector<std::string>& SubscribedMessages() const override { return names; }
+    void Notify(const IHubMessage&) override {
+        ++count;
+        avatarPresent = container->Player() != nullptr;
+    }
+    int count = 0;
+    bool avatarPresent = false;
+
+private:
+    const PillarsContainer*& container;
+    std::vector<std::string> names{"PlayStartUiAnimationMessage"};
+};
+
+class PillarsContainerTest : public SceneTests::SceneFixture {
+protected:
+    PillarsContainerTest() : SceneFixture(0.05f), ui(constContainer) {
+        avatarTemplate = Engine::GameObject::CreateTemplate("Avatar");
+        auto& player = avatarTemplate->AddComponent<PlayerEntity>();
+        auto& model = avatarTemplate->CreateChild("Model");
+        player.modelTransform = &model.GetTransform();
+        player.modelAnimator = &model.AddComponent<Engine::Animator>();
+        player.spawnParticleSystem = &avatarTemplate->CreateChild("Sparkles").AddComponent<Engine::ParticleSystem>();
+        gameState = std::make_shared<GameState>();
+    }
+    ~PillarsContainerTest() override { hub->UnSubscribe(ui); }
+
+    // A row of `count` pillars two units apart; pillar 0 stands at `firstHeight`.
+    void Build(int count = 7, std::function<float(int)> height = [](int) { return 10.0f; }) {
+        material = std::make_shared<Engine::Material>("Pillar");
+        BuildScene([this, count, height](Engine::Scene& scene) {
+            settings = &scene.CreateObject("Settings").AddComponent<SettingsManagerComponent>();
+            settings->PillarsGradient = Engine::Gradient({{Engine::Color::Red(), 0.0f}, {Engine::Color::Blue(), 1.0f}});
+            context = &scene.CreateObject("Resources").AddComponent<ResourceContext>();
+            auto& row = scene.CreateObject("Pillars");
+            container = &row.AddComponent<PillarsContainer>();
+            for (int i = 0; i < count; ++i) {
+                auto& object = row.CreateChild("Pillar" + std::to_string(i));
+                object.GetTransform().SetPosition({2.0f * static_cast<float>(i), height(i), 0.0f});
+                object.AddComponent<Engine::MeshRenderer>(Engine::MeshKind::Cylinder,
+                                                          std::vector<std::shared_ptr<Engine::Material>>{material});
+                auto& pillar = object.AddComponent<PillarEntity>();
+                auto& label = object.CreateChild("Label");
+                label.GetTransform().SetLocalPosition({0.0f, 1.5f, -1.0f});
+                pillar.rankingText = &label.AddComponent<Engine::TextMesh>();
+                pillar.rankingText->SetText("?");
+                auto& spawn = object.CreateChild("Spawn");
+                spawn.GetTransform().SetLocalPosition({0.0f, 0.5f, 0.0f});
+                pillar.PlayerSpawnPosition = &spawn.GetTransform();
+                container->pillars.push_back(&pillar);
+            }
+            context->RoomSubContext.PillarsContainer = container;
+            context->RoomSubContext.PlayerPf = avatarTemplate->GetComponent<PlayerEntity>();
+        });
+        constContainer = container;
+        DiContainer::RegisterInstance(*settings);
+        DiContainer::RegisterInstance(*context);
+        DiContainer::RegisterInstance(gameState);
+        hub->Subscribe(ui);
+        h.Frames(1); // first activation: subscriptions and label set-up
+    }
+
+    void SetPlace(int rank) {
+        Sdk::GameServices::Score score;
+        score.Rank = rank;
+        gameState->RoomState.PlayerScore = score;
+    }
+    void Send(const IHubMessage& message) {
+        InFrame([&] { hub->Send(message); });
+    }
+    // Plays the placement animation to its end.
+    void Place(int rank) {
+        SetPlace(rank);
+        Send(Messages::PlayPillarsStartAnimationMessage());
+        ASSERT_TRUE(RunUntil([&] { return ui.count > 0; }, 400));
+        h.Frames(20); // the avatar's growth
+    }
+    // Labels as shown, pillar 0 first.
+    std::vector<std::string> Labels() const {
+        std::vector<std::string> out;
+        for (auto* p : container->pillars)
+            out.push_back(p->rankingText->GetGameObject().ActiveSelf() ? p->rankingText->Text() : "-");
+        return out;
+    }
+    static std::vector<std::string> Range(int first, int count) {
+        std::vector<std::string> out;
+        for (int i = 0; i < count; ++i) out.push_back(std::to_string(first + i));
+        return out;
+    }
+    float Height(std::size_t i) const { return container->pillars[i]->GetTransform().Position().y; }
+    std::vector<std::string> Lines(Engine::LogLevel level) const { return logs.Texts(level); }
+
+    std::unique_ptr<Engine::GameObject> avatarTemplate;
+    std::shared_ptr<GameState> gameState;
+    std::shared_ptr<Engine::Material> material;
+    SettingsManagerComponent* settings = nullptr;
+    ResourceContext* context = nullptr;
+    PillarsContainer* container = nullptr;
+    const PillarsContainer* constContainer = nullptr;
+    UiOpened ui;
+};
+
+struct PlacementCase {
+    int rank;
+    int firstLabel;
+    std::size_t avatarPillar;
+};
+
+class PlacementTest : public PillarsContainerTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(PlacementTest, RisesToAStaircaseLabelsThePlacesAndSpawnsTheAvatarBeforeTheInterfaceOpens) {
+    const PlacementCase c = GetParam();
+    Build();
+    Place(c.rank);
+    for (std::size_t i = 0; i < 7; ++i) EXPECT_NEAR(Height(i), 10.0f * static_cast<float>(7 - i) / 7.0f, 1e-4f);
+    EXPECT_EQ(Labels(), Range(c.firstLabel, 7));
+    for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(container->pillars[i]->Rank(), c.firstLabel + static_cast<int>(i));
+    EXPECT_EQ(ui.count, 1);
+    EXPECT_TRUE(ui.avatarPresent);
+    PlayerEntity* avatar = container->Player();
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(container->PlayerPillarIndex(), c.avatarPillar);
+    EXPECT_EQ(avatar->GetTransform().Parent(), container->pillars[c.avatarPillar]->PlayerSpawnPosition);
+    EXPECT_EQ(avatar->modelTransform->LocalScale(), Engine::Vector3::One());
+    EXPECT_EQ(avatar->modelAnimator->Speed(), 1.0f);
+    EXPECT_TRUE(Lines(Engine::LogLevel::Exception).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PlacementTest,
+                         ::testing::Values(PlacementCase{1, 1, 0}, PlacementCase{4, 1, 3}, PlacementCase{5, 2, 3},
+                                           PlacementCase{10, 7, 3}));
+
+TEST_F(PillarsContainerTest, TheLastPillarRisesFirstAndARiseLastsItsShareOfTheHeightButAtLeastAFifthOfASecond) {
+    // Heights 10 (pillar 0) down to a row where pillar 3 is already in place.
+    h.platform.SetDeltaTime(0.01f);
+    Build(4, [](int i) { return std::vector<float>{10.0f, 9.5f, 10.0f, 2.5f}[static_cast<std::size_t>(i)]; });
+    // Targets 10, 7.5, 5, 2.5: pillar 3 stays, pillar 2 moves 5 (0.4 s), pillar 1 moves 2 (0.2 s), pillar 0 stays.
+    std::vector<float> last{Height(0), Height(1), Height(2), Height(3)};
+    std::vector<int> moving(4, 0), firstMove(4, -1);
+    SetPlace(1);
+    Send(Messages::PlayPillarsStartAnimationMessage());
+    for (int frame = 0; frame < 200 && ui.count == 0; ++frame) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (Height(i) != last[i]) {
+                ++moving[i];
+                if (firstMove[i] < 0) firstMove[i] = frame;
+            }
+            last[i] = Height(i);
+        }
+        h.Frames(1);
+    }
+    EXPECT_EQ(ui.count, 1);
+    EXPECT_EQ(moving[0], 0);
+    EXPECT_EQ(moving[3], 0);
+    EXPECT_NEAR(moving[2], 40, 1);
+    EXPECT_NEAR(moving[1], 20, 1);
+    EXPECT_LT(firstMove[2], firstMove[1]);
+    EXPECT_EQ(Labels(), Range(1, 4));
+}
+
+TEST_F(PillarsContainerTest, TheWaveBobsAndColoursEveryPillarAndThePhaseSnapsBackToZero) {
+    Build();
+    settings->PillarsGradientSpeed = 0.1f;
+    Send(Messages::PlayLoadingAnimationMessage());
+    EXPECT_TRUE(container->LoadingAnimationPlaying());
+    auto colourOf = [&](std::size_t i) { return container->pillars[i]->GetGameObject().GetComponent<Engine::MeshRenderer>()->EffectiveColor(0, "_BaseColor"); };
+
+    h.Frames(3);
+    const float phase = container->CurrentGradientValue();
+    EXPECT_NEAR(phase, 4 * 0.005f, 1e-6f);
+    const double t = Engine::Time::GameTime();
+    for (std::size_t i = 0; i < 7; ++i) {
+        float g = phase - 0.05f * static_cast<float>(i);
+        if (g < 0) g += 1;
+        EXPECT_EQ(colourOf(i), settings->PillarsGradient.Evaluate(g)) << i;
+        EXPECT_NEAR(Height(i), std::sin(t + 0.3 * static_cast<double>(i)) * 1.0 + (10.0 - 0.5), 1e-4) << i;
+    }
+    EXPECT_EQ(material->GetColor("_BaseColor"), Engine::Color::White()); // the shared material is untouched
+
+    // 0.005 per frame: the phase passes 1 after 200 frames and starts again from 0.
+    float before = container->CurrentGradientValue();
+    bool snapped = false;
+    for (int i = 0; i < 220 && !snapped; ++i) {
+        h.Frames(1);
+        snapped = container->CurrentGradientValue() < before;
+        if (!snapped) before = container->CurrentGradientValue();
+    }
+    EXPECT_TRUE(snapped);
+    EXPECT_GT(before, 0.99f);
+    EXPECT_EQ(container->CurrentGradientValue(), 0.0f);
+}
+
+TEST_F(PillarsContainerTest, RisenPillarsLeaveTheWaveWhileAPillarAlreadyInPlaceKeepsBobbing) {
+    Build(4, [](int i) { return std::vector<float>{10.0f, 10.0f, 10.0f, 10.0f}[static_cast<std::size_t>(i)]; });
+    Send(Messages::PlayLoadingAnimationMessage());
+    // Pillar 0's staircase height is the container's first height, 10; the wave has moved it by then,
+    // so put it back exactly as the placement is built.
+    InFrame([&] {
+        container->pillars[0]->GetTransform().SetPosition({0.0f, 10.0f, 0.0f});
+        SetPlace(2);
+        hub->Send(Messages::PlayPillarsStartAnimationMessage());
+    });
+    ASSERT_TRUE(RunUntil([&] { return ui.count > 0; }, 400));
+    float staircase = Height(1);
+    float bobbing = Height(0);
+    h.Frames(5);
+    EXPECT_EQ(Height(1), staircase);
+    EXPECT_NE(Height(0), bobbing);
+    EXPECT_EQ(Labels(), Range(1, 4));
+}
+
+class PlaceChangeTest : public PillarsContainerTest {
+protected:
+    // The place changes from `from` to `to`: the game manager stores the new record, then sends.
+    void Change(int from, int to) {
+        SetPlace(to);
+        Send(Messages::PlaceChangedMessage(from, to));
+        h.Frames(100);
+    }
+};
+
+struct PlaceChangeCase {
+    int from, to;
+    bool teleports;
+    std::size_t avatarPillar;
+    int firstLabel;
+};
+
+class TeleportTest : public PlaceChangeTest, public ::testing::WithParamInterface<PlaceChangeCase> {};
+
+TEST_P(TeleportTest, LabelsShiftAndTheAvatarMovesOnlyWhenItsPillarChanges) {
+    const PlaceChangeCase c = GetParam();
+    Build();
+    Place(c.from);
+    PlayerEntity* avatar = container->Player();
+    ASSERT_NE(avatar, nullptr);
+    Engine::Transform* parent = avatar->GetTransform().Parent();
+    Engine::Vector3 before = avatar->GetTransform().Position();
+    Change(c.from, c.to);
+    EXPECT_EQ(container->Player(), avatar);
+    EXPECT_EQ(avatar->GetTransform().Parent(), parent); // a teleport keeps the parent
+    EXPECT_EQ(avatar->GetTransform().Position() != before, c.teleports);
+    EXPECT_EQ(container->PlayerPillarIndex(), c.avatarPillar);
+    EXPECT_EQ(Labels(), Range(c.firstLabel, 7));
+    EXPECT_FALSE(avatar->spawnParticleSystem->IsPlaying()); // both effect chains stopped it again
+    EXPECT_TRUE(Lines(Engine::LogLevel::Exception).empty());
+}
+
+// The last two fall from the top three to below the fourth place: the avatar follows to pillar 3.
+INSTANTIATE_TEST_SUITE_P(Changes, TeleportTest,
+                         ::testing::Values(PlaceChangeCase{5, 4, false, 3, 1}, PlaceChangeCase{4, 3, true, 2, 1},
+                                           PlaceChangeCase{3, 4, true, 3, 1}, PlaceChangeCase{6, 2, true, 1, 1},
+                                           PlaceChangeCase{2, 1, true, 0, 1}, PlaceChangeCase{10, 9, false, 3, 6},
+                                           PlaceChangeCase{4, 5, false, 3, 2}, PlaceChangeCase{3, 5, true, 3, 2},
+                                           PlaceChangeCase{1, 9, true, 3, 6}));
+
+TEST_F(PlaceChangeTest, APlaceChangeBeforeTheAvatarExistsRelabelsWarnsAndTheAvatarLaterAppearsOnTheNewPlace) {
+    Build();
+    SetPlace(7);
+    Send(Messages::PlayPillarsStartAnimationMessage());
+    h.Frames(2); // the placement chain is under way, the avatar not there yet
+    ASSERT_EQ(container->Player(), nullptr);
+    Change(7, 2);
+    EXPECT_EQ(Lines(Engine::LogLevel::Warning),
+              std::vector<std::string>{"Place changed before the avatar was spawned: no teleport"});
+    ASSERT_TRUE(RunUntil([&] { return ui.count > 0; }, 400));
+    h.Frames(100);
+    ASSERT_NE(container->Player(), nullptr);
+    EXPECT_EQ(container->PlayerPillarIndex(), 1u);
+    EXPECT_EQ(container->pillars[1]->Rank(), 2);
+    EXPECT_TRUE(Lines(Engine::LogLevel::Exception).empty());
+}
+
+TEST_F(PlaceChangeTest, WithoutAScoreRecordThePillarsRiseUnlabelledAndLabelsAndAvatarFollowTheFirstKnownPlace) {
+    Build();
+    Send(Messages::PlayPillarsStartAnimationMessage());
+    ASSERT_TRUE(RunUntil([&] { return ui.count > 0; }, 400));
+    h.Frames(10);
+    EXPECT_EQ(ui.count, 1); // the interface opens all the same
+    EXPECT_EQ(container->Player(), nullptr);
+    EXPECT_EQ(Labels(), std::vector<std::string>(7, "-"));
+    for (std::size_t i = 0; i < 7; ++i) EXPECT_NEAR(Height(i), 10.0f * static_cast<float>(7 - i) / 7.0f, 1e-4f);
+    EXPECT_EQ(Lines(Engine::LogLevel::Warning).size(), 1u);
+
+    // A later refresh stores the first place without announcing it.
+    SetPlace(12);
+    h.Frames(100);
+    ASSERT_NE(container->Player(), nullptr);
+    EXPECT_EQ(container->PlayerPillarIndex(), 3u);
+    EXPECT_EQ(Labels(), Range(9, 7));
+    EXPECT_TRUE(Lines(Engine::LogLevel::Exception).empty());
+}
+
+TEST_F(PlaceChangeTest, APlaceChangeWithoutAScoreRecordLabelsTheMessagesNewPlace) {
+    Build();
+    Send(Messages::PlaceChangedMessage(9, 8));
+    h.Frames(100);
+    EXPECT_EQ(Labels(), Range(5, 7));
+    EXPECT_EQ(Lines(Engine::LogLevel::Warning),
+              std::vector<std::string>{"Place changed without a score record: the pillars show the new place"});
+    EXPECT_TRUE(Lines(Engine::LogLevel::Exception).empty());
+}
+
+TEST(PillarRank, NearTheTopTheRowShowsTheTopElseThePlayerStandsOnTheFourthPillar) {
+    EXPECT_EQ(PillarsContainer::GetPillarRank(1, 0), 1);
+    EXPECT_EQ(PillarsContainer::GetPillarRank(3, 6), 7);
+    EXPECT_EQ(PillarsContainer::GetPillarRank(4, 3), 4);
+    EXPECT_EQ(PillarsContainer::GetPillarRank(5, 3), 5);
+    EXPECT_EQ(PillarsContainer::GetPillarRank(5, 0), 2);
+    EXPECT_EQ(PillarsContainer::GetPillarRank(100, 3), 100);
+}
+
+} // namespace
