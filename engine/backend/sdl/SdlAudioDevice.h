@@ -1,0 +1,57 @@
+#pragma once
+
+// The audio device on SDL2_mixer: each audio source plays on a mixer channel of its own.
+// Implemented: play from any offset (a resumed source continues where it paused), pause, stop,
+// volume per source; clips found by name as WAV or OGG files in the clip folder, read once.
+// Missing: streaming (clips are decoded whole), 3D placement, effects, pitch.
+
+#include "engine/audio/IAudioDevice.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+struct Mix_Chunk;
+
+namespace Engine {
+
+class SdlAudioDevice : public IAudioDevice {
+public:
+    static constexpr int Channels = 16;
+
+    // Opens the sound output; throws std::runtime_error when there is none.
+    explicit SdlAudioDevice(std::filesystem::path clipFolder);
+    SdlAudioDevice(const SdlAudioDevice&) = delete;
+    SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+    ~SdlAudioDevice() override;
+
+    void Play(const AudioSource& source, const AudioClip& clip, double offsetSeconds) override;
+    void Pause(const AudioSource& source) override;
+    void Stop(const AudioSource& source) override;
+    void SetVolume(const AudioSource& source, float volume) override;
+
+    // Whether the source's channel is sounding now (for tests and the status line).
+    bool IsSounding(const AudioSource& source) const;
+    // The file a clip name maps to: "Music\\Calm" → <folder>/Music/Calm.wav (or .ogg).
+    std::filesystem::path ClipPath(const std::string& clipName) const;
+
+private:
+    struct Voice {
+        int channel = -1;
+        float volume = 1;
+        Mix_Chunk* tail = nullptr; // the rest of a clip played from an offset; borrows its samples
+    };
+
+    Mix_Chunk* Load(const std::string& clipName);
+    Voice& VoiceOf(const AudioSource& source);
+    void Release(Voice& voice);
+
+    std::filesystem::path folder;
+    std::map<std::string, Mix_Chunk*> chunks; // null: the clip has no file (warned once)
+    std::map<const AudioSource*, Voice> voices;
+    int bytesPerSecond = 0;
+    int frameBytes = 1;
+    bool channelUsed[Channels] = {};
+};
+
+} // namespace Engine

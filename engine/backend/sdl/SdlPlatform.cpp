@@ -1,0 +1,169 @@
+#include "engine/backend/sdl/SdlPlatform.h"
+
+#include "engine/core/Application.h"
+#include "engine/input/Input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace Engine {
+
+namespace {
+[[noreturn]] void Fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + SDL_GetError()); }
+} // namespace
+
+int SdlPlatform::LanguageFromLocale(std::string_view locale) {
+    if (locale.size() >= 2 && std::tolower(static_cast<unsigned char>(locale[0])) == 'r' &&
+        std::tolower(static_cast<unsigned char>(locale[1])) == 'u' &&
+        (locale.size() == 2 || locale[2] == '_' || locale[2] == '-' || locale[2] == '.'))
+        return RussianLanguage;
+    return EnglishLanguage;
+}
+
+SdlPlatform::SdlPlatform(Options opts) : options(std::move(opts)), letterbox(options.aspectWidth, options.aspectHeight) {
+    if (options.aspectWidth <= 0 || options.aspectHeight <= 0 || options.width <= 0 || options.height <= 0)
+        throw std::invalid_argument("Window and aspect sizes must be positive");
+    // Touches are ours to read; neither kind of pointer should impersonate the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // The game decides about screen sleep, not SDL's default.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("Cannot start the video system");
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                              options.height, flags);
+    if (!window) {
+        std::string reason = std::string("Cannot open the window: ") + SDL_GetError();
+        SDL_Quit();
+        throw std::runtime_error(reason);
+    }
+    RefreshDrawableSize();
+
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+        if (locales[0].language) language = LanguageFromLocale(locales[0].language);
+        SDL_free(locales);
+    }
+    startTicks = lastTicks = SDL_GetPerformanceCounter();
+}
+
+SdlPlatform::~SdlPlatform() {
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+void SdlPlatform::RefreshDrawableSize() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    if (w <= 0 || h <= 0) SDL_GetWindowSize(window, &w, &h);
+    letterbox.Fit(w, h);
+}
+
+void SdlPlatform::ToggleFullscreen() {
+    bool isFull = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window, isFull ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    RefreshDrawableSize();
+}
+
+void SdlPlatform::SetSleepTimeout(int timeout) {
+    sleepTimeout = timeout;
+    if (timeout == Application::NeverSleep) SDL_DisableScreenSaver();
+    else SDL_EnableScreenSaver();
+}
+
+bool SdlPlatform::PointerToScreen(float windowX, float windowY, Vector2& screen) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    float sx = ww > 0 && dw > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
+    float sy = wh > 0 && dh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f;
+    bool inside = false;
+    screen = letterbox.ToScreen(windowX * sx, windowY * sy, inside);
+    return inside;
+}
+
+void SdlPlatform::Handle(const SDL_Event& e) {
+    Vector2 at;
+    switch (e.type) {
+    case SDL_QUIT: quit = true; break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+            RefreshDrawableSize();
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            touches.CancelAll();
+        break;
+    case SDL_KEYDOWN:
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) backPressed = true;
+        else if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        if (PointerToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y), at))
+            touches.Down(TouchTracker::MouseKey, at);
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        PointerToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), at);
+        touches.Move(TouchTracker::MouseKey, at);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        PointerToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y), at);
+        touches.Up(TouchTracker::MouseKey, at);
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        // Finger positions are fractions of the window.
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        bool inside = PointerToScreen(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh), at);
+        TouchTracker::Key key{static_cast<std::int64_t>(e.tfinger.touchId), static_cast<std::int64_t>(e.tfinger.fingerId)};
+        if (e.type == SDL_FINGERDOWN) {
+            if (inside) touches.Down(key, at);
+        } else if (e.type == SDL_FINGERMOTION) {
+            touches.Move(key, at);
+        } else {
+            touches.Up(key, at);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void SdlPlatform::PollInput(Input& input) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+    touches.Emit(input);
+    if (backPressed) input.PressBackKey();
+    backPressed = false;
+    if (inputScript) inputScript(frame, input);
+}
+
+ClockAdvance SdlPlatform::AdvanceClock() {
+    ++frame;
+    if (options.fixedDeltaTime) {
+        fixedRealTime += *options.fixedDeltaTime;
+        return {*options.fixedDeltaTime, fixedRealTime};
+    }
+    std::uint64_t now = SDL_GetPerformanceCounter();
+    double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    float delta = static_cast<float>(static_cast<double>(now - lastTicks) / frequency);
+    lastTicks = now;
+    return {std::clamp(delta, 0.0f, MaxDeltaTime), static_cast<double>(now - startTicks) / frequency};
+}
+
+} // namespace Engine
