@@ -31,6 +31,7 @@ void ImageLocalizedComponent::SyncImage() {
     const int language = settings->Language;
     for (const Models::ImageLocalization& entry : localizedImages)
         if (entry.Language == language) {
+            if (!image) image = GetGameObject().GetComponent<Engine::Image>();
             if (!image)
                 throw std::logic_error("Localized image on '" + GetGameObject().GetName() + "' has no image");
             image->SetSprite(entry.Sprite);

@@ -4,7 +4,6 @@
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace Assets::Common::Scripts::Components {
 
@@ -14,8 +13,6 @@ VerticalAlignment::VerticalAlignment(const VerticalAlignment& other)
 
 void VerticalAlignment::OnCreate() {
     content = GetGameObject().GetComponent<Engine::RectTransform>();
-    if (!content)
-        throw std::logic_error("Vertical alignment on '" + GetGameObject().GetName() + "' has no rectangle transform");
     GetTransform().SetLocalPosition({0, 0, 0});
     childs.clear();
 }
@@ -32,6 +29,8 @@ void VerticalAlignment::DropDestroyed() {
 }
 
 void VerticalAlignment::OnLateUpdate() {
+    // A rectangle added after this component is taken here.
+    if (!content) content = GetGameObject().GetComponent<Engine::RectTransform>();
     if (!content) return;
     const std::size_t previousCount = childs.size();
     collected.clear();
