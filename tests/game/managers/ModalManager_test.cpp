@@ -214,10 +214,10 @@ TEST_F(ModalManagerTest, ClosingFadesEveryGraphicTogetherThenRemovesTheCopy) {
     graphics[1]->SetAlpha(0.5f);
     graphics[2]->SetAlpha(0);
     graphics[2]->GetGameObject().SetActive(false); // inactive ones are collected too
-    GameObject& object = window->GetGameObject();
     window->Close();
     std::vector<std::vector<float>> alphas;
-    while (object.ActiveSelf() && alphas.size() < 10) {
+    // The copy is destroyed at the end of the frame that takes it off the stack.
+    while (!manager->OpenedModals().empty() && alphas.size() < 10) {
         alphas.push_back({});
         for (auto* g : graphics) alphas.back().push_back(g->Alpha());
         scene.Frames(1);
