@@ -1,4 +1,4 @@
-#include "SceneFixture.h"
+#include "support/SceneFixture.h"
 
 #include "game/components/Digits.h"
 #include "game/components/DigitsContainer.h"

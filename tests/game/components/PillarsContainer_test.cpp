@@ -1,4 +1,4 @@
-#include "SceneFixture.h"
+#include "support/SceneFixture.h"
 
 #include "engine/render/Animator.h"
 #include "engine/render/MeshRenderer.h"
