@@ -10,7 +10,7 @@ clangxx=${CLANGXX:-clang++}
 mkdir -p "$work"
 sources=(
   "$root"/tests/fuzz/RecordDecoderFuzzer.cpp
-  "$root"/common/persistence/{NrbfFormat,NrbfDocument,NrbfWriter,RecordView,RecordDecodingError,DateTimeOffset,SystemRecords}.cpp
+  "$root"/common/persistence/{NrbfFormat,NrbfDocument,NrbfWriter,RecordView,RecordDecodingError,RecordTemplate,DateTimeOffset,SystemRecords}.cpp
   "$root"/game/models/GameRecords.cpp
 )
 "$clangxx" -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \

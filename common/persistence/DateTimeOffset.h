@@ -21,6 +21,11 @@ public:
     // Throws std::out_of_range when the instant, the offset or the local time is out of range.
     DateTimeOffset(std::int64_t utcTicks, std::int16_t offsetMinutes);
 
+    static constexpr bool IsValid(std::int64_t utcTicks, std::int16_t offsetMinutes) {
+        const std::int64_t local = utcTicks + offsetMinutes * TicksPerMinute;
+        return utcTicks >= 0 && utcTicks <= MaxTicks && offsetMinutes >= -MaxOffsetMinutes &&
+               offsetMinutes <= MaxOffsetMinutes && local >= 0 && local <= MaxTicks;
+    }
     static DateTimeOffset UtcNow();
     // "yyyy-MM-ddTHH:mm:ss.fffffff+hh:mm" (1 to 7 fraction digits, or none; "Z" for +00:00).
     // Throws std::invalid_argument on any other text.

@@ -3,6 +3,7 @@
 #include "common/persistence/RecordDecodingError.h"
 #include "common/persistence/RecordView.h"
 
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -100,22 +101,39 @@ private:
     std::size_t Left() const { return static_cast<std::size_t>(end - at); }
 
     void Need(std::size_t count, const char* what) const {
-        if (Left() < count)
-            Fail(Offset(), std::string("the stream ends inside ") + what + " (" + std::to_string(count) +
-                               " bytes needed, " + std::to_string(Left()) + " left)");
+        if (Left() < count) [[unlikely]]
+            Truncated(count, what);
+    }
+    [[noreturn, gnu::cold, gnu::noinline]] void Truncated(std::size_t count, const char* what) const {
+        Fail(Offset(), std::string("the stream ends inside ") + what + " (" + std::to_string(count) +
+                           " bytes needed, " + std::to_string(Left()) + " left)");
     }
     std::uint8_t U8(const char* what) {
         Need(1, what);
         return *at++;
     }
-    std::uint64_t Little(std::size_t count, const char* what) {
-        Need(count, what);
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < count; ++i) value |= static_cast<std::uint64_t>(at[i]) << (8 * i);
-        at += count;
+    template <class T>
+    T Fixed(const char* what) {
+        Need(sizeof(T), what);
+        T value;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&value, at, sizeof(T));
+        } else {
+            value = 0;
+            for (std::size_t i = 0; i < sizeof(T); ++i) value |= static_cast<T>(static_cast<T>(at[i]) << (8 * i));
+        }
+        at += sizeof(T);
         return value;
     }
-    std::int32_t I32(const char* what) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(Little(4, what))); }
+    std::uint64_t Little(std::size_t count, const char* what) {
+        switch (count) {
+        case 1: return U8(what);
+        case 2: return Fixed<std::uint16_t>(what);
+        case 4: return Fixed<std::uint32_t>(what);
+        default: return Fixed<std::uint64_t>(what);
+        }
+    }
+    std::int32_t I32(const char* what) { return static_cast<std::int32_t>(Fixed<std::uint32_t>(what)); }
 
     std::int32_t ObjectId(const char* what) {
         const std::size_t offset = Offset();
@@ -210,7 +228,17 @@ std::string_view NrbfParser::Text(const char* what) {
 }
 
 void NrbfParser::CheckUtf8(const std::uint8_t* text, std::size_t length, std::size_t offset) const {
+    // Names are ASCII: one pass that only looks for a high bit.
+    std::uint64_t high = 0;
     std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, text + i, 8);
+        high |= chunk;
+    }
+    for (; i < length; ++i) high |= text[i];
+    if ((high & 0x8080808080808080ull) == 0) return;
+    i = 0;
     while (i < length) {
         // Runs of ASCII eight at a time.
         if (i + 8 <= length) {

@@ -20,7 +20,14 @@ bool SameMembers(std::span<const MemberSchema> a, std::span<const MemberSchema> 
 
 } // namespace
 
-NrbfWriter::NrbfWriter(std::vector<std::uint8_t>& out) : out(out) {}
+NrbfWriter::NrbfWriter(std::vector<std::uint8_t>& out) : out(out) {
+    out.resize(std::max(out.capacity(), std::size_t{1024}));
+    cursor = out.data();
+    limit = out.data() + out.size();
+    objects.reserve(16);
+    libraries.reserve(4);
+    classes.reserve(8);
+}
 
 void NrbfWriter::Serialize(const void* root, const RecordClass& type, std::vector<std::uint8_t>& out) {
     if (root == nullptr) Fault("the root object is null");
@@ -40,20 +47,14 @@ void NrbfWriter::Serialize(const void* root, const RecordClass& type, std::vecto
             writer.WriteClassRecord(known.id, known.object, *static_cast<const RecordClass*>(known.type));
     }
     writer.PutByte(static_cast<std::uint8_t>(RecordType::MessageEnd));
-    out.resize(writer.size);
+    out.resize(static_cast<std::size_t>(writer.cursor - out.data()));
 }
 
-std::uint8_t* NrbfWriter::Grow(std::size_t count) {
-    if (size + count > out.size()) out.resize(std::max({out.size() * 2, size + count, std::size_t{512}}));
-    std::uint8_t* at = out.data() + size;
-    size += count;
-    return at;
-}
-
-template <class T>
-void NrbfWriter::PutLittle(T value) {
-    std::uint8_t* at = Grow(sizeof(T));
-    for (std::size_t i = 0; i < sizeof(T); ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+void NrbfWriter::GrowBuffer(std::size_t count) {
+    const auto used = static_cast<std::size_t>(cursor - out.data());
+    out.resize(std::max(out.size() * 2, used + count));
+    cursor = out.data() + used;
+    limit = out.data() + out.size();
 }
 
 void NrbfWriter::PutString(std::string_view value) {
@@ -64,7 +65,11 @@ void NrbfWriter::PutString(std::string_view value) {
         length >>= 7;
         PutByte(length != 0 ? part | 0x80 : part);
     } while (length != 0);
-    if (!value.empty()) std::memcpy(Grow(value.size()), value.data(), value.size());
+    if (!value.empty()) {
+        Reserve(value.size());
+        std::memcpy(cursor, value.data(), value.size());
+        cursor += value.size();
+    }
 }
 
 void NrbfWriter::PutMemberTypeInfo(const MemberType& type) {

@@ -2,7 +2,12 @@
 
 #include "common/persistence/RecordSchema.h"
 
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory_resource>
 #include <string_view>
 #include <vector>
 
@@ -67,10 +72,25 @@ private:
 
     explicit NrbfWriter(std::vector<std::uint8_t>& out);
 
-    std::uint8_t* Grow(std::size_t count);
-    void PutByte(std::uint8_t value) { *Grow(1) = value; }
+    void Reserve(std::size_t count) {
+        if (static_cast<std::size_t>(limit - cursor) < count) [[unlikely]]
+            GrowBuffer(count);
+    }
+    void GrowBuffer(std::size_t count);
+    void PutByte(std::uint8_t value) {
+        Reserve(1);
+        *cursor++ = value;
+    }
     template <class T>
-    void PutLittle(T value);
+    void PutLittle(T value) {
+        Reserve(sizeof(T));
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(cursor, &value, sizeof(T));
+        } else {
+            for (std::size_t i = 0; i < sizeof(T); ++i) cursor[i] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
+        cursor += sizeof(T);
+    }
     void PutInt32(std::int32_t value) { PutLittle(static_cast<std::uint32_t>(value)); }
     void PutString(std::string_view value);
     void PutMemberTypeInfo(const MemberType& type);
@@ -87,11 +107,15 @@ private:
     void EndFrame(Frame& ended);
 
     std::vector<std::uint8_t>& out;
-    std::size_t size = 0;
+    std::uint8_t* cursor = nullptr;
+    std::uint8_t* limit = nullptr;
     std::int32_t lastId = 0;
-    std::vector<Known> objects;
-    std::vector<Library> libraries;
-    std::vector<WrittenClass> classes;
+    // A typical graph's bookkeeping fits here without touching the heap.
+    alignas(std::max_align_t) std::array<std::byte, 1536> inlineArena;
+    std::pmr::monotonic_buffer_resource arena{inlineArena.data(), inlineArena.size()};
+    std::pmr::vector<Known> objects{&arena};
+    std::pmr::vector<Library> libraries{&arena};
+    std::pmr::vector<WrittenClass> classes{&arena};
     Frame* frame = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "common/persistence/NrbfDocument.h"
 #include "common/persistence/NrbfWriter.h"
+#include "common/persistence/RecordTemplate.h"
 #include "common/persistence/SystemRecords.h"
 #include "game/models/StoredBonus.h"
 
@@ -208,6 +209,24 @@ void GameRecords::Read(const RecordView& root, GameState& state) {
     state.RoomState.PlayerScore.reset();
 }
 
+std::shared_ptr<GameState> GameRecords::ReadGameState(std::span<const std::uint8_t> bytes) {
+    const NrbfDocument document(bytes);
+    const RecordView root = document.Root();
+    if (!IsGameState(root.Class())) return nullptr;
+    auto state = std::make_shared<GameState>();
+    Read(root, *state);
+    return state;
+}
+
+std::shared_ptr<GameSettings> GameRecords::ReadGameSettings(std::span<const std::uint8_t> bytes) {
+    const NrbfDocument document(bytes);
+    const RecordView root = document.Root();
+    if (!IsGameSettings(root.Class())) return nullptr;
+    auto settings = std::make_shared<GameSettings>();
+    Read(root, *settings);
+    return settings;
+}
+
 void GameRecords::Read(const RecordView& root, GameSettings& settings) {
     if (!IsGameSettings(root.Class())) root.Fail("expected a " + std::string(GameSettingsClass) + " record");
     settings.Language = EnumRecord::Read(root.Member(LanguageMember));
@@ -222,30 +241,88 @@ using Assets::Scripts::Models::GameRecords;
 using Assets::Scripts::Models::GameSettings;
 using Assets::Scripts::Models::States::GameState;
 
+namespace {
+
+using Assets::Common::Scripts::Models::DateTimeOffset;
+
+// The state the game writes (no version text, no bonuses): slots for the date's ticks and
+// offset, the count and the board size.
+const RecordTemplate& PlainState() {
+    static const RecordTemplate plain(
+        [](std::span<const std::uint64_t> values, std::vector<std::uint8_t>& out) {
+            GameState state;
+            state.LastSaveDate = DateTimeOffset(static_cast<std::int64_t>(values[0]), static_cast<std::int16_t>(values[1]));
+            state.RoomState.AdsWatchedCount = static_cast<std::int64_t>(values[2]);
+            state.RoomState.CurrentUsersCount = values[3];
+            GameRecords::Write(state, out);
+        },
+        std::array<int, 4>{8, 2, 8, 8}, std::array<std::uint64_t, 4>{0x0111111111111111, 0x0101, 0x0101010101010101, 0x0101010101010101},
+        std::array<std::uint64_t, 4>{0x0222222222222222, 0x0202, 0x0202020202020202, 0x0202020202020202});
+    return plain;
+}
+
+const RecordTemplate& PlainSettings() {
+    static const RecordTemplate plain(
+        [](std::span<const std::uint64_t> values, std::vector<std::uint8_t>& out) {
+            GameSettings settings;
+            settings.Language = static_cast<std::int32_t>(static_cast<std::uint32_t>(values[0]));
+            settings.IsSoundEnabled = values[1] != 0;
+            GameRecords::Write(settings, out);
+        },
+        std::array<int, 2>{4, 1}, std::array<std::uint64_t, 2>{0x01010101, 0}, std::array<std::uint64_t, 2>{0x02020202, 1});
+    return plain;
+}
+
+} // namespace
+
 void RecordFormat<GameState>::Write(const GameState& state, std::vector<std::uint8_t>& out) {
+    if (!state.Version() && state.RoomState.Bonuses.empty() && PlainState().Usable()) {
+        const std::array<std::uint64_t, 4> values{static_cast<std::uint64_t>(state.LastSaveDate.UtcTicks()),
+                                                  static_cast<std::uint16_t>(state.LastSaveDate.OffsetMinutes()),
+                                                  static_cast<std::uint64_t>(state.RoomState.AdsWatchedCount),
+                                                  state.RoomState.CurrentUsersCount};
+        PlainState().Write(values, out);
+        return;
+    }
     GameRecords::Write(state, out);
 }
 
 std::shared_ptr<GameState> RecordFormat<GameState>::Read(std::span<const std::uint8_t> bytes) {
-    const NrbfDocument document(bytes);
-    const RecordView root = document.Root();
-    if (!GameRecords::IsGameState(root.Class())) return nullptr;
-    auto state = std::make_shared<GameState>();
-    GameRecords::Read(root, *state);
-    return state;
+    std::array<std::uint64_t, 4> values{};
+    if (PlainState().Match(bytes, values)) {
+        const auto ticks = static_cast<std::int64_t>(values[0] & 0x3FFFFFFFFFFFFFFFull);
+        const auto offset = static_cast<std::int16_t>(values[1]);
+        // Out of range: the full reader reports it.
+        if (DateTimeOffset::IsValid(ticks, offset)) {
+            auto state = std::make_shared<GameState>();
+            state->LastSaveDate = DateTimeOffset(ticks, offset);
+            state->RoomState.AdsWatchedCount = static_cast<std::int64_t>(values[2]);
+            state->RoomState.CurrentUsersCount = values[3];
+            return state;
+        }
+    }
+    return GameRecords::ReadGameState(bytes);
 }
 
 void RecordFormat<GameSettings>::Write(const GameSettings& settings, std::vector<std::uint8_t>& out) {
+    if (PlainSettings().Usable()) {
+        const std::array<std::uint64_t, 2> values{static_cast<std::uint32_t>(settings.Language),
+                                                  settings.IsSoundEnabled ? 1u : 0u};
+        PlainSettings().Write(values, out);
+        return;
+    }
     GameRecords::Write(settings, out);
 }
 
 std::shared_ptr<GameSettings> RecordFormat<GameSettings>::Read(std::span<const std::uint8_t> bytes) {
-    const NrbfDocument document(bytes);
-    const RecordView root = document.Root();
-    if (!GameRecords::IsGameSettings(root.Class())) return nullptr;
-    auto settings = std::make_shared<GameSettings>();
-    GameRecords::Read(root, *settings);
-    return settings;
+    std::array<std::uint64_t, 2> values{};
+    if (PlainSettings().Match(bytes, values) && values[1] <= 1) {
+        auto settings = std::make_shared<GameSettings>();
+        settings->Language = static_cast<std::int32_t>(static_cast<std::uint32_t>(values[0]));
+        settings->IsSoundEnabled = values[1] != 0;
+        return settings;
+    }
+    return GameRecords::ReadGameSettings(bytes);
 }
 
 } // namespace Assets::Common::Scripts::Serialization

@@ -28,6 +28,10 @@ public:
 
     static void Write(const States::GameState& state, std::vector<std::uint8_t>& out);
     static void Write(const GameSettings& settings, std::vector<std::uint8_t>& out);
+    // The full reader, for any form a stored record may take (RecordFormat reads the game's own
+    // form faster and falls back to these): null when the root is of another class.
+    static std::shared_ptr<States::GameState> ReadGameState(std::span<const std::uint8_t> bytes);
+    static std::shared_ptr<GameSettings> ReadGameSettings(std::span<const std::uint8_t> bytes);
     // Fill a record from a root of its class; RecordDecodingError on anything else.
     static void Read(const Common::Scripts::Serialization::RecordView& root, States::GameState& state);
     static void Read(const Common::Scripts::Serialization::RecordView& root, GameSettings& settings);

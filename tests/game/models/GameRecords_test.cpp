@@ -281,3 +281,40 @@ TEST(GameRecords, AcceptsAnyUniqueIdNumbering) {
     EXPECT_EQ(state->LastSaveDate.ToRoundTripString(), "2024-01-01T02:00:00.0000000+01:00");
     EXPECT_EQ(BonusClasses(*state), std::vector<std::string>{Double});
 }
+
+TEST(GameRecords, TheGamesOwnFormTakesTheShortPathWithTheSameBytesAndValues) {
+    struct Case {
+        std::int64_t count;
+        std::uint64_t users;
+        std::int64_t ticks;
+        std::int16_t offset;
+    };
+    const Case cases[] = {{0, 0, 0, 0},
+                          {1234, 56789, NewYear2024, 0},
+                          {-1, std::numeric_limits<std::uint64_t>::max(), DateTimeOffset::MaxTicks - 600000000LL * 840, 840},
+                          {std::numeric_limits<std::int64_t>::min(), 1, 600000000LL * 840, -840}};
+    for (const Case& c : cases) {
+        GameState state;
+        state.RoomState.AdsWatchedCount = c.count;
+        state.RoomState.CurrentUsersCount = c.users;
+        state.LastSaveDate = DateTimeOffset(c.ticks, c.offset);
+        std::vector<std::uint8_t> full;
+        Assets::Scripts::Models::GameRecords::Write(state, full);
+        EXPECT_EQ(Encode(state), full) << c.count;
+        const auto shortPath = RecordFormat<GameState>::Read(full);
+        const auto fullPath = Assets::Scripts::Models::GameRecords::ReadGameState(full);
+        ASSERT_TRUE(shortPath && fullPath);
+        EXPECT_EQ(shortPath->RoomState.AdsWatchedCount, c.count);
+        EXPECT_EQ(shortPath->RoomState.CurrentUsersCount, c.users);
+        EXPECT_EQ(shortPath->LastSaveDate, fullPath->LastSaveDate);
+    }
+}
+
+TEST(GameRecords, SettingsTakeTheShortPathOnlyForAPlainBoolean) {
+    auto bytes = ReferenceRecord("settings-english.data");
+    bytes[bytes.size() - 2] = 2; // IsSoundEnabled stored as 2: any non-zero byte is true
+    const auto settings = RecordFormat<GameSettings>::Read(bytes);
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->IsSoundEnabled);
+    EXPECT_EQ(settings->Language, 10);
+}
