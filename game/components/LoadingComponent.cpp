@@ -26,9 +26,9 @@ const std::vector<std::string>& LoadingComponent::SubscribedMessages() const {
 }
 
 void LoadingComponent::Initialize() {
-    MessagingSubscriberComponent::Initialize();
     gameSettings = &DiContainer::Resolve<BaseGameSettings>();
     coroutineFactory = &DiContainer::Resolve<CoroutineFactory>();
+    MessagingSubscriberComponent::Initialize();
 }
 
 void LoadingComponent::Notify(const Common::Scripts::Messaging::IHubMessage& message) {

@@ -80,10 +80,11 @@ void PillarsContainer::OnCreate() {
 }
 
 void PillarsContainer::Initialize() {
-    MessagingSubscriberComponent::Initialize();
+    // Everything is looked up before subscribing, so no message finds a half-made container.
     settingsManager = &DiContainer::Resolve<SettingsManagerComponent>();
     coroutineFactory = &DiContainer::Resolve<CoroutineFactory>();
     resourceContext = &DiContainer::Resolve<Contexts::ResourceContext>();
+    MessagingSubscriberComponent::Initialize();
 }
 
 void PillarsContainer::OnUpdate() {
