@@ -1,44 +1,40 @@
-// The game executable. The playable scene is not built yet: for now it runs the headless frame loop
-// of an empty start scene on the null platform and says so.
+// The game executable: the desktop window when one is built in, else the headless runner.
 
-#include "engine/backend/null/NullPlatform.h"
-#include "engine/core/Runtime.h"
+#include "app/CommandLine.h"
+#include "app/HeadlessRunner.h"
+#include "app/HeadlessScenario.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <string_view>
-
-namespace {
-
-int Usage(const char* message) {
-    std::fprintf(stderr, "brevantolmirade: %s\nusage: brevantolmirade [--frames N]\n", message);
-    return 2;
-}
-
-} // namespace
+#include <vector>
 
 int main(int argc, char** argv) {
-    long frames = 120;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--frames" && i + 1 < argc) {
-            char* end = nullptr;
-            frames = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || frames < 0) return Usage("--frames takes a non-negative whole number");
-        } else {
-            return Usage(("unknown argument '" + std::string(arg) + "'").c_str());
-        }
+    App::CommandLine commandLine;
+    try {
+        commandLine = App::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const App::CommandLineError& e) {
+        std::fprintf(stderr, "brevantolmirade: %s\n%s\n", e.what(), App::CommandLine::Usage());
+        return 2;
+    }
+    if (commandLine.help) {
+        std::puts(App::CommandLine::Usage());
+        return 0;
     }
 
-    Engine::NullPlatform platform;
-    Engine::Runtime runtime(platform);
-    runtime.RegisterScene(0, "Start", [](Engine::Scene& scene) { scene.CreateObject("Host"); });
-    runtime.LoadScene(0);
-    for (long i = 0; i < frames; ++i) runtime.Frame();
+    App::HeadlessScenario scenario;
+    if (commandLine.scenario) {
+        try {
+            scenario = App::HeadlessScenario::Load(*commandLine.scenario);
+        } catch (const App::ScenarioError& e) {
+            std::fprintf(stderr, "brevantolmirade: invalid scenario %s: %s\n", commandLine.scenario->c_str(), e.what());
+            return 2;
+        }
+    }
+    if (commandLine.frames) scenario.frames = commandLine.frames;
 
-    std::printf("Brevantolmirade: ran %ld headless frames of the empty start scene (%.2f game seconds); "
-                "the playable scene is not built yet.\n",
-                frames, runtime.GetClock().gameTime);
-    return 0;
+    if (!commandLine.headless) {
+        std::fprintf(stderr, "brevantolmirade: this build has no window; running the game headless "
+                             "(see --headless in the README)\n");
+    }
+    return App::RunHeadless(commandLine, scenario);
 }

@@ -8,7 +8,8 @@
 namespace Assets::Common::Scripts::Messaging {
 
 std::size_t MessageRoutingId(std::string_view className) {
-    static std::map<std::string, std::size_t, std::less<>> ids;
+    // Never destroyed: subscribers held by other statics still unsubscribe at process exit.
+    static auto& ids = *new std::map<std::string, std::size_t, std::less<>>();
     auto it = ids.find(className);
     if (it != ids.end()) return it->second;
     std::size_t id = ids.size();

@@ -29,12 +29,17 @@ Runtime::Runtime(IPlatform& platformBackend, IRenderer* rendererBackend)
 
 Runtime::~Runtime() {
     // Objects go first (their OnDestroy may still use the clock), routines with the scheduler.
+    DestroyAllObjects();
+    std::erase(LiveRuntimes(), this);
+    Time::current = LiveRuntimes().empty() ? nullptr : &LiveRuntimes().back()->clock;
+}
+
+void Runtime::DestroyAllObjects() {
+    pendingDestroy.clear();
     for (Scene* scene : {activeScene.get(), persistentScene.get()}) {
         for (auto& root : scene->roots) CallDestroyHandlers(*root);
         scene->roots.clear();
     }
-    std::erase(LiveRuntimes(), this);
-    Time::current = LiveRuntimes().empty() ? nullptr : &LiveRuntimes().back()->clock;
 }
 
 Runtime& Runtime::Current() {

@@ -88,6 +88,9 @@ public:
 
     void Frame();
     bool InFrame() const { return inFrame; }
+    // Destroys every object of both scenes now (OnDestroy first); for shutting down while the
+    // services that scene objects talk to still exist.
+    void DestroyAllObjects();
 
 private:
     friend class GameObject;

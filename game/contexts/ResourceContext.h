@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 
@@ -39,6 +40,7 @@ class ResourceContext : public Engine::Component {
 public:
     Contexts::LevelSubContext RoomSubContext;
     Contexts::ModalsSubContext ModalsSubContext;
+    std::vector<Engine::AudioClipPtr> Audio; // the music tracks
 
     // Keeps a detached template alive as long as the holder; returns it for wiring.
     Engine::GameObject& KeepTemplate(std::unique_ptr<Engine::GameObject> objectTemplate) {

@@ -1,0 +1,259 @@
+#include "app/HeadlessRunner.h"
+
+#include "app/AssetFolder.h"
+#include "app/MessageFields.h"
+#include "app/StartScene.h"
+#include "app/TraceWriter.h"
+#include "common/core/DiContainer.h"
+#include "common/core/MessagingHub.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/backend/null/NullPlatform.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/WorkerPool.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "game/components/PillarEntity.h"
+#include "game/components/PillarsContainer.h"
+#include "game/components/modals/GlimmerackBaseModal.h"
+#include "game/managers/GameManager.h"
+#include "game/managers/ModalManager.h"
+#include "game/models/GameSettings.h"
+#include "game/models/GameState.h"
+#include "sdk/ads/AdsPlatform.h"
+#include "sdk/ads/HouseAdsSdk.h"
+#include "sdk/gameservices/EmbeddedGameServices.h"
+#include "sdk/gameservices/GameServicesPlatform.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+namespace App {
+
+namespace {
+
+using nlohmann::json;
+using Assets::Common::Scripts::Systems::DiContainer;
+
+constexpr std::uint64_t DefaultFrames = 600;
+
+// Depth-first, persistent scene first: the order the renderer draws interface elements in.
+void Collect(Engine::GameObject& object, const std::string& name, std::vector<Engine::GameObject*>& out) {
+    if (!object.ActiveInHierarchy()) return;
+    if (object.GetName() == name) out.push_back(&object);
+    for (auto& child : object.Children()) Collect(*child, name, out);
+}
+
+// The screen centre of the front-most active object of this name: the last interface element
+// drawn, else the first scene object, seen through the main camera.
+std::optional<Engine::Vector2> ScreenCentreOf(Engine::Runtime& runtime, const std::string& name) {
+    std::vector<Engine::GameObject*> found;
+    for (Engine::Scene* scene : {&runtime.PersistentScene(), &runtime.ActiveScene()})
+        for (auto& root : scene->Roots()) Collect(*root, name, found);
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        auto* rect = (*it)->GetComponent<Engine::RectTransform>();
+        if (!rect) continue;
+        auto corners = rect->WorldCorners();
+        return Engine::Vector2{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+    }
+    if (found.empty()) return std::nullopt;
+    Engine::Camera* camera = Engine::Camera::Main();
+    if (!camera) return std::nullopt;
+    Engine::Vector3 p = camera->WorldToScreenPoint(found.front()->GetTransform().Position());
+    return Engine::Vector2{p.x, p.y};
+}
+
+Engine::TouchPhase PhaseOf(const std::string& phase) {
+    if (phase == "moved") return Engine::TouchPhase::Moved;
+    if (phase == "stationary") return Engine::TouchPhase::Stationary;
+    if (phase == "ended") return Engine::TouchPhase::Ended;
+    if (phase == "cancelled") return Engine::TouchPhase::Canceled;
+    return Engine::TouchPhase::Began;
+}
+
+// Feeds the scenario's input events to the platform, frame by frame.
+class ScriptedInput {
+public:
+    ScriptedInput(Engine::Runtime& runtime, const HeadlessScenario& scenario) : runtime(runtime), scenario(scenario) {}
+
+    void Poll(std::uint64_t frame, Engine::Input& input) {
+        for (const Engine::Touch& ending : endingTaps) input.AddTouch(ending);
+        endingTaps.clear();
+        while (next < scenario.input.size() && scenario.input[next].frame < frame) ++next; // already past
+        for (; next < scenario.input.size() && scenario.input[next].frame == frame; ++next) {
+            const auto& event = scenario.input[next];
+            switch (event.kind) {
+            case HeadlessScenario::InputKind::Key:
+                input.PressBackKey();
+                break;
+            case HeadlessScenario::InputKind::Touch:
+                input.AddTouch({event.finger, {event.x, event.y}, PhaseOf(event.phase)});
+                break;
+            case HeadlessScenario::InputKind::Tap:
+                if (auto at = ScreenCentreOf(runtime, event.target)) {
+                    input.AddTouch({TapFinger, *at, Engine::TouchPhase::Began});
+                    endingTaps.push_back({TapFinger, *at, Engine::TouchPhase::Ended});
+                } else {
+                    Engine::Log::Warning("Tap target '" + event.target + "' is not on screen at frame " +
+                                         std::to_string(frame));
+                }
+                break;
+            }
+        }
+    }
+
+private:
+    static constexpr int TapFinger = 0;
+    Engine::Runtime& runtime;
+    const HeadlessScenario& scenario;
+    std::size_t next = 0;
+    std::vector<Engine::Touch> endingTaps;
+};
+
+json EndSummary(Engine::Runtime& runtime) {
+    using Assets::Scripts::Models::States::GameState;
+    json end;
+    if (DiContainer::IsRegistered<GameState>()) {
+        const auto& room = DiContainer::Resolve<GameState>().RoomState;
+        end["AdsWatchedCount"] = room.AdsWatchedCount;
+        end["CurrentUsersCount"] = room.CurrentUsersCount;
+        end["PlayerScore"] = room.PlayerScore ? json{{"rank", room.PlayerScore->Rank}, {"value", room.PlayerScore->Value}}
+                                              : json(nullptr);
+    } else {
+        end["AdsWatchedCount"] = nullptr;
+        end["CurrentUsersCount"] = nullptr;
+        end["PlayerScore"] = nullptr;
+    }
+    if (DiContainer::IsRegistered<Assets::Scripts::Models::GameSettings>()) {
+        const auto& settings = DiContainer::Resolve<Assets::Scripts::Models::GameSettings>();
+        end["Language"] = LanguageName(settings.Language);
+        end["IsSoundEnabled"] = settings.IsSoundEnabled;
+    }
+    json pillars = json::array();
+    json avatarPillar = nullptr;
+    auto containers = runtime.ActiveScene().FindComponents<Assets::Scripts::Components::PillarsContainer>();
+    if (!containers.empty()) {
+        for (auto* pillar : containers.front()->pillars) pillars.push_back(pillar->Rank());
+        if (auto index = containers.front()->PlayerPillarIndex()) avatarPillar = *index;
+    }
+    end["pillars"] = pillars;
+    end["avatarPillar"] = avatarPillar;
+    json modals = json::array();
+    if (DiContainer::IsRegistered<Assets::Scripts::Managers::ModalManager>()) {
+        for (auto* modal : DiContainer::Resolve<Assets::Scripts::Managers::ModalManager>().OpenedModals())
+            if (auto* window = dynamic_cast<Assets::Scripts::Components::GlimmerackBaseModal*>(modal))
+                modals.push_back(ModalTypeName(static_cast<int>(window->ModalType)));
+    }
+    end["openModals"] = modals;
+    json music = nullptr;
+    if (auto* host = runtime.PersistentScene().Find(StartSceneNames::Host)) {
+        if (auto* source = host->GetComponent<Engine::AudioSource>()) {
+            music = {{"playing", source->IsPlaying()},
+                     {"clip", source->Clip() ? json(source->Clip()->Name()) : json(nullptr)},
+                     {"volume", source->Volume()}};
+        }
+    }
+    end["music"] = music;
+    return end;
+}
+
+} // namespace
+
+int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario) {
+    std::error_code error;
+    std::filesystem::create_directories(commandLine.dataDir, error);
+    if (error) {
+        std::fprintf(stderr, "brevantolmirade: cannot use the data folder %s: %s\n", commandLine.dataDir.c_str(),
+                     error.message().c_str());
+        return 2;
+    }
+    std::unique_ptr<TraceWriter> trace;
+    if (commandLine.trace) {
+        try {
+            trace = std::make_unique<TraceWriter>(*commandLine.trace);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
+            return 2;
+        }
+    }
+
+    Engine::NullPlatform platform(static_cast<float>(scenario.dt), commandLine.dataDir, scenario.deviceLanguage);
+    platform.SetScreenSize(scenario.screenWidth, scenario.screenHeight);
+    Engine::Runtime runtime(platform);
+    runtime.GetResources().SetAssetRoot(AssetFolder());
+
+    int logObserver = 0;
+    if (trace) {
+        Engine::Log::SetStderrEnabled(false);
+        logObserver = Engine::Log::AddObserver([&trace](Engine::LogLevel level, std::string_view text) {
+            trace->Log(Engine::LogLevelName(level), text);
+        });
+    }
+
+    // The platform SDKs: the embedded game service in the data folder, and local house ads.
+    auto services = std::make_shared<Sdk::GameServices::EmbeddedGameServices>(commandLine.dataDir, commandLine.profile);
+    Sdk::GameServices::FaultPlan faults;
+    faults.SignInOutcomes = scenario.signIn;
+    faults.SilentSignInOutcomes = scenario.silentSignIn;
+    faults.DelayFrames = scenario.latencyFrames;
+    if (scenario.cloudReadFails) faults.ReadFailure = Sdk::GameServices::RequestStatus::NetworkError;
+    if (scenario.cloudCommitFails) faults.CommitFailure = Sdk::GameServices::RequestStatus::NetworkError;
+    services->SetFaults(faults);
+    if (!scenario.players.empty()) {
+        std::vector<Sdk::GameServices::EmbeddedGameServices::SeededScore> seeds;
+        for (const auto& p : scenario.players) seeds.push_back({p.name, p.score});
+        services->SeedScores(std::string(Assets::Scripts::Managers::GameManager::leaderBoardId), seeds);
+    }
+    Sdk::Ads::HouseAdsOptions adOptions;
+    adOptions.RewardedAvailable = scenario.rewardedAvailable;
+    adOptions.RewardedLoadSeconds = scenario.loadSeconds;
+    adOptions.RewardedPlaySeconds = scenario.videoSeconds;
+    adOptions.RewardOutcomes = {scenario.grantReward};
+    auto ads = std::make_shared<Sdk::Ads::HouseAdsSdk>(adOptions);
+    Sdk::Ads::AdsPlatform::Activate(ads);
+
+    const float dt = static_cast<float>(scenario.dt);
+    runtime.AddFrameStartHook([&] {
+        if (trace) trace->SetClock(runtime.GetClock().frameIndex, runtime.GetClock().gameTime);
+        services->Pump();
+        ads->Advance(dt);
+    });
+    ScriptedInput input(runtime, scenario);
+    platform.SetInputScript([&input](std::uint64_t frame, Engine::Input& in) { input.Poll(frame, in); });
+
+    runtime.RegisterScene(0, "Start", [&services](Engine::Scene& scene) { BuildStartScene(scene, {services}); });
+    int status = 0;
+    try {
+        runtime.LoadScene(0);
+        if (trace) {
+            DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>().SetObserver(
+                [&trace](const Assets::Common::Scripts::Messaging::IHubMessage& message) {
+                    trace->Message(message.GetClassName(), MessageFields(message));
+                });
+        }
+        const std::uint64_t frames = scenario.frames.value_or(DefaultFrames);
+        for (std::uint64_t i = 0; i < frames; ++i) runtime.Frame();
+        // Saves are written on a worker: let them land before the process ends.
+        Engine::WorkerPool::Shared().WaitIdle();
+        if (trace) trace->End(EndSummary(runtime));
+    } catch (const std::exception& e) {
+        Engine::Log::Exception(e.what());
+        std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
+        status = 1;
+    }
+    if (trace) {
+        Engine::Log::RemoveObserver(logObserver);
+        Engine::Log::SetStderrEnabled(true);
+    }
+    // Scene objects first (they leave the hub), then the services, then the runtime itself.
+    runtime.DestroyAllObjects();
+    DiContainer::Clear();
+    Sdk::Ads::AdsPlatform::Deactivate();
+    Sdk::GameServices::GameServicesPlatform::Deactivate();
+    return status;
+}
+
+} // namespace App

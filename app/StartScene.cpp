@@ -1,0 +1,440 @@
+#include "app/StartScene.h"
+
+#include "common/core/SplashScreenComponent.h"
+#include "common/input/BlockingInputComponent.h"
+#include "common/input/PressButton.h"
+#include "common/input/SimpleButton.h"
+#include "common/localization/LocalizationManager.h"
+#include "common/localization/TextMeshProLocalized.h"
+#include "common/services/IronSourceManager.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TextMesh.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/TextLabel.h"
+#include "game/components/AdsCounterComponent.h"
+#include "game/components/AudioToggleButton.h"
+#include "game/components/BottomButtons.h"
+#include "game/components/LanguageButton.h"
+#include "game/components/LoadingComponent.h"
+#include "game/components/OptionsButton.h"
+#include "game/components/PillarEntity.h"
+#include "game/components/PillarsContainer.h"
+#include "game/components/PlaneEntity.h"
+#include "game/components/PlayerEntity.h"
+#include "game/components/SettingsManagerComponent.h"
+#include "game/components/StartupManagerComponent.h"
+#include "game/components/TopMenu.h"
+#include "game/components/TransitionScreenComponent.h"
+#include "game/components/WatchButton.h"
+#include "game/components/modals/AuthorizationRequiredModal.h"
+#include "game/components/modals/SettingsModal.h"
+#include "game/components/modals/TextModal.h"
+#include "game/constants/LocalizationKeys.h"
+#include "game/contexts/ResourceContext.h"
+
+#include <algorithm>
+#include <string>
+
+namespace App {
+
+namespace {
+
+using namespace Assets::Scripts;
+using Assets::Common::Scripts::Components::BlockingInputComponent;
+using Assets::Common::Scripts::Components::PressButton;
+using Assets::Common::Scripts::Components::SimpleButton;
+using Assets::Common::Scripts::Components::SplashScreenComponent;
+using Assets::Common::Scripts::Components::TextMeshProLocalized;
+using Assets::Common::Scripts::Models::FontSizes;
+using Assets::Common::Scripts::Models::SupportedLanguages;
+using Constants::LocalizationKeys;
+using Engine::Color;
+using Engine::GameObject;
+using Engine::Vector2;
+using Engine::Vector3;
+namespace IronSources = Tolvenark::Integration::IronSources;
+
+// The interface is laid out on a 1080 × 1920 portrait canvas, scaled to fit the screen.
+constexpr float CanvasWidth = 1080;
+constexpr float CanvasHeight = 1920;
+constexpr int PillarCount = 7;
+constexpr float PillarSpacing = 1.7f;
+constexpr float PillarTopStart = 6.0f; // the first pillar's height: the staircase's top step
+constexpr float PillarDepth = 30.0f;   // pillars reach this far below their top, under the ground
+
+// The palette.
+const Color SkyInk{0.10f, 0.12f, 0.22f, 1};
+const Color BarColor{0.08f, 0.09f, 0.16f, 0.85f};
+const Color PanelColor{0.16f, 0.18f, 0.30f, 1};
+const Color ShadeColor{0, 0, 0, 0.55f};
+const Color AccentColor{1.0f, 0.78f, 0.22f, 1};
+const Color ButtonColor{0.30f, 0.55f, 0.95f, 1};
+const Color TextColor{0.97f, 0.97f, 1.0f, 1};
+const Color GroundColor{0.22f, 0.42f, 0.30f, 1};
+const Color WatchEnabled{0.20f, 0.85f, 0.35f, 1};
+const Color WatchDisabled{0.45f, 0.47f, 0.52f, 1};
+
+std::shared_ptr<Engine::Material> MakeMaterial(const std::string& name, const std::string& shader, Color color) {
+    auto m = std::make_shared<Engine::Material>(name, shader);
+    m->SetColor("_BaseColor", color);
+    return m;
+}
+
+std::shared_ptr<const Engine::AnimatorController> Controller(std::vector<Engine::AnimatorState> states,
+                                                             std::vector<Engine::AnimatorTransition> transitions) {
+    auto c = std::make_shared<Engine::AnimatorController>();
+    c->states = std::move(states);
+    c->transitions = std::move(transitions);
+    return c;
+}
+
+// Hidden until "Opened", then slides in and stays.
+std::shared_ptr<const Engine::AnimatorController> OpeningController(const std::string& shownState) {
+    return Controller({{"Hidden", 1, true, ""}, {"Opening", 0.4f, false, shownState}, {shownState, 1, true, ""}},
+                      {{"Hidden", "Opened", "Opening"}});
+}
+
+// Builds interface elements on a canvas, in canvas units from the parent's centre.
+class Ui {
+public:
+    explicit Ui(std::shared_ptr<const Engine::SpriteAsset> icons) : icons(std::move(icons)) {}
+
+    GameObject& Rect(GameObject& parent, const std::string& name, Vector2 at, Vector2 size) {
+        GameObject& o = parent.CreateChild(name);
+        auto& rect = o.AddComponent<Engine::RectTransform>();
+        rect.sizeDelta = size;
+        o.GetTransform().SetLocalPosition({at.x, at.y, 0});
+        return o;
+    }
+    GameObject& Panel(GameObject& parent, const std::string& name, Vector2 at, Vector2 size, Color color,
+                      bool raycastTarget = true) {
+        GameObject& o = Rect(parent, name, at, size);
+        auto& image = o.AddComponent<Engine::Image>();
+        image.SetColor(color);
+        image.SetRaycastTarget(raycastTarget);
+        return o;
+    }
+    Engine::TextLabel& Text(GameObject& parent, const std::string& name, Vector2 at, Vector2 size, float fontSize,
+                            const std::string& text = {}) {
+        GameObject& o = Rect(parent, name, at, size);
+        auto& label = o.AddComponent<Engine::TextLabel>();
+        label.SetFontSize(fontSize);
+        label.SetColor(TextColor);
+        label.SetRaycastTarget(false);
+        label.SetSpriteAsset(icons);
+        label.SetText(text);
+        return label;
+    }
+    // A text that follows the language; Russian words run longer, so its size shrinks a little.
+    TextMeshProLocalized& Localized(GameObject& parent, const std::string& name, Vector2 at, Vector2 size,
+                                    float fontSize, std::string_view key) {
+        Engine::TextLabel& label = Text(parent, name, at, size, fontSize);
+        return label.GetGameObject().AddComponent<TextMeshProLocalized>(
+            std::string(key), std::vector<FontSizes>{{SupportedLanguages::English, fontSize},
+                                                     {SupportedLanguages::Russian, fontSize * 0.85f}});
+    }
+    template <class TButton>
+    TButton& Button(GameObject& parent, const std::string& name, Vector2 at, Vector2 size, Color color,
+                    std::string_view key, float fontSize = 48) {
+        GameObject& o = Panel(parent, name, at, size, color);
+        auto& button = o.AddComponent<TButton>();
+        if (!key.empty()) Localized(o, name + "Label", {0, 0}, size, fontSize, key);
+        return button;
+    }
+
+private:
+    std::shared_ptr<const Engine::SpriteAsset> icons;
+};
+
+GameObject& WindowRoot(std::unique_ptr<GameObject>& root, const std::string& name) {
+    root = GameObject::CreateTemplate(name);
+    root->AddComponent<Engine::RectTransform>().sizeDelta = {CanvasWidth, CanvasHeight};
+    return *root;
+}
+
+// A window template: a full-screen shade that swallows touches, and a content panel that pops in.
+template <class TModal>
+TModal& Window(Ui& ui, Contexts::ResourceContext& context, const std::string& name, Constants::ModalTypes type,
+               std::string_view titleKey, Vector2 panelSize, bool closeable, GameObject*& panelOut) {
+    std::unique_ptr<GameObject> owned;
+    GameObject& root = WindowRoot(owned, name);
+    auto& modal = root.AddComponent<TModal>();
+    modal.ModalType = type;
+    modal.IsPrefab = true;
+    modal.IsCloseable = closeable;
+    GameObject& shade = ui.Panel(root, "Shade", {0, 0}, {CanvasWidth, CanvasHeight}, ShadeColor);
+    modal.background = &shade.AddComponent<SimpleButton>();
+    GameObject& content = ui.Rect(root, "Content", {0, 0}, panelSize);
+    modal.contentTransform = &content.GetTransform();
+    GameObject& panel = ui.Panel(content, "Panel", {0, 0}, panelSize, PanelColor);
+    panel.AddComponent<BlockingInputComponent>();
+    ui.Localized(panel, "Title", {0, panelSize.y / 2 - 90}, {panelSize.x - 200, 110}, 64, titleKey);
+    modal.closeButton =
+        &ui.Button<PressButton>(panel, "CloseButton", {panelSize.x / 2 - 75, panelSize.y / 2 - 75}, {110, 110},
+                                ButtonColor, {});
+    ui.Text(modal.closeButton->GetGameObject(), "Cross", {0, 0}, {110, 110}, 60, "×");
+    panelOut = &panel;
+    context.KeepTemplate(std::move(owned));
+    return modal;
+}
+
+void BuildWindows(Ui& ui, Contexts::ResourceContext& context, GameObject& modalsParent) {
+    auto& modals = context.ModalsSubContext;
+    modals.Parent = &modalsParent.GetTransform();
+    GameObject* panel = nullptr;
+
+    auto& auth = Window<Components::AuthorizationRequiredModal>(ui, context, "AuthorizationRequiredModal",
+                                                                 Constants::ModalTypes::AuthorizationIsRequired,
+                                                                 LocalizationKeys::AuthorizationTitle, {900, 760},
+                                                                 false, panel);
+    ui.Localized(*panel, "Message", {0, 40}, {760, 360}, 44, "Common.PleaseAuthorizeMessage");
+    auth.retryButton = &ui.Button<PressButton>(*panel, "RetryButton", {0, -260}, {520, 150}, AccentColor,
+                                               LocalizationKeys::AuthorizationRetry, 52);
+    modals.AuthorizationRequiredModal = &auth;
+
+    auto& error = Window<Components::TextModal>(ui, context, "ErrorModal", Constants::ModalTypes::Error,
+                                                "Common.Error", {900, 700}, true, panel);
+    error.headerLabel = panel->FindInChildren("Title")->GetComponent<TextMeshProLocalized>();
+    error.messageLabel = &ui.Localized(*panel, "Message", {0, 30}, {760, 320}, 44, "Common.PleaseCheckInternetMessage");
+    error.okButton = &ui.Button<PressButton>(*panel, "OkButton", {0, -230}, {420, 150}, AccentColor,
+                                             LocalizationKeys::Ok, 52);
+    modals.ErrorModal = &error;
+
+    auto& settings = Window<Components::SettingsModal>(ui, context, "SettingsModal", Constants::ModalTypes::Settings,
+                                                       LocalizationKeys::SettingsTitle, {900, 900}, true, panel);
+    ui.Localized(*panel, "SoundCaption", {0, 200}, {760, 90}, 48, LocalizationKeys::SettingsSound);
+    auto& soundOn = ui.Button<Components::AudioToggleButton>(*panel, "SoundOnButton", {-170, 80}, {300, 130}, ButtonColor,
+                                                 LocalizationKeys::SettingsSoundOn);
+    soundOn.enabled = true;
+    soundOn.textMesh = soundOn.GetGameObject().FindInChildren("SoundOnButtonLabel")->GetComponent<Engine::TextLabel>();
+    auto& soundOff = ui.Button<Components::AudioToggleButton>(*panel, "SoundOffButton", {170, 80}, {300, 130}, ButtonColor,
+                                                  LocalizationKeys::SettingsSoundOff);
+    soundOff.enabled = false;
+    soundOff.textMesh =
+        soundOff.GetGameObject().FindInChildren("SoundOffButtonLabel")->GetComponent<Engine::TextLabel>();
+    ui.Localized(*panel, "LanguageCaption", {0, -90}, {760, 90}, 48, LocalizationKeys::SettingsLanguage);
+    ui.Button<Components::LanguageButton>(*panel, "LanguageButton", {0, -230}, {520, 140}, AccentColor,
+                                          LocalizationKeys::SettingsCurrentLanguage, 50);
+    modals.SettingsModal = &settings;
+}
+
+// The avatar: a figure on its pillar, with its spawn and teleport sparkle.
+const Components::PlayerEntity& BuildAvatarTemplate(Contexts::ResourceContext& context) {
+    auto root = GameObject::CreateTemplate("Player");
+    auto& player = root->AddComponent<Components::PlayerEntity>();
+    GameObject& model = root->CreateChild("Model");
+    model.AddComponent<Engine::MeshRenderer>(
+        Engine::MeshKind::Avatar,
+        std::vector<std::shared_ptr<Engine::Material>>{MakeMaterial("Avatar", "Lit", AccentColor)});
+    auto& animator = model.AddComponent<Engine::Animator>(
+        Controller({{"Idle", 2.0f, true, ""}, {"Hooray", 1.2f, false, "Idle"}}, {{"", "Hooray", "Hooray"}}));
+    GameObject& sparkle = root->CreateChild("SpawnParticles");
+    sparkle.GetTransform().SetLocalPosition({0, 0.8f, 0});
+    auto& particles = sparkle.AddComponent<Engine::ParticleSystem>();
+    particles.looping = false;
+    particles.duration = 0.4f;
+    player.modelTransform = &model.GetTransform();
+    player.modelAnimator = &animator;
+    player.spawnParticleSystem = &particles;
+    context.KeepTemplate(std::move(root));
+    return player;
+}
+
+Components::PillarsContainer& BuildPillars(Engine::Scene& scene) {
+    GameObject& row = scene.CreateObject(StartSceneNames::Pillars);
+    auto& container = row.AddComponent<Components::PillarsContainer>();
+    auto pillarMaterial = MakeMaterial("Pillar", "Lit", Color{0.55f, 0.60f, 0.85f, 1});
+    for (int i = 0; i < PillarCount; ++i) {
+        GameObject& pillar = row.CreateChild("Pillar" + std::to_string(i));
+        // The object sits at the pillar's top; the body hangs below it into the ground.
+        pillar.GetTransform().SetLocalPosition({(i - (PillarCount - 1) / 2.0f) * PillarSpacing, PillarTopStart, 0});
+        auto& entity = pillar.AddComponent<Components::PillarEntity>();
+        GameObject& body = pillar.CreateChild("Body");
+        body.GetTransform().SetLocalPosition({0, -PillarDepth / 2, 0});
+        body.GetTransform().SetLocalScale({1.2f, PillarDepth, 1.2f});
+        body.AddComponent<Engine::MeshRenderer>(Engine::MeshKind::Box,
+                                                std::vector<std::shared_ptr<Engine::Material>>{pillarMaterial});
+        GameObject& spawn = pillar.CreateChild("PlayerSpawnPosition");
+        spawn.GetTransform().SetLocalRotation(Engine::Quaternion::Euler(0, 180, 0)); // facing the camera
+        entity.PlayerSpawnPosition = &spawn.GetTransform();
+        GameObject& label = pillar.CreateChild("RankText");
+        // In front of the pillars, at a height every step of the staircase still reaches.
+        label.GetTransform().SetLocalPosition({0, 1.4f - PillarTopStart, -0.9f});
+        auto& text = label.AddComponent<Engine::TextMesh>();
+        text.SetFontSize(0.7f);
+        text.SetColor(TextColor);
+        entity.rankingText = &text;
+        container.pillars.push_back(&entity);
+    }
+    return container;
+}
+
+void BuildWatchButton(Engine::Scene& scene, Components::TransitionScreenComponent& transition) {
+    GameObject& holder = scene.CreateObject("WatchButtonContainer");
+    holder.GetTransform().SetLocalPosition({0, 0.6f, -9.0f});
+    GameObject& button = holder.CreateChild(StartSceneNames::WatchButton);
+    button.GetTransform().SetLocalScale({3.2f, 0.8f, 3.2f});
+    auto& watch = button.AddComponent<Components::WatchButton>();
+    // Material 0 is the rim; material 1 is the face that shows whether a video is available.
+    button.AddComponent<Engine::MeshRenderer>(
+        Engine::MeshKind::Cylinder,
+        std::vector<std::shared_ptr<Engine::Material>>{MakeMaterial("WatchRim", "Lit", Color{0.9f, 0.9f, 0.95f, 1}),
+                                                       MakeMaterial("WatchFace", "Lit", WatchDisabled)});
+    auto& collider = button.AddComponent<Engine::BoxCollider>();
+    collider.layer = Engine::LayerMask::NameToLayer(Components::WatchButton::ButtonsLayer);
+    button.AddComponent<Engine::Animator>(OpeningController(std::string(Components::WatchButton::StartAnimationState)));
+    GameObject& glow = button.CreateChild("Glow");
+    glow.SetActive(false);
+    auto& particles = glow.AddComponent<Engine::ParticleSystem>();
+    particles.looping = true;
+    particles.duration = 1.5f;
+    watch.parentContainer = &holder.GetTransform();
+    watch.transitionScreenComponent = &transition;
+    watch.glowParticleSystem = &particles;
+    watch.enableColor = WatchEnabled;
+    watch.disabledColor = WatchDisabled;
+}
+
+IronSources::IronSourceManageSettings AdSettings() {
+    IronSources::IronSourceManageSettings settings;
+    settings.GoogleAppKey = "brevantolmirade-house";
+    settings.AdsSettings = {{IronSources::AdsTypes::Rewarded, "rewarded-main", false},
+                            {IronSources::AdsTypes::Interstitial, "interstitial-main", false},
+                            {IronSources::AdsTypes::Banner, "banner-bottom", false}};
+    settings.InterstitialInterval = {180, 240};
+    settings.BannerDelay = 30;
+    return settings;
+}
+
+} // namespace
+
+void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
+    Engine::LayerMask::SetLayerName(8, std::string(Components::WatchButton::ButtonsLayer));
+
+    auto icons = std::make_shared<Engine::SpriteAsset>();
+    icons->name = "Icons";
+    icons->sprites.push_back(std::make_shared<Engine::Sprite>(Engine::Sprite{"AdIcon", {64, 64}}));
+    Ui ui(icons);
+
+    // The camera looks at the row of pillars from the front and a little above.
+    GameObject& cameraObject = scene.CreateObject("Main Camera");
+    cameraObject.GetTransform().SetLocalPosition({0, 5.0f, -22.0f});
+    cameraObject.GetTransform().SetLocalRotation(Engine::Quaternion::Euler(8, 0, 0));
+    auto& camera = cameraObject.AddComponent<Engine::Camera>();
+    camera.fieldOfView = 50;
+
+    GameObject& ground = scene.CreateObject("Ground");
+    ground.AddComponent<Components::PlaneEntity>();
+    ground.GetTransform().SetLocalScale({60, 1, 60});
+    ground.AddComponent<Engine::MeshRenderer>(
+        Engine::MeshKind::Plane, std::vector<std::shared_ptr<Engine::Material>>{MakeMaterial("Ground", "Lit", GroundColor)});
+
+    auto& tuning = scene.CreateObject("SettingsManager").AddComponent<Components::SettingsManagerComponent>();
+    tuning.PillarsGradient = Engine::Gradient({{Color{0.35f, 0.45f, 1.0f, 1}, 0.0f},
+                                               {Color{0.65f, 0.35f, 0.95f, 1}, 0.35f},
+                                               {Color{1.0f, 0.55f, 0.35f, 1}, 0.7f},
+                                               {Color{0.35f, 0.45f, 1.0f, 1}, 1.0f}});
+
+    auto& pillars = BuildPillars(scene);
+
+    // The loading caption floats above the pillars in the world and slides down when they rise.
+    GameObject& loading = scene.CreateObject("LoadingCaption");
+    loading.GetTransform().SetLocalPosition({0, PillarTopStart + 3.0f, 0});
+    auto& loadingComponent = loading.AddComponent<Components::LoadingComponent>();
+    Assets::Common::Scripts::Managers::LocalizationManager tables;
+    for (auto [language, name] : {std::pair{SupportedLanguages::English, "EnglishCaption"},
+                                  std::pair{SupportedLanguages::Russian, "RussianCaption"}}) {
+        GameObject& caption = loading.CreateChild(name);
+        caption.SetActive(false);
+        auto& text = caption.AddComponent<Engine::TextMesh>();
+        text.SetFontSize(1.1f);
+        text.SetColor(AccentColor);
+        text.SetText(tables.GetLocalizedString(LocalizationKeys::LoadingCaption, static_cast<int>(language)));
+        (language == SupportedLanguages::English ? loadingComponent.englishText : loadingComponent.russianText) = &caption;
+    }
+
+    // The interface.
+    GameObject& canvasObject = scene.CreateObject(StartSceneNames::Canvas);
+    canvasObject.AddComponent<Engine::RectTransform>();
+    auto& canvas = canvasObject.AddComponent<Engine::Canvas>();
+    canvas.scaleFactor = std::min(Engine::Application::ScreenWidth() / CanvasWidth,
+                                  Engine::Application::ScreenHeight() / CanvasHeight);
+
+    GameObject& counterObject = ui.Rect(canvasObject, StartSceneNames::Counter, {0, -330}, {700, 120});
+    auto& counterLabel = counterObject.AddComponent<Engine::TextLabel>();
+    counterLabel.SetFontSize(96);
+    counterLabel.SetColor(AccentColor);
+    counterLabel.SetRaycastTarget(false);
+    counterLabel.SetSpriteAsset(icons);
+    counterObject.AddComponent<Components::AdsCounterComponent>();
+    ui.Localized(canvasObject, "WatchCaption", {0, -860 + 230}, {900, 90}, 56, LocalizationKeys::Watch);
+
+    GameObject& top = ui.Panel(canvasObject, "TopBar", {0, CanvasHeight / 2 - 110}, {CanvasWidth, 220}, BarColor, false);
+    top.AddComponent<Engine::Animator>(OpeningController("Shown"));
+    auto& topMenu = top.AddComponent<Components::TopMenu>();
+    topMenu.adsCounterText = &ui.Text(top, "TopCounter", {0, 40}, {900, 100}, 72);
+    topMenu.fromText = &ui.Localized(top, "PlayersLine", {0, -55}, {900, 70}, 40, LocalizationKeys::FromFormat);
+
+    GameObject& bottom =
+        ui.Panel(canvasObject, "BottomBar", {0, -CanvasHeight / 2 + 90}, {CanvasWidth, 180}, BarColor, false);
+    bottom.AddComponent<Engine::Animator>(OpeningController("Shown"));
+    bottom.AddComponent<Components::BottomButtons>();
+    auto& optionsButton = ui.Button<Components::OptionsButton>(bottom, "OptionsButton", {CanvasWidth / 2 - 110, 0},
+                                                               {150, 150}, ButtonColor, {});
+    ui.Text(optionsButton.GetGameObject(), "Gear", {0, 0}, {150, 150}, 80, "⚙");
+
+    GameObject& transitionObject = ui.Rect(canvasObject, "TransitionScreen", {0, 0}, {CanvasWidth, CanvasHeight});
+    auto& transitionImage = transitionObject.AddComponent<Engine::Image>();
+    transitionImage.SetColor(SkyInk);
+    auto transitionMaterial = MakeMaterial("Transition", "Transition", SkyInk);
+    transitionMaterial->SetFloat(Components::TransitionScreenComponent::ShiftProperty, 0);
+    transitionImage.SetMaterial(transitionMaterial);
+    auto& transition = transitionObject.AddComponent<Components::TransitionScreenComponent>();
+
+    GameObject& modalsParent = ui.Rect(canvasObject, StartSceneNames::Modals, {0, 0}, {CanvasWidth, CanvasHeight});
+
+    GameObject& splash = ui.Panel(canvasObject, "Splash", {0, 0}, {CanvasWidth, CanvasHeight}, SkyInk);
+    splash.AddComponent<BlockingInputComponent>();
+    ui.Text(splash, "Title", {0, 120}, {1000, 160}, 110, "Brevantolmirade");
+    ui.Text(splash, "Subtitle", {0, -40}, {1000, 100}, 48, "▶ ▶ ▶");
+    auto& splashComponent = splash.AddComponent<SplashScreenComponent>();
+
+    BuildWatchButton(scene, transition);
+
+    // The resource holder.
+    GameObject& resources = scene.CreateObject("ResourceContext");
+    auto& context = resources.AddComponent<Contexts::ResourceContext>();
+    context.RoomSubContext.PillarsContainer = &pillars;
+    context.RoomSubContext.PlayerPf = &BuildAvatarTemplate(context);
+    BuildWindows(ui, context, modalsParent);
+    for (const MusicTrack& track : MusicTracks)
+        context.Audio.push_back(std::make_shared<Engine::AudioClip>(track.name, track.seconds));
+
+    // The host comes last, so every other object of the scene is created when it starts the services.
+    GameObject& host = scene.CreateObject(StartSceneNames::Host);
+    auto& music = host.AddComponent<Engine::AudioSource>();
+    music.SetVolume(1.0f);
+    auto& ads = host.AddComponent<IronSources::IronSourceManager>(AdSettings());
+    auto& startup = host.AddComponent<Components::StartupManagerComponent>();
+    startup.audioPlayer = &music;
+    startup.splashScreenComponent = &splashComponent;
+    startup.ironSourceManager = &ads;
+    startup.gameServices = options.gameServices;
+    startup.resourceContext = &context;
+}
+
+} // namespace App

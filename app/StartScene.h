@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace Engine {
+class Scene;
+}
+namespace Sdk::GameServices {
+class IGameServices;
+}
+
+namespace App {
+
+// What the start scene needs from outside the scene: the game-services backend chosen on the
+// command line.
+struct StartSceneOptions {
+    std::shared_ptr<Sdk::GameServices::IGameServices> gameServices;
+};
+
+// Object names the headless runner's taps and the window's screenshots rely on.
+struct StartSceneNames {
+    static constexpr const char* Host = "StartupManager";
+    static constexpr const char* WatchButton = "WatchButton";
+    static constexpr const char* Counter = "AdsCounter";
+    static constexpr const char* Pillars = "Pillars";
+    static constexpr const char* Canvas = "Canvas";
+    static constexpr const char* Modals = "Modals";
+};
+
+// Music tracks of the start scene, by clip name; the window's audio device plays the files of
+// these names from the asset folder.
+struct MusicTrack {
+    const char* name;
+    float seconds;
+};
+inline constexpr MusicTrack MusicTracks[] = {{"Music/Meadow", 16.0f}, {"Music/Harbour", 16.0f}, {"Music/Lanterns", 16.0f}};
+
+// Builds the whole start scene in code: host, services' scene objects, the pillars, the avatar and
+// window templates, the watch button, the bars, the overlays and the camera.
+void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options);
+
+} // namespace App

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "common/core/BaseStartupManager.h"
+#include "common/coroutines/ICoroutineBuilder.h"
+
+#include <memory>
+
+namespace Assets::Common::Scripts::Managers {
+class AudioManager;
+}
+namespace Assets::Scripts::Contexts {
+class ResourceContext;
+}
+namespace Assets::Scripts::Models::States {
+class GameState;
+}
+namespace Assets::Scripts::Managers {
+class GameManager;
+class GameSaveManager;
+} // namespace Assets::Scripts::Managers
+namespace Assets::Scripts::Renderers {
+class LevelRenderer;
+}
+
+namespace Assets::Scripts::Components {
+
+// The game's host object and composition root: registers every service, then runs the start
+// sequence from sign-in to the opening animations.
+class StartupManagerComponent : public Common::Scripts::Components::BaseStartupManager {
+public:
+    static constexpr float SignInDelay = 1.0f;
+    static constexpr float PillarsStartDelay = 1.5f;
+
+    // Scene configuration.
+    Contexts::ResourceContext* resourceContext = nullptr;
+
+    Common::Scripts::Models::BaseGameSettings* GetBaseGameSettings() const override { return baseGameSettings; }
+    void SetBaseGameSettings(Common::Scripts::Models::BaseGameSettings* value) override { baseGameSettings = value; }
+
+    // A builder, not yet run, with one step per initialisable component of the active scene, in
+    // the order of the scene search; each asks its component for the routine when reached.
+    Common::Scripts::Coroutines::BuilderPtr InitializeComponents();
+
+    // The start sequence; the sign-in-required window calls it again to retry.
+    void StartSequence();
+
+protected:
+    void RegisterDependencies() override;
+    void OnStart() override { StartSequence(); }
+
+private:
+    void SignIn();
+    void OnSignedIn();
+    void OnGameStateLoaded(std::shared_ptr<Models::States::GameState> state);
+    void OnPlacementLoaded();
+
+    Models::States::GameState* gameState = nullptr;
+    Managers::GameManager* gameManager = nullptr;
+    Renderers::LevelRenderer* roomRenderer = nullptr;
+    Common::Scripts::Managers::AudioManager* audioManager = nullptr;
+    Common::Scripts::Models::BaseGameSettings* baseGameSettings = nullptr;
+};
+
+} // namespace Assets::Scripts::Components
