@@ -38,11 +38,11 @@ std::int64_t NowMs() {
         .count();
 }
 
-bool IsIdentifier(std::string_view text, std::size_t minLength, std::size_t maxLength) {
+bool IsIdentifier(std::string_view text, std::size_t minLength, std::size_t maxLength, bool tilde = false) {
     if (text.size() < minLength || text.size() > maxLength) return false;
-    return std::all_of(text.begin(), text.end(), [](char c) {
+    return std::all_of(text.begin(), text.end(), [tilde](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-               c == '-';
+               c == '-' || (tilde && c == '~');
     });
 }
 
@@ -285,7 +285,7 @@ void GameServiceServer::Impl::Dispatch(const httplib::Request& request, httplib:
         return std::string(parts[i]);
     };
     auto saveAt = [&](std::size_t i) {
-        if (!IsIdentifier(parts[i], 1, 100)) throw HttpError(404, "no such saved game");
+        if (!IsIdentifier(parts[i], 1, 100, true)) throw HttpError(404, "no such saved game");
         return std::string(parts[i]);
     };
     auto saveCall = [&](std::string_view pathPlayer, std::size_t nameIndex) {

@@ -23,7 +23,7 @@ struct BoardLimits {
 // The service's settings, from an optional JSON file; every field has a default.
 struct ServerConfig {
     std::int64_t TokenLifetimeSeconds = 3600;
-    std::size_t MaxBodyBytes = 1024 * 1024;
+    std::size_t MaxBodyBytes = 5 * 1024 * 1024;  // a 3 MiB save in base64, with room
     std::int64_t RequestsPerMinute = 120;
     std::int64_t SignInsPerMinute = 20;
     std::int64_t SubmissionIdLifetimeSeconds = 7 * 24 * 3600;

@@ -1,5 +1,7 @@
 #include "server/LocalGameService.h"
 
+#include "server/Redis.h"
+
 #include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
@@ -100,13 +102,13 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::filesystem::path& l
 
 int WaitExit(pid_t pid, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
+    for (;;) {
         int status = 0;
         pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(10ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return -1;
+        if (std::chrono::steady_clock::now() >= deadline) return -1;
+        std::this_thread::sleep_for(5ms);
+    }
 }
 
 bool LocalGameService::Available() {
@@ -133,36 +135,73 @@ LocalGameService::LocalGameService(const std::string& configJson) : folder(Folde
                 break;
             }
             if (WaitExit(pid, 0) != -1) break;
-            std::this_thread::sleep_for(20ms);
+            std::this_thread::sleep_for(5ms);
         }
         if (redis < 0) Terminate(pid);
     }
     if (redis < 0) throw std::runtime_error("redis-server did not start: " + ReadFile(folder / "redis.log"));
 
-    std::vector<std::string> argv = {BREV_GAMED_PROGRAM, "--listen", "127.0.0.1:0", "--redis",
-                                     "127.0.0.1:" + std::to_string(redisPort), "--threads", "8"};
+    gamedArgs = {"--redis", "127.0.0.1:" + std::to_string(redisPort), "--threads", "8"};
     if (!configJson.empty()) {
         std::ofstream(folder / "gamed.json") << configJson;
-        argv.insert(argv.end(), {"--config", (folder / "gamed.json").string()});
+        gamedArgs.insert(gamedArgs.end(), {"--config", (folder / "gamed.json").string()});
     }
+    try {
+        LaunchGamed(0);
+    } catch (...) {
+        Terminate(redis);
+        std::filesystem::remove_all(folder);
+        throw;
+    }
+}
+
+void LocalGameService::LaunchGamed(int port) {
+    std::vector<std::string> argv = {BREV_GAMED_PROGRAM, "--listen", "127.0.0.1:" + std::to_string(port)};
+    argv.insert(argv.end(), gamedArgs.begin(), gamedArgs.end());
+    std::filesystem::remove(folder / "gamed.log");
     gamed = Spawn(argv, folder / "gamed.log", {std::string("BREVANTOLMIRADE_GAMED_SECRET=") + Secret});
     const std::string listening = "listening on 127.0.0.1:";
+    int bound = 0;
     auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-    while (gamedPort == 0 && std::chrono::steady_clock::now() < deadline) {
+    while (bound == 0 && std::chrono::steady_clock::now() < deadline) {
         std::string log = ReadFile(folder / "gamed.log");
         std::size_t at = log.find(listening);
         if (at != std::string::npos && log.find('\n', at) != std::string::npos)
-            gamedPort = std::stoi(log.substr(at + listening.size()));
+            bound = std::stoi(log.substr(at + listening.size()));
         else if (WaitExit(gamed, 0) != -1) break;
-        else std::this_thread::sleep_for(20ms);
+        else std::this_thread::sleep_for(5ms);
     }
-    if (gamedPort == 0) {
+    if (bound == 0) {
         std::string log = GamedLog();
         Terminate(gamed);
-        Terminate(redis);
-        std::filesystem::remove_all(folder);
         throw std::runtime_error("brevantolmirade-gamed did not start: " + log);
     }
+    gamedPort = bound;
+}
+
+void LocalGameService::KillGamed() {
+    kill(gamed, SIGKILL);
+    WaitExit(gamed, 20000);
+    gamed = -1;
+}
+
+void LocalGameService::StartGamed() {
+    LaunchGamed(gamedPort);
+}
+
+std::vector<std::string> LocalGameService::Redis(const std::vector<std::string>& command) const {
+    Gamed::RedisConnection connection("127.0.0.1", redisPort, std::chrono::milliseconds(2000));
+    std::vector<std::string_view> args(command.begin(), command.end());
+    Gamed::RedisValue reply = connection.Command(args);
+    std::vector<std::string> out;
+    if (reply.Type == Gamed::RedisValue::Kind::Array) {
+        for (const auto& element : reply.Elements) out.push_back(element.Text);
+    } else if (reply.Type == Gamed::RedisValue::Kind::Integer) {
+        out.push_back(std::to_string(reply.Integer));
+    } else {
+        out.push_back(reply.Text);
+    }
+    return out;
 }
 
 LocalGameService::~LocalGameService() {

@@ -26,13 +26,22 @@ public:
     std::unique_ptr<httplib::Client> Client() const;
     // Stops the gamed with SIGTERM and returns its exit status (0 for a clean stop).
     int StopGamed();
+    // An outage: the gamed dies at once.
+    void KillGamed();
+    // Starts it again on the same port, over the same Redis.
+    void StartGamed();
+    // One command straight to this service's Redis.
+    std::vector<std::string> Redis(const std::vector<std::string>& command) const;
     std::string GamedLog() const;
 
     static bool Available();
     static std::string Folder(const std::string& prefix);
 
 private:
+    void LaunchGamed(int port);
+
     std::filesystem::path folder;
+    std::vector<std::string> gamedArgs;
     pid_t redis = -1;
     pid_t gamed = -1;
     int redisPort = 0;

@@ -1,0 +1,79 @@
+#include "sdk/gameservices/HttpClient.h"
+
+#include <stdexcept>
+
+#if BREV_HTTP_CLIENT
+#include <httplib.h>
+#endif
+
+namespace Sdk::GameServices {
+
+#if BREV_HTTP_CLIENT
+
+struct HttpClient::Impl {
+    Impl(const std::string& origin, std::string prefix) : client(origin), prefix(std::move(prefix)) {}
+    httplib::Client client;
+    std::string prefix;
+};
+
+HttpClient::HttpClient(const std::string& baseUrl, std::chrono::milliseconds timeout) {
+    const std::size_t scheme = baseUrl.find("://");
+    if (scheme == std::string::npos || (baseUrl.compare(0, scheme, "http") != 0 && baseUrl.compare(0, scheme, "https") != 0))
+        throw std::invalid_argument("Game service URL must start with http:// or https://: " + baseUrl);
+    const std::size_t pathStart = baseUrl.find('/', scheme + 3);
+    std::string origin = baseUrl.substr(0, pathStart);
+    std::string prefix = pathStart == std::string::npos ? std::string() : baseUrl.substr(pathStart);
+    while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+    if (origin.size() <= scheme + 3) throw std::invalid_argument("Game service URL has no host: " + baseUrl);
+
+    impl = std::make_unique<Impl>(origin, prefix);
+    if (!impl->client.is_valid()) throw std::invalid_argument("Game service URL is not usable: " + baseUrl);
+    const auto seconds = static_cast<time_t>(timeout.count() / 1000);
+    const auto micros = static_cast<time_t>(timeout.count() % 1000 * 1000);
+    impl->client.set_connection_timeout(seconds, micros);
+    impl->client.set_read_timeout(seconds, micros);
+    impl->client.set_write_timeout(seconds, micros);
+    impl->client.set_keep_alive(true);
+    impl->client.set_tcp_nodelay(true);
+}
+
+HttpClient::~HttpClient() = default;
+
+bool HttpClient::Available() { return true; }
+
+HttpClient::Response HttpClient::Send(std::string_view method, const std::string& path,
+                                      const std::string& bearerToken, const std::string& body) {
+    httplib::Headers headers;
+    if (!bearerToken.empty()) headers.emplace("Authorization", "Bearer " + bearerToken);
+    const std::string target = impl->prefix + path;
+    auto send = [&]() -> httplib::Result {
+        if (method == "GET") return impl->client.Get(target.c_str(), headers);
+        if (method == "PUT") return impl->client.Put(target.c_str(), headers, body, "application/json");
+        if (method == "POST") return impl->client.Post(target.c_str(), headers, body, "application/json");
+        throw std::invalid_argument("HTTP method not supported: " + std::string(method));
+    };
+    httplib::Result result = send();
+    if (!result) return {};
+    return {result->status, result->body};
+}
+
+#else
+
+struct HttpClient::Impl {};
+
+HttpClient::HttpClient(const std::string&, std::chrono::milliseconds) {
+    throw std::runtime_error("This build has no HTTP client; install libcpp-httplib-dev (scripts/deps.sh server) "
+                             "and rebuild to use a network game service");
+}
+
+HttpClient::~HttpClient() = default;
+
+bool HttpClient::Available() { return false; }
+
+HttpClient::Response HttpClient::Send(std::string_view, const std::string&, const std::string&, const std::string&) {
+    return {};
+}
+
+#endif
+
+} // namespace Sdk::GameServices

@@ -1,0 +1,101 @@
+#pragma once
+
+// Game-services backend over the network game service (brevantolmirade-gamed, see the README).
+//
+// Implemented:
+//  - device sign-in: a device id and secret made on first start and kept, owner-only, in the data
+//    folder per profile and service URL; the profile name is the display name; silent sign-in keeps
+//    the session token until shortly before it expires and then signs in again without any screen
+//  - report a score; one that fails for the network (no answer, 5xx, 429) stays queued on disk and is
+//    retried with growing delays, also by later runs; its submission id makes the service apply it once
+//  - load a page of scores, player-centred or from the top, with the board's count
+//  - the leaderboard screens as a hook (a presenter the window sets; always a log line)
+//  - saved games: open, read, commit with played time; the service settles commits from stale handles
+//    by the longest played time, at once
+//  - every request runs on one worker thread; answers are queued and delivered by Pump on the frame
+//    thread, never inside the call
+//  - the same fault plan as the embedded backend, applied before any request is sent
+// Missing:
+//  - friends (Social answers Unsupported), daily and weekly spans (Unsupported), strategies other than
+//    the longest played time (Unsupported), achievements and the rest the embedded backend lacks
+//  - linking a second device to a player (two devices share a player by sharing the credentials file)
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sdk/core/CompletionQueue.h"
+#include "sdk/gameservices/IGameServices.h"
+
+namespace Sdk::GameServices {
+
+struct NetworkOptions {
+    std::chrono::milliseconds RequestTimeout{5000};
+    std::chrono::milliseconds FirstRetryDelay{2000}; // doubled per failed attempt, with jitter
+    std::chrono::milliseconds LongestRetryDelay{std::chrono::minutes(5)};
+};
+
+class NetworkGameServices final : public IGameServices {
+public:
+    static constexpr std::string_view DefaultProfileName = "Player";
+    static constexpr int MaxRowCount = 25;
+    static constexpr std::size_t MaxSavedGameBytes = 3 * 1024 * 1024;
+    static constexpr std::size_t MaxPendingScores = 1000; // beyond it the oldest queued score is dropped
+
+    // Throws for a URL that is not http:// or https://, a build without the HTTP client, or a
+    // damaged state file.
+    NetworkGameServices(std::string serviceUrl, const std::filesystem::path& dataFolder,
+                        std::string profileName = std::string(DefaultProfileName), NetworkOptions options = {});
+    // Stops the worker; a request in flight ends within the request timeout. Queued scores stay on disk.
+    ~NetworkGameServices() override;
+    NetworkGameServices(const NetworkGameServices&) = delete;
+    NetworkGameServices& operator=(const NetworkGameServices&) = delete;
+
+    void Initialize(const ClientConfiguration& configuration) override;
+
+    void Authenticate(SignInCallback callback) override;
+    void AuthenticateSilently(SignInCallback callback) override;
+    bool IsAuthenticated() const override { return signedIn; }
+    std::optional<PlayerProfile> LocalPlayer() const override;
+
+    void ReportScore(std::int64_t value, const std::string& leaderboardId, ReportCallback callback) override;
+    void LoadScores(const std::string& leaderboardId, LeaderboardStart start, int rowCount,
+                    LeaderboardCollection collection, LeaderboardTimeSpan timeSpan, ScoresCallback callback) override;
+    void ShowLeaderboardUI(const std::optional<std::string>& leaderboardId) override;
+    void SetLeaderboardScreenPresenter(ScreenPresenter presenter) override;
+
+    void OpenWithAutomaticConflictResolution(const std::string& filename, DataSource source,
+                                             ConflictResolutionStrategy strategy, OpenCallback callback) override;
+    void ReadBinaryData(const SavedGameMetadata& game, ReadCallback callback) override;
+    void CommitUpdate(const SavedGameMetadata& game, const SavedGameMetadataUpdate& update,
+                      std::vector<std::uint8_t> data, CommitCallback callback) override;
+
+    std::size_t Pump() override;
+    void SetFaults(FaultPlan plan) override { faults = std::move(plan); }
+
+    // Waits until the worker has no request in hand or queued; retries that are not yet due don't count.
+    bool WaitIdle(std::chrono::milliseconds timeout);
+    // Score submissions waiting for a retry.
+    std::size_t PendingScores() const;
+
+private:
+    class Worker;
+
+    void Answer(std::function<void()> completion);
+    void SignIn(bool outcome, bool silent, SignInCallback callback);
+
+    PlayerProfile profile;
+    ClientConfiguration configuration;
+    FaultPlan faults;
+    CompletionQueue completions;
+    ScreenPresenter screenPresenter;
+    bool signedIn = false;
+    std::unique_ptr<Worker> worker;
+};
+
+} // namespace Sdk::GameServices
