@@ -245,8 +245,12 @@ int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario
         status = 1;
     }
     if (trace) {
+        // The end line stays the last one.
         Engine::Log::RemoveObserver(logObserver);
         Engine::Log::SetStderrEnabled(true);
+        if (DiContainer::IsRegistered<Assets::Common::Scripts::Messaging::MessagingHub>())
+            DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>().SetObserver(nullptr);
+        trace.reset();
     }
     // Scene objects first (they leave the hub), then the services, then the runtime itself.
     runtime.DestroyAllObjects();

@@ -405,13 +405,14 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
     transitionImage.SetMaterial(transitionMaterial);
     auto& transition = transitionObject.AddComponent<Components::TransitionScreenComponent>();
 
-    GameObject& modalsParent = ui.Rect(canvasObject, StartSceneNames::Modals, {0, 0}, {CanvasWidth, CanvasHeight});
-
     GameObject& splash = ui.Panel(canvasObject, "Splash", {0, 0}, {CanvasWidth, CanvasHeight}, SkyInk);
     splash.AddComponent<BlockingInputComponent>();
     ui.Text(splash, "Title", {0, 120}, {1000, 160}, 110, "Brevantolmirade");
     ui.Text(splash, "Subtitle", {0, -40}, {1000, 100}, 48, "▶ ▶ ▶");
     auto& splashComponent = splash.AddComponent<SplashScreenComponent>();
+
+    // Windows draw over everything, the splash included: the sign-in window shows while it is up.
+    GameObject& modalsParent = ui.Rect(canvasObject, StartSceneNames::Modals, {0, 0}, {CanvasWidth, CanvasHeight});
 
     BuildWatchButton(scene, transition);
 

@@ -35,6 +35,8 @@ Runtime::~Runtime() {
 }
 
 void Runtime::DestroyAllObjects() {
+    // Chains would otherwise go on as their steps are stopped one owner at a time.
+    routines.EndAllQuietly();
     pendingDestroy.clear();
     for (Scene* scene : {activeScene.get(), persistentScene.get()}) {
         for (auto& root : scene->roots) CallDestroyHandlers(*root);

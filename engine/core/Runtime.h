@@ -88,8 +88,8 @@ public:
 
     void Frame();
     bool InFrame() const { return inFrame; }
-    // Destroys every object of both scenes now (OnDestroy first); for shutting down while the
-    // services that scene objects talk to still exist.
+    // Ends every routine quietly, then destroys every object of both scenes now (OnDestroy first);
+    // for shutting down while the services that scene objects talk to still exist.
     void DestroyAllObjects();
 
 private:

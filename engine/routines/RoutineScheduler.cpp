@@ -44,12 +44,15 @@ bool Routine::promise_type::SubRoutineAwaiter::await_suspend(std::coroutine_hand
     return h.promise().scheduler->SuspendOnChild(h.promise().slot, *child);
 }
 
-RoutineScheduler::~RoutineScheduler() {
-    // Nothing may resume while the scheduler goes away: end everything without waking waiters.
+RoutineScheduler::~RoutineScheduler() { EndAllQuietly(); }
+
+void RoutineScheduler::EndAllQuietly() {
     shuttingDown = true;
     for (std::uint32_t i = 0; i < slots.size(); ++i) {
         if (slots[i].live) End(i);
     }
+    queue.clear();
+    shuttingDown = false;
 }
 
 bool RoutineScheduler::IsEnded(RoutineHandle handle) const {

@@ -30,6 +30,8 @@ public:
     void Stop(RoutineHandle handle);
     void StopAllOwnedBy(const void* owner);
     void StopAll();
+    // Ends every routine without stepping any waiter, for shutting down: nothing runs after it.
+    void EndAllQuietly();
 
     // One routine pass of frame `frameIndex` at game time `now`.
     void Pass(std::uint64_t frameIndex, double now);

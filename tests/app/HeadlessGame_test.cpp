@@ -1,0 +1,159 @@
+// The whole game through the headless runner, as a separate process per run, the way tools use it.
+
+#include "support/TempFolder.h"
+
+#include "game/models/GameRecords.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+struct GameRun {
+    int exitCode = -1;
+    std::vector<json> lines; // the trace
+    std::string stderrText;
+
+    std::vector<json> Messages(const std::string& name) const {
+        std::vector<json> out;
+        for (const auto& l : lines)
+            if (l.contains("message") && l["message"] == name) out.push_back(l);
+        return out;
+    }
+    std::vector<std::string> Logs(const std::string& level) const {
+        std::vector<std::string> out;
+        for (const auto& l : lines)
+            if (l.contains("log") && l["log"] == level) out.push_back(l["text"]);
+        return out;
+    }
+    const json& End() const { return lines.back().at("end"); }
+};
+
+class HeadlessGame : public ::testing::Test {
+protected:
+    GameRun Play(const std::string& scenario, const std::string& extra = "") {
+        static int counter = 0;
+        const std::string id = std::to_string(counter++);
+        const auto scenarioFile = folder.Path() / ("scenario" + id + ".json");
+        const auto traceFile = folder.Path() / ("trace" + id + ".jsonl");
+        const auto errFile = folder.Path() / ("stderr" + id + ".txt");
+        std::ofstream(scenarioFile) << scenario;
+        const std::string command = std::string(BREVANTOLMIRADE_EXE) + " --headless --scenario '" +
+                                    scenarioFile.string() + "' --data-dir '" + data.string() + "' --trace '" +
+                                    traceFile.string() + "' " + extra + " 2> '" + errFile.string() + "'";
+        GameRun run;
+        int status = std::system(command.c_str());
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream err(errFile);
+        run.stderrText.assign(std::istreambuf_iterator<char>(err), {});
+        std::ifstream trace(traceFile);
+        for (std::string line; std::getline(trace, line);) run.lines.push_back(json::parse(line));
+        return run;
+    }
+
+    TestSupport::TempFolder folder;
+    std::filesystem::path data = folder.Path() / "data";
+};
+
+TEST_F(HeadlessGame, ANewPlayerSignsInLoadsAndReachesPlay) {
+    GameRun run = Play(R"({"frames": 420})");
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_TRUE(run.Logs("exception").empty()) << run.Logs("exception").front();
+    EXPECT_EQ(run.Messages("PlayLoadingAnimationMessage").size(), 1u);
+    EXPECT_EQ(run.Messages("PlayPillarsStartAnimationMessage").size(), 1u);
+    EXPECT_EQ(run.Messages("PlayStartUiAnimationMessage").size(), 1u);
+    EXPECT_EQ(run.Messages("PlaceChangedMessage").size(), 0u); // the first refresh never announces
+    const json& end = run.End();
+    EXPECT_EQ(end["AdsWatchedCount"], 0);
+    EXPECT_EQ(end["PlayerScore"]["rank"], 1);
+    EXPECT_EQ(end["pillars"], json::array({1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(end["avatarPillar"], 0);
+    EXPECT_EQ(end["openModals"], json::array());
+    EXPECT_EQ(end["music"]["playing"], true);
+}
+
+TEST_F(HeadlessGame, TwoFailedSignInsShowTheWindowTwiceAndTheRetryThatWorksClosesItOnce) {
+    // Sign-in at 1 s fails; each retry tap restarts the sequence, which signs in 1 s later.
+    GameRun run = Play(R"({"frames": 600, "gameService": {"signIn": ["fail", "fail", "ok"]},
+                      "input": [{"frame": 100, "tap": "RetryButton"}, {"frame": 200, "tap": "RetryButton"}]})");
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_TRUE(run.Logs("exception").empty()) << run.Logs("exception").front();
+    auto shows = run.Messages("ShowModalMessage");
+    ASSERT_EQ(shows.size(), 2u);
+    EXPECT_EQ(shows[0]["Type"], "AuthorizationIsRequired");
+    EXPECT_EQ(shows[0]["SuccessAction"], true);
+    EXPECT_EQ(run.Messages("CloseModalMessage").size(), 1u);
+    EXPECT_EQ(run.Messages("PlayLoadingAnimationMessage").size(), 1u);
+    EXPECT_EQ(run.End()["openModals"], json::array());
+    EXPECT_EQ(run.End()["avatarPillar"], 0);
+}
+
+TEST_F(HeadlessGame, ThreeWatchedAdsRaiseTheCountToSixAndTheSaveFileHoldsIt) {
+    GameRun run = Play(R"({"frames": 1000, "gameService": {"players": [{"name": "Ann", "score": 40}, {"name": "Bob", "score": 3}]},
+                      "input": [{"frame": 400, "tap": "WatchButton"}, {"frame": 600, "tap": "WatchButton"},
+                                {"frame": 800, "tap": "WatchButton"}]})");
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_TRUE(run.Logs("exception").empty()) << run.Logs("exception").front();
+    std::vector<std::int64_t> counts;
+    for (const auto& m : run.Messages("AdCountIncreasedMessage")) counts.push_back(m["Count"]);
+    EXPECT_EQ(counts, (std::vector<std::int64_t>{2, 4, 6}));
+    EXPECT_EQ(run.Messages("SaveMessage").size(), 3u);
+    // Bob's 3 is passed at 4: third place becomes second.
+    auto changes = run.Messages("PlaceChangedMessage");
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0]["OldPlace"], 3);
+    EXPECT_EQ(changes[0]["NewPlace"], 2);
+    EXPECT_EQ(run.End()["AdsWatchedCount"], 6);
+    EXPECT_EQ(run.End()["CurrentUsersCount"], 3);
+    EXPECT_EQ(run.End()["avatarPillar"], 1);
+
+    std::ifstream in(data / "save.data", std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    auto state = Assets::Scripts::Models::GameRecords::ReadGameState(bytes);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->RoomState.AdsWatchedCount, 6);
+
+    // A second run on the same folder is a restart: the count, the board and its players carry over.
+    GameRun again = Play(R"({"frames": 420, "gameService": {"players": [{"name": "Ann", "score": 40}]}})");
+    ASSERT_EQ(again.exitCode, 0) << again.stderrText;
+    EXPECT_EQ(again.End()["AdsWatchedCount"], 6);
+    EXPECT_EQ(again.End()["CurrentUsersCount"], 3);
+    EXPECT_EQ(again.End()["PlayerScore"]["rank"], 2);
+}
+
+TEST_F(HeadlessGame, SoundSwitchedOffInTheSettingsWindowStaysOffAfterARestart) {
+    GameRun run = Play(R"({"frames": 520, "input": [{"frame": 400, "tap": "OptionsButton"},
+                                                 {"frame": 460, "tap": "SoundOffButton"}]})");
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_TRUE(run.Logs("exception").empty()) << run.Logs("exception").front();
+    EXPECT_EQ(run.End()["openModals"], json::array({"Settings"}));
+    EXPECT_EQ(run.End()["IsSoundEnabled"], false);
+    auto sound = run.Messages("SoundSettingsUpdateMessage");
+    ASSERT_EQ(sound.size(), 1u);
+    EXPECT_EQ(sound[0]["Enabled"], false);
+
+    GameRun again = Play(R"({"frames": 420})");
+    ASSERT_EQ(again.exitCode, 0) << again.stderrText;
+    EXPECT_EQ(again.End()["IsSoundEnabled"], false);
+    EXPECT_EQ(again.End()["music"]["playing"], false);
+    EXPECT_EQ(again.End()["avatarPillar"], 0);
+}
+
+TEST_F(HeadlessGame, AnInvalidScenarioExitsTwoWithOneLine) {
+    GameRun run = Play(R"({"frames": "many"})");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.stderrText.find("\"frames\""), std::string::npos) << run.stderrText;
+    EXPECT_EQ(std::count(run.stderrText.begin(), run.stderrText.end(), '\n'), 1) << run.stderrText;
+}
+
+} // namespace
