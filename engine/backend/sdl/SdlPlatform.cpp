@@ -151,6 +151,7 @@ void SdlPlatform::PollInput(Input& input) {
     if (backPressed) input.PressBackKey();
     backPressed = false;
     if (inputScript) inputScript(frame, input);
+    if (inputFilter) inputFilter(input);
 }
 
 ClockAdvance SdlPlatform::AdvanceClock() {

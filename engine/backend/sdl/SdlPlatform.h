@@ -4,10 +4,11 @@
 // Implemented: a resizable window (portrait by default) letterboxed to the scene's aspect, F11
 // full screen; the left mouse button and every finger as touches with small finger ids; Esc and
 // the phone's back key as the back key; a real clock (or a fixed step for recordings); an input
-// script beside real input; data folder; device language from the preferred locale (English 10,
-// Russian 30, anything else 10); screen sleep on or off; closing the window asks the game to quit.
+// script beside real input, then a filter that may take input before the game; data folder;
+// device language from the preferred locale (English 10, Russian 30, anything else 10); screen
+// sleep on or off; closing the window asks the game to quit.
 // Missing: the other mouse buttons, wheel, text entry, game controllers; pause and resume events
-// of phones; keys other than the back key reach the game.
+// of phones; keys other than the back key (the game reads no others).
 
 #include "engine/backend/sdl/Letterbox.h"
 #include "engine/backend/sdl/TouchTracker.h"
@@ -27,6 +28,8 @@ namespace Engine {
 class SdlPlatform : public IPlatform {
 public:
     using InputScript = std::function<void(std::uint64_t frame, Input& input)>;
+    // Sees the frame's input last and may take from it (a system screen above the game).
+    using InputFilter = std::function<void(Input& input)>;
 
     struct Options {
         std::string title = "Window";
@@ -61,6 +64,9 @@ public:
     int ScreenHeight() const override { return letterbox.Viewport().height; }
 
     void SetInputScript(InputScript script) { inputScript = std::move(script); }
+    void SetInputFilter(InputFilter filter) { inputFilter = std::move(filter); }
+    // Overrides the locale's language (recordings play a scenario's device language).
+    void SetSystemLanguage(int value) { language = value; }
     void RequestQuit() { quit = true; }
     void ToggleFullscreen();
     int SleepTimeout() const { return sleepTimeout; }
@@ -84,6 +90,7 @@ private:
     Letterbox letterbox;
     TouchTracker touches;
     InputScript inputScript;
+    InputFilter inputFilter;
     bool backPressed = false;
     bool quit = false;
     int language = EnglishLanguage;

@@ -29,7 +29,7 @@ namespace Engine {
 namespace {
 
 constexpr std::size_t MaxParticles = 8192;
-constexpr float WorldTextUnitsPerFontSize = 0.1f; // a 3D label of size 10 is one unit tall
+constexpr float WorldTextUnitsPerFontSize = 1.0f; // a 3D label's line is its font size in world units
 constexpr Color SkyTop{0.50f, 0.58f, 0.86f, 1};
 constexpr Color SkyBottom{0.94f, 0.80f, 0.84f, 1};
 constexpr Color EyeColor{0.07f, 0.07f, 0.12f, 1};
@@ -381,11 +381,11 @@ void SdlRenderer::DrawParticles() {
             float u = age / life;
             auto index = static_cast<std::uint32_t>(i);
             float angle = 6.2831853f * Noise(seed, index, 0);
-            float ring = 0.5f * (0.85f + 0.3f * Noise(seed, index, 1)) * (1 + 0.5f * u);
-            float rise = (0.6f + 0.8f * Noise(seed, index, 2)) * age;
-            Vector3 p = centre + ax * (std::cos(angle) * ring) + az * (std::sin(angle) * ring) + ay * rise;
-            float alpha = std::min(u * 8, 1.0f) * (1 - u);
-            float size = 0.16f * scale * (1.1f - 0.6f * u) * (0.7f + 0.6f * Noise(seed, index, 3));
+            float ring = 0.5f * (0.9f + 0.2f * Noise(seed, index, 1)) * (1 + 0.25f * u);
+            float height = Noise(seed, index, 4) * 2 - 1 + (0.4f + 0.6f * Noise(seed, index, 2)) * age * 2;
+            Vector3 p = centre + ax * (std::cos(angle) * ring) + az * (std::sin(angle) * ring) + ay * height;
+            float alpha = std::min(u * 8, 1.0f) * (1 - u) * 0.8f;
+            float size = 0.12f * std::sqrt(scale) * (1.1f - 0.6f * u) * (0.7f + 0.6f * Noise(seed, index, 3));
             particleVertices.push_back({p.x, p.y, p.z, item.tint.r, item.tint.g, item.tint.b, alpha, size});
         }
         ++counts.particles;

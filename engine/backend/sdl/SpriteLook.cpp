@@ -31,7 +31,7 @@ SpriteLook SpriteLook::ForName(std::string_view name) {
     if (HasAny(name, {"option", "setting", "gear", "cog"})) return Glyph("\u2699");
     if (HasAny(name, {"language", "globe", "flag"})) return Glyph("\u2691");
     if (HasAny(name, {"player", "people", "user", "person"})) return Glyph("\u263A");
-    if (HasAny(name, {"ads", "video", "watch", "tv", "play"})) return Glyph("\u25B6");
+    if (HasAny(name, {"ads", "adicon", "ad_", "video", "watch", "tv", "play"})) return Glyph("\u25B6");
     if (HasAny(name, {"trophy", "leader", "crown", "rank"})) return Glyph("\u265B");
     if (HasAny(name, {"star"})) return Glyph("\u2605");
     if (HasAny(name, {"check", "ok", "tick"})) return Glyph("\u2714");

@@ -18,7 +18,7 @@ std::size_t TextCache::Hash::operator()(const KeyView& k) const noexcept {
 }
 
 TextCache::TextCache(std::filesystem::path folder) : fontFolder(std::move(folder)) {
-    if (!TTF_WasInit() && TTF_Init() != 0) throw std::runtime_error(std::string("Cannot start text rendering: ") + TTF_GetError());
+    if (TTF_Init() != 0) throw std::runtime_error(std::string("Cannot start text rendering: ") + TTF_GetError());
     textures.reserve(256);
 }
 

@@ -1,0 +1,97 @@
+#include "app/window/HouseAdScreens.h"
+
+#include "sdk/ads/HouseAdsSdk.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace App {
+
+namespace {
+
+constexpr const char* VideoTitle = "Brevantolmirade";
+constexpr const char* VideoTagline = "Watch. Climb. Cheer.";
+constexpr const char* RewardCountdown = "Reward in %d s";
+constexpr const char* AdCountdown = "Ad · %d s";
+constexpr const char* BannerText = "House ad · Brevantolmirade — climb the board!";
+
+constexpr Engine::Color Backdrop{0.06f, 0.05f, 0.12f, 1};
+constexpr Engine::Color Accent{1.0f, 0.72f, 0.2f, 1};
+
+} // namespace
+
+HouseAdScreens::HouseAdScreens(std::shared_ptr<Sdk::Ads::HouseAdsSdk> houseAds) : sdk(std::move(houseAds)) {}
+
+Engine::Vector3 HouseAdScreens::CloseButtonCentre(int screenWidth, int screenHeight) {
+    return {static_cast<float>(screenWidth) - Margin - CloseButtonSize * 0.5f,
+            static_cast<float>(screenHeight) - Margin - CloseButtonSize * 0.5f, 0};
+}
+
+void HouseAdScreens::Filter(Engine::Input& input, int screenWidth, int screenHeight) {
+    if (!sdk || !sdk->Session()) return;
+    bool close = input.GetKeyDown(Engine::Input::BackKeyCode);
+    Engine::Vector3 c = CloseButtonCentre(screenWidth, screenHeight);
+    for (const Engine::Touch& t : input.Touches())
+        if (t.phase == Engine::TouchPhase::Began && std::fabs(t.position.x - c.x) <= CloseButtonSize * 0.5f &&
+            std::fabs(t.position.y - c.y) <= CloseButtonSize * 0.5f)
+            close = true;
+    // The game sees nothing of this frame's input while the ad is in front.
+    input.BeginFrame();
+    if (close) sdk->CloseSession();
+}
+
+void HouseAdScreens::Draw(Engine::UiPainter& painter) {
+    if (!sdk) return;
+    DrawBanner(painter);
+    if (sdk->Session()) DrawVideo(painter);
+}
+
+void HouseAdScreens::DrawVideo(Engine::UiPainter& p) {
+    const Sdk::Ads::AdSession session = *sdk->Session();
+    const float w = static_cast<float>(p.Width()), h = static_cast<float>(p.Height());
+    const double elapsed = session.DurationSeconds - session.RemainingSeconds;
+    p.Rect(0, 0, w, h, Backdrop);
+
+    // The "video": pillars of light rising in turn behind the title, moving with the ad's clock.
+    const int bars = 7;
+    for (int i = 0; i < bars; ++i) {
+        float phase = static_cast<float>(elapsed) * 2.2f + static_cast<float>(i) * 0.7f;
+        float height = h * (0.12f + 0.1f * (0.5f + 0.5f * std::sin(phase)));
+        float x = w * (0.1f + 0.8f * static_cast<float>(i) / (bars - 1)) - w * 0.045f;
+        Engine::Color c = Engine::Color::Lerp(Engine::Color{0.35f, 0.45f, 1, 1}, Engine::Color{1, 0.45f, 0.7f, 1},
+                                              static_cast<float>(i) / (bars - 1));
+        p.Rect(x, h * 0.28f, w * 0.09f, height, c, w * 0.02f);
+    }
+    float bounce = 10 * std::sin(static_cast<float>(elapsed) * 5);
+    p.TextAt(VideoTitle, w * 0.5f, h * 0.66f + bounce, w * 0.1f, Engine::Color::White(), "Bold");
+    p.TextAt(VideoTagline, w * 0.5f, h * 0.58f, w * 0.055f, Accent);
+
+    // Progress, countdown and the close button.
+    float progress = session.DurationSeconds > 0 ? static_cast<float>(elapsed / session.DurationSeconds) : 1.0f;
+    p.Rect(w * 0.1f, h * 0.2f, w * 0.8f, 14, Engine::Color{1, 1, 1, 0.2f}, 7);
+    p.Rect(w * 0.1f, h * 0.2f, std::max(14.0f, w * 0.8f * progress), 14, Accent, 7);
+    char line[64];
+    int seconds = static_cast<int>(std::ceil(session.RemainingSeconds));
+    std::snprintf(line, sizeof line, session.Kind == Sdk::Ads::AdKind::RewardedVideo ? RewardCountdown : AdCountdown,
+                  seconds);
+    p.TextAt(line, w * 0.5f, h * 0.2f - 36, w * 0.05f, Engine::Color::White());
+
+    Engine::Vector3 c = CloseButtonCentre(p.Width(), p.Height());
+    p.Ellipse(c.x - CloseButtonSize * 0.5f, c.y - CloseButtonSize * 0.5f, CloseButtonSize, CloseButtonSize,
+              Engine::Color{1, 1, 1, 0.22f});
+    p.TextAt("\u2715", c.x, c.y, CloseButtonSize * 0.5f, Engine::Color::White());
+}
+
+void HouseAdScreens::DrawBanner(Engine::UiPainter& p) {
+    const Sdk::Ads::BannerView banner = sdk->Banner();
+    if (!banner.Loaded || !banner.Displayed) return;
+    const float w = static_cast<float>(p.Width()), h = static_cast<float>(p.Height());
+    const float height = std::round(w * 50.0f / 320.0f); // the standard banner's shape across the width
+    const float y = banner.Position == Sdk::Ads::BannerPosition::Top ? h - height : 0;
+    p.Rect(0, y, w, height, Engine::Color{0.98f, 0.96f, 0.9f, 1});
+    p.Rect(0, banner.Position == Sdk::Ads::BannerPosition::Top ? y : y + height - 3, w, 3, Accent);
+    p.Rect(10, y + height * 0.2f, height * 0.6f, height * 0.6f, Engine::Color{0.35f, 0.45f, 1, 1}, height * 0.12f);
+    p.TextAt(BannerText, w * 0.5f + height * 0.3f, y + height * 0.5f, height * 0.3f, Engine::Color{0.15f, 0.13f, 0.25f, 1});
+}
+
+} // namespace App

@@ -1,0 +1,113 @@
+#include "app/window/ScenarioInput.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+#include "game/managers/GameManager.h"
+#include "sdk/ads/HouseAdsSdk.h"
+#include "sdk/gameservices/EmbeddedGameServices.h"
+
+#include <optional>
+#include <string>
+
+namespace App {
+
+namespace {
+
+void Collect(Engine::GameObject& object, const std::string& name, std::vector<Engine::GameObject*>& out) {
+    if (!object.ActiveInHierarchy()) return;
+    if (object.GetName() == name) out.push_back(&object);
+    for (auto& child : object.Children()) Collect(*child, name, out);
+}
+
+// The last interface element of that name drawn, else the first scene object through the camera.
+std::optional<Engine::Vector2> ScreenCentreOf(Engine::Runtime& runtime, const std::string& name) {
+    std::vector<Engine::GameObject*> found;
+    for (Engine::Scene* scene : {&runtime.PersistentScene(), &runtime.ActiveScene()})
+        for (auto& root : scene->Roots()) Collect(*root, name, found);
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        auto* rect = (*it)->GetComponent<Engine::RectTransform>();
+        if (!rect) continue;
+        auto corners = rect->WorldCorners();
+        return Engine::Vector2{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+    }
+    if (found.empty()) return std::nullopt;
+    Engine::Camera* camera = Engine::Camera::Main();
+    if (!camera) return std::nullopt;
+    Engine::Vector3 p = camera->WorldToScreenPoint(found.front()->GetTransform().Position());
+    return Engine::Vector2{p.x, p.y};
+}
+
+Engine::TouchPhase PhaseOf(const std::string& phase) {
+    if (phase == "moved") return Engine::TouchPhase::Moved;
+    if (phase == "stationary") return Engine::TouchPhase::Stationary;
+    if (phase == "ended") return Engine::TouchPhase::Ended;
+    if (phase == "cancelled") return Engine::TouchPhase::Canceled;
+    return Engine::TouchPhase::Began;
+}
+
+} // namespace
+
+void ScenarioInput::Poll(std::uint64_t frame, Engine::Input& input) {
+    for (const Engine::Touch& ending : endingTaps) input.AddTouch(ending);
+    endingTaps.clear();
+    while (next < scenario.input.size() && scenario.input[next].frame < frame) ++next;
+    for (; next < scenario.input.size() && scenario.input[next].frame == frame; ++next) {
+        const auto& event = scenario.input[next];
+        switch (event.kind) {
+        case HeadlessScenario::InputKind::Key: input.PressBackKey(); break;
+        case HeadlessScenario::InputKind::Touch:
+            input.AddTouch({event.finger, {event.x, event.y}, PhaseOf(event.phase)});
+            break;
+        case HeadlessScenario::InputKind::Tap:
+            if (auto at = ScreenCentreOf(runtime, event.target)) {
+                input.AddTouch({TapFinger, *at, Engine::TouchPhase::Began});
+                endingTaps.push_back({TapFinger, *at, Engine::TouchPhase::Ended});
+            } else {
+                Engine::Log::Warning("Tap target '" + event.target + "' is not on screen at frame " + std::to_string(frame));
+            }
+            break;
+        }
+    }
+}
+
+Sdk::Ads::HouseAdsOptions ScenarioInput::AdOptions(const HeadlessScenario& scenario, bool interactive) {
+    Sdk::Ads::HouseAdsOptions options;
+    options.RewardedAvailable = scenario.rewardedAvailable;
+    if (interactive) return options; // the stand-in's own timings: a few seconds of "video"
+    options.RewardedLoadSeconds = scenario.loadSeconds;
+    options.RewardedPlaySeconds = scenario.videoSeconds;
+    options.RewardOutcomes = {scenario.grantReward};
+    return options;
+}
+
+void ScenarioInput::ApplyServiceFaults(const HeadlessScenario& scenario, Sdk::GameServices::EmbeddedGameServices& services) {
+    Sdk::GameServices::FaultPlan faults;
+    faults.SignInOutcomes = scenario.signIn;
+    faults.SilentSignInOutcomes = scenario.silentSignIn;
+    faults.DelayFrames = scenario.latencyFrames;
+    if (scenario.cloudReadFails) faults.ReadFailure = Sdk::GameServices::RequestStatus::NetworkError;
+    if (scenario.cloudCommitFails) faults.CommitFailure = Sdk::GameServices::RequestStatus::NetworkError;
+    services.SetFaults(faults);
+    if (!scenario.players.empty()) {
+        std::vector<Sdk::GameServices::EmbeddedGameServices::SeededScore> seeds;
+        for (const auto& p : scenario.players) seeds.push_back({p.name, p.score});
+        services.SeedScores(std::string(Assets::Scripts::Managers::GameManager::leaderBoardId), seeds);
+    }
+}
+
+void ScenarioInput::SeedNeighbours(Sdk::GameServices::EmbeddedGameServices& services) {
+    static const char* const names[] = {"Ann",  "Boris", "Chen", "Dana", "Emil", "Farah", "Goran",
+                                        "Hana", "Ivo",   "Jun",  "Kira", "Lev",  "Mila",  "Nils"};
+    std::vector<Sdk::GameServices::EmbeddedGameServices::SeededScore> seeds;
+    std::int64_t score = 4;
+    for (const char* name : names) {
+        seeds.push_back({name, score});
+        score += 3 + static_cast<std::int64_t>(seeds.size());
+    }
+    services.SeedScores(std::string(Assets::Scripts::Managers::GameManager::leaderBoardId), seeds);
+}
+
+} // namespace App

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/HeadlessScenario.h"
+#include "engine/input/Input.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Engine {
+class Runtime;
+}
+namespace Sdk::Ads {
+struct HouseAdsOptions;
+}
+namespace Sdk::GameServices {
+class EmbeddedGameServices;
+}
+
+namespace App {
+
+// A scenario played in the window exactly as the headless runner plays it: its input events
+// frame by frame (taps find the front-most active object of their name), its game-service faults
+// and seeded players, its house-ad options.
+class ScenarioInput {
+public:
+    ScenarioInput(Engine::Runtime& runtime, const HeadlessScenario& scenario) : runtime(runtime), scenario(scenario) {}
+
+    void Poll(std::uint64_t frame, Engine::Input& input);
+
+    // `interactive`: a player at the window closes videos by hand; they still end by themselves.
+    static Sdk::Ads::HouseAdsOptions AdOptions(const HeadlessScenario& scenario, bool interactive);
+    static void ApplyServiceFaults(const HeadlessScenario& scenario, Sdk::GameServices::EmbeddedGameServices& services);
+    // Other players for a desktop game on its own: a board the player climbs ad by ad (seeded
+    // once per data folder, matched by name).
+    static void SeedNeighbours(Sdk::GameServices::EmbeddedGameServices& services);
+
+private:
+    static constexpr int TapFinger = 0;
+    Engine::Runtime& runtime;
+    const HeadlessScenario& scenario;
+    std::size_t next = 0;
+    std::vector<Engine::Touch> endingTaps;
+};
+
+} // namespace App

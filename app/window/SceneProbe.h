@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/render/Color.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class Runtime;
+}
+
+namespace App {
+
+// Where the start scene puts the pillars and the watch button on screen and in which colour, as
+// the engine's own camera math and property blocks say: what a screenshot check compares with.
+class SceneProbe {
+public:
+    struct Sample {
+        std::string name;
+        int x = 0, y = 0; // pixel column and row, rows from the top as in the PNG
+        Engine::Color color;
+    };
+
+    static std::vector<Sample> Take(Engine::Runtime& runtime);
+    // One JSON object per line: {"name", "x", "y", "rgb": [r, g, b]} (0 … 1); no lines when
+    // `sceneHidden` (a full-screen ad is in front).
+    static void Write(Engine::Runtime& runtime, const std::filesystem::path& file, bool sceneHidden = false);
+};
+
+} // namespace App

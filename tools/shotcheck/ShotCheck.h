@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/backend/sdl/PngImage.h"
+
+#include <string>
+#include <vector>
+
+namespace ShotCheck {
+
+struct Probe {
+    std::string name;
+    int x = 0, y = 0;
+    float r = 0, g = 0, b = 0; // expected colour before light, 0 … 1
+};
+
+// Problems found, one line each; empty when the picture passes.
+std::vector<std::string> Check(const Engine::PngImage& image, int width, int height, const std::vector<Probe>& probes,
+                               std::size_t minimumProbes);
+// Whether a lit pixel plausibly shows a surface of the expected colour: same hue for colours,
+// low saturation for greys; brightness is left to the light.
+bool Matches(const std::uint8_t* pixel, const Probe& expected);
+// Reads the probe file the window writes (one JSON object per line).
+std::vector<Probe> LoadProbes(const std::string& file);
+
+} // namespace ShotCheck
