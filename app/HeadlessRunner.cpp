@@ -24,7 +24,9 @@
 #include "sdk/ads/AdsPlatform.h"
 #include "sdk/ads/HouseAdsSdk.h"
 #include "sdk/gameservices/EmbeddedGameServices.h"
+#include "sdk/gameservices/GameServicesBackends.h"
 #include "sdk/gameservices/GameServicesPlatform.h"
+#include "sdk/gameservices/NetworkGameServices.h"
 
 #include <cstdio>
 #include <memory>
@@ -193,8 +195,20 @@ int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario
         });
     }
 
-    // The platform SDKs: the embedded game service in the data folder, and local house ads.
-    auto services = std::make_shared<Sdk::GameServices::EmbeddedGameServices>(commandLine.dataDir, commandLine.profile);
+    // The platform SDKs: the game service the command line chose (the embedded one in the data folder
+    // unless --game-service names a network service), and local house ads.
+    std::shared_ptr<Sdk::GameServices::IGameServices> services;
+    try {
+        services = Sdk::GameServices::GameServicesBackends::Create(commandLine.gameService, commandLine.dataDir,
+                                                                   commandLine.profile);
+    } catch (const std::exception& e) {
+        if (trace) {
+            Engine::Log::RemoveObserver(logObserver);
+            Engine::Log::SetStderrEnabled(true);
+        }
+        std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
+        return 2;
+    }
     Sdk::GameServices::FaultPlan faults;
     faults.SignInOutcomes = scenario.signIn;
     faults.SilentSignInOutcomes = scenario.silentSignIn;
@@ -203,9 +217,13 @@ int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario
     if (scenario.cloudCommitFails) faults.CommitFailure = Sdk::GameServices::RequestStatus::NetworkError;
     services->SetFaults(faults);
     if (!scenario.players.empty()) {
-        std::vector<Sdk::GameServices::EmbeddedGameServices::SeededScore> seeds;
-        for (const auto& p : scenario.players) seeds.push_back({p.name, p.score});
-        services->SeedScores(std::string(Assets::Scripts::Managers::GameManager::leaderBoardId), seeds);
+        if (auto* embedded = dynamic_cast<Sdk::GameServices::EmbeddedGameServices*>(services.get())) {
+            std::vector<Sdk::GameServices::EmbeddedGameServices::SeededScore> seeds;
+            for (const auto& p : scenario.players) seeds.push_back({p.name, p.score});
+            embedded->SeedScores(std::string(Assets::Scripts::Managers::GameManager::leaderBoardId), seeds);
+        } else {
+            Engine::Log::Warning("Scenario players are seeded into the embedded game service only");
+        }
     }
     Sdk::Ads::HouseAdsOptions adOptions;
     adOptions.RewardedAvailable = scenario.rewardedAvailable;
@@ -216,8 +234,12 @@ int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario
     Sdk::Ads::AdsPlatform::Activate(ads);
 
     const float dt = static_cast<float>(scenario.dt);
+    // Headless frames outrun the network: each frame first waits for the requests in hand, so a run
+    // plays the same whatever the latency.
+    auto* network = dynamic_cast<Sdk::GameServices::NetworkGameServices*>(services.get());
     runtime.AddFrameStartHook([&] {
         if (trace) trace->SetClock(runtime.GetClock().frameIndex, runtime.GetClock().gameTime);
+        if (network) network->WaitIdle(std::chrono::seconds(10));
         services->Pump();
         ads->Advance(dt);
     });
