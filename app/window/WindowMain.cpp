@@ -18,6 +18,7 @@
 #include "sdk/ads/AdsPlatform.h"
 #include "sdk/ads/HouseAdsSdk.h"
 #include "sdk/gameservices/EmbeddedGameServices.h"
+#include "sdk/gameservices/GameServicesBackends.h"
 #include "sdk/gameservices/GameServicesPlatform.h"
 
 #include <SDL.h>
@@ -70,6 +71,15 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
                      error.message().c_str());
         return 2;
     }
+    // The game service the command line chose: the embedded one unless --game-service names a URL.
+    std::shared_ptr<Sdk::GameServices::IGameServices> services;
+    try {
+        services = Sdk::GameServices::GameServicesBackends::Create(commandLine.gameService, commandLine.dataDir,
+                                                                   commandLine.profile);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
+        return 2;
+    }
     // Recordings run on the scenario's fixed clock, so the same command gives the same picture.
     const bool recording = commandLine.screenshot.has_value() || commandLine.scenario.has_value();
     const bool stats = std::getenv("BREVANTOLMIRADE_STATS") != nullptr;
@@ -102,10 +112,12 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
         Engine::Runtime runtime(*platform, renderer.get());
         runtime.GetResources().SetAssetRoot(AssetFolder());
 
-        auto services = std::make_shared<Sdk::GameServices::EmbeddedGameServices>(commandLine.dataDir, commandLine.profile);
         auto ads = std::make_shared<Sdk::Ads::HouseAdsSdk>(ScenarioInput::AdOptions(scenario, !recording));
-        if (recording) ScenarioInput::ApplyServiceFaults(scenario, *services);
-        else ScenarioInput::SeedNeighbours(*services);
+        // Faults and made-up neighbours are for the embedded board only, never a shared one.
+        if (auto* embedded = dynamic_cast<Sdk::GameServices::EmbeddedGameServices*>(services.get())) {
+            if (recording) ScenarioInput::ApplyServiceFaults(scenario, *embedded);
+            else ScenarioInput::SeedNeighbours(*embedded);
+        }
         Sdk::Ads::AdsPlatform::Activate(ads);
         runtime.AddFrameStartHook([&] {
             services->Pump();
