@@ -335,6 +335,10 @@ void GameServiceServer::Impl::Handle(const httplib::Request& request, httplib::R
         ServerLog::Exception(std::string("request failed: ") + error.what());
         response.status = 500;
         response.set_content(json{{"error", "internal error"}}.dump(), "application/json");
+    } catch (...) {
+        ServerLog::Exception("request failed");
+        response.status = 500;
+        response.set_content(json{{"error", "internal error"}}.dump(), "application/json");
     }
 }
 

@@ -1,5 +1,8 @@
 #include "sdk/gameservices/NetworkGameServices.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -243,6 +246,11 @@ public:
 
 private:
     void Run() {
+        // A write to a socket the service closed must fail with EPIPE here, not end the game.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         std::unique_lock guard(lock);
         while (!stopping) {
             if (!jobs.empty()) {
