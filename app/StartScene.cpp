@@ -72,7 +72,7 @@ namespace IronSources = Tolvenark::Integration::IronSources;
 constexpr float CanvasWidth = 1080;
 constexpr float CanvasHeight = 1920;
 constexpr int PillarCount = 7;
-constexpr float PillarSpacing = 1.7f;
+constexpr float PillarSpacing = 1.45f;
 constexpr float PillarTopStart = 6.0f; // the first pillar's height: the staircase's top step
 constexpr float PillarDepth = 30.0f;   // pillars reach this far below their top, under the ground
 
@@ -265,7 +265,7 @@ Components::PillarsContainer& BuildPillars(Engine::Scene& scene) {
         auto& entity = pillar.AddComponent<Components::PillarEntity>();
         GameObject& body = pillar.CreateChild("Body");
         body.GetTransform().SetLocalPosition({0, -PillarDepth / 2, 0});
-        body.GetTransform().SetLocalScale({1.2f, PillarDepth, 1.2f});
+        body.GetTransform().SetLocalScale({1.05f, PillarDepth, 1.05f});
         body.AddComponent<Engine::MeshRenderer>(Engine::MeshKind::Box,
                                                 std::vector<std::shared_ptr<Engine::Material>>{pillarMaterial});
         GameObject& spawn = pillar.CreateChild("PlayerSpawnPosition");

@@ -3,6 +3,9 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
 #include "app/HeadlessScenario.h"
+#ifdef BREVANTOLMIRADE_WINDOW
+#include "app/window/WindowMain.h"
+#endif
 
 #include <cstdio>
 #include <string>
@@ -33,8 +36,12 @@ int main(int argc, char** argv) {
     if (commandLine.frames) scenario.frames = commandLine.frames;
 
     if (!commandLine.headless) {
+#ifdef BREVANTOLMIRADE_WINDOW
+        return App::RunWindow(commandLine, scenario);
+#else
         std::fprintf(stderr, "brevantolmirade: this build has no window; running the game headless "
                              "(see --headless in the README)\n");
+#endif
     }
     return App::RunHeadless(commandLine, scenario);
 }
