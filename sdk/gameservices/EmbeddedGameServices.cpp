@@ -354,16 +354,11 @@ void EmbeddedGameServices::LoadScores(const std::string& leaderboardId, Leaderbo
 }
 
 void EmbeddedGameServices::ShowLeaderboardUI(const std::optional<std::string>& leaderboardId) {
-    if (!signedIn) {
-        Engine::Log::Warning("Leaderboard screen needs a signed-in player");
-        return;
-    }
-    Engine::Log::Info(leaderboardId ? "Leaderboard screen: " + *leaderboardId : "Leaderboard screen: all boards");
-    if (screenPresenter) screenPresenter(leaderboardId);
+    leaderboardScreen.Show(signedIn, leaderboardId);
 }
 
 void EmbeddedGameServices::SetLeaderboardScreenPresenter(ScreenPresenter presenter) {
-    screenPresenter = std::move(presenter);
+    leaderboardScreen.SetPresenter(std::move(presenter));
 }
 
 std::optional<EmbeddedGameServices::StoredGame> EmbeddedGameServices::FindGame(const std::string& filename) {

@@ -11,6 +11,7 @@
 
 #include "sdk/core/CompletionQueue.h"
 #include "sdk/gameservices/IGameServices.h"
+#include "sdk/gameservices/LeaderboardScreen.h"
 #include "sdk/gameservices/SqliteDatabase.h"
 
 namespace Sdk::GameServices {
@@ -98,7 +99,7 @@ private:
     ClientConfiguration configuration;
     FaultPlan faults;
     CompletionQueue completions;
-    ScreenPresenter screenPresenter;
+    LeaderboardScreen leaderboardScreen;
     std::mt19937_64 idSource;
     bool signedIn = false;
 };

@@ -502,16 +502,11 @@ void NetworkGameServices::LoadScores(const std::string& leaderboardId, Leaderboa
 }
 
 void NetworkGameServices::ShowLeaderboardUI(const std::optional<std::string>& leaderboardId) {
-    if (!signedIn) {
-        Engine::Log::Warning("Leaderboard screen needs a signed-in player");
-        return;
-    }
-    Engine::Log::Info(leaderboardId ? "Leaderboard screen: " + *leaderboardId : "Leaderboard screen: all boards");
-    if (screenPresenter) screenPresenter(leaderboardId);
+    leaderboardScreen.Show(signedIn, leaderboardId);
 }
 
 void NetworkGameServices::SetLeaderboardScreenPresenter(ScreenPresenter presenter) {
-    screenPresenter = std::move(presenter);
+    leaderboardScreen.SetPresenter(std::move(presenter));
 }
 
 void NetworkGameServices::OpenWithAutomaticConflictResolution(const std::string& filename, DataSource,

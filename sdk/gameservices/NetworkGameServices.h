@@ -31,6 +31,7 @@
 
 #include "sdk/core/CompletionQueue.h"
 #include "sdk/gameservices/IGameServices.h"
+#include "sdk/gameservices/LeaderboardScreen.h"
 
 namespace Sdk::GameServices {
 
@@ -93,7 +94,7 @@ private:
     ClientConfiguration configuration;
     FaultPlan faults;
     CompletionQueue completions;
-    ScreenPresenter screenPresenter;
+    LeaderboardScreen leaderboardScreen;
     bool signedIn = false;
     std::unique_ptr<Worker> worker;
 };
