@@ -1,15 +1,28 @@
 #version 300 es
-// Meshes: world position and normal for per-pixel light.
+// Meshes, lit per vertex: one key light, a sky-to-ground ambient, a soft highlight and a rim.
+// The built-in meshes are fine enough for it, and a software GL then shades each pixel with a copy.
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
-out vec3 vNormal;
-out vec3 vWorld;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform vec3 uLightDirection; // towards the light
+uniform vec3 uCameraPosition;
+out vec4 vColor;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vec3 n = normalize(uNormalMatrix * aNormal);
+    vec3 toEye = normalize(uCameraPosition - world.xyz);
+    float diffuse = max(dot(n, uLightDirection), 0.0);
+    vec3 ambient = mix(vec3(0.34, 0.31, 0.40), vec3(0.58, 0.60, 0.70), 0.5 + 0.5 * n.y);
+    float h = max(dot(n, normalize(uLightDirection + toEye)), 0.0);
+    float h4 = (h * h) * (h * h);
+    float h8 = h4 * h4;
+    float highlight = h8 * h8 * h8 * h8 * h8 * 0.18; // h^40
+    float edge = 1.0 - max(dot(n, toEye), 0.0);
+    float rim = edge * edge * edge * 0.12;
+    vColor = vec4(uColor.rgb * (ambient + diffuse * vec3(0.62, 0.60, 0.56)) + vec3(highlight + rim) + uEmission, uColor.a);
     gl_Position = uViewProjection * world;
 }

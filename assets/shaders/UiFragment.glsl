@@ -1,10 +1,10 @@
 #version 300 es
-// Shapes drawn from a uv in [0, 1] over the whole rectangle:
+// Shapes drawn from a uv in [0, 1] over the whole rectangle, one program per MODE (a software GL
+// runs every branch of a shader, so each shape gets only its own code):
 // 0 flat, 1 rounded rectangle, 2 ellipse, 3 alpha texture (text, icons), 4 transition wipe,
 // 5 vertical gradient (uColor at the top, uColor2 at the bottom).
 precision mediump float;
 in vec2 vUv;
-uniform int uMode;
 uniform vec4 uColor;
 uniform vec4 uColor2;
 uniform vec2 uSize;     // the rectangle in pixels
@@ -20,31 +20,31 @@ float Edge(float distance) {
 
 void main() {
     vec4 color = uColor;
-    if (uMode == 1) {
-        vec2 p = (vUv - 0.5) * uSize;
-        vec2 q = abs(p) - (uSize * 0.5 - vec2(uRadius));
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
-        color.a *= Edge(d);
-    } else if (uMode == 2) {
-        vec2 p = (vUv - 0.5) * 2.0;
-        float d = (length(p) - 1.0) * min(uSize.x, uSize.y) * 0.5;
-        color.a *= Edge(d);
-    } else if (uMode == 3) {
-        color.a *= texture(uTexture, vUv).r;
-    } else if (uMode == 4) {
-        // Diamonds grow cell by cell from the top-left corner; every cell is full at 3.
-        vec2 pixel = vUv * uSize;
-        float cell = 56.0;
-        vec2 local = (fract(pixel / cell) - 0.5) * 2.0;
-        vec2 cellCentre = (floor(pixel / cell) + 0.5) * cell / uSize;
-        float order = clamp(cellCentre.x * 0.45 + (1.0 - cellCentre.y) * 0.55, 0.0, 1.0);
-        float grow = clamp(uShift - order * 2.0, 0.0, 1.0);
-        float d = (abs(local.x) + abs(local.y) - grow * 2.02) * cell * 0.5;
-        color.rgb = mix(uColor2.rgb, uColor.rgb, vUv.y);
-        color.a *= grow >= 1.0 ? 1.0 : Edge(d) * step(0.0001, grow);
-    } else if (uMode == 5) {
-        color = mix(uColor2, uColor, vUv.y);
-    }
+#if MODE == 1
+    vec2 p = (vUv - 0.5) * uSize;
+    vec2 q = abs(p) - (uSize * 0.5 - vec2(uRadius));
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+    color.a *= Edge(d);
+#elif MODE == 2
+    vec2 p = (vUv - 0.5) * 2.0;
+    float d = (length(p) - 1.0) * min(uSize.x, uSize.y) * 0.5;
+    color.a *= Edge(d);
+#elif MODE == 3
+    color.a *= texture(uTexture, vUv).r;
+#elif MODE == 4
+    // Diamonds grow cell by cell from the top-left corner; every cell is full at 3.
+    vec2 pixel = vUv * uSize;
+    float cell = 56.0;
+    vec2 local = (fract(pixel / cell) - 0.5) * 2.0;
+    vec2 cellCentre = (floor(pixel / cell) + 0.5) * cell / uSize;
+    float order = clamp(cellCentre.x * 0.45 + (1.0 - cellCentre.y) * 0.55, 0.0, 1.0);
+    float grow = clamp(uShift - order * 2.0, 0.0, 1.0);
+    float d = (abs(local.x) + abs(local.y) - grow * 2.02) * cell * 0.5;
+    color.rgb = mix(uColor2.rgb, uColor.rgb, vUv.y);
+    color.a *= grow >= 1.0 ? 1.0 : Edge(d) * step(0.0001, grow);
     if (color.a <= 0.002) discard;
+#elif MODE == 5
+    color = mix(uColor2, uColor, vUv.y);
+#endif
     fragColor = color;
 }

@@ -65,6 +65,8 @@ public:
 
     void SetInputScript(InputScript script) { inputScript = std::move(script); }
     void SetInputFilter(InputFilter filter) { inputFilter = std::move(filter); }
+    // Switches to (or changes) the fixed step; benchmarks slow a scene down to hold one phase.
+    void SetFixedDeltaTime(float value) { options.fixedDeltaTime = value; }
     // Overrides the locale's language (recordings play a scenario's device language).
     void SetSystemLanguage(int value) { language = value; }
     void RequestQuit() { quit = true; }

@@ -30,8 +30,7 @@ namespace {
 
 constexpr std::size_t MaxParticles = 8192;
 constexpr float WorldTextUnitsPerFontSize = 1.0f; // a 3D label's line is its font size in world units
-constexpr Color SkyTop{0.50f, 0.58f, 0.86f, 1};
-constexpr Color SkyBottom{0.94f, 0.80f, 0.84f, 1};
+constexpr Color SkyColor{0.66f, 0.68f, 0.88f, 1};
 constexpr Color EyeColor{0.07f, 0.07f, 0.12f, 1};
 constexpr Color SkinColor{1.0f, 0.85f, 0.72f, 1};
 constexpr Color SparkColor{1.0f, 0.86f, 0.52f, 1};
@@ -202,16 +201,6 @@ void SdlRenderer::Visit(GameObject& object, const Matrix4& parent, const Color* 
     for (auto& child : object.Children()) Visit(*child, world, tint);
 }
 
-void SdlRenderer::DrawSky() {
-    painter->BeginScreen(screenWidth, screenHeight);
-    UiPainter::Style style;
-    style.mode = UiPainter::Mode::Gradient;
-    style.color = SkyTop;
-    style.color2 = SkyBottom;
-    float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
-    painter->Quad({Vector3{0, 0, 0}, Vector3{0, h, 0}, Vector3{w, h, 0}, Vector3{w, 0, 0}}, style);
-}
-
 void SdlRenderer::DrawPart(MeshKind kind, const Matrix4& world, Color color, Color emission) {
     const MeshLibrary::Mesh& mesh = meshes->Get(kind);
     glBindVertexArray(mesh.vao);
@@ -302,13 +291,24 @@ void SdlRenderer::DrawMeshes(const Camera& cam) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
+    // Nearest first, so the depth test spares the pixels hidden behind them (the ground mostly).
+    const Vector3 forward = t.Rotation() * Vector3::Forward();
+    std::sort(meshItems.begin(), meshItems.end(), [&](const MeshItem& a, const MeshItem& b) {
+        return Vector3::Dot(a.world.TransformPoint({}) - eye, forward) < Vector3::Dot(b.world.TransformPoint({}) - eye, forward);
+    });
     for (const MeshItem& item : meshItems) DrawMesh(*item.renderer, item.world);
-    if (!transparentItems.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        for (const MeshItem& item : transparentItems) DrawMesh(*item.renderer, item.world);
-    }
+    glFrontFace(GL_CW);
+}
+
+void SdlRenderer::DrawTransparentMeshes() {
+    if (transparentItems.empty()) return;
+    lit.Use();
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (const MeshItem& item : transparentItems) DrawMesh(*item.renderer, item.world);
     glFrontFace(GL_CW);
 }
 
@@ -359,6 +359,7 @@ void SdlRenderer::DrawWorldLabels() {
         }
         ++counts.labels3d;
     }
+    painter->Flush();
 }
 
 void SdlRenderer::DrawParticles() {
@@ -400,8 +401,8 @@ void SdlRenderer::DrawParticles() {
     glBlendFunc(GL_ONE, GL_ONE);
     glBindVertexArray(particleVao);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(particleVertices.size() * sizeof(ParticleVertex)),
-                    particleVertices.data());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVertices.size() * sizeof(ParticleVertex)),
+                 particleVertices.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(particleVertices.size()));
     glBindVertexArray(0);
 }
@@ -561,11 +562,14 @@ void SdlRenderer::Render(Runtime& runtime) {
     glViewport(v.x, v.y, v.width, v.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(v.x, v.y, v.width, v.height);
+    // The sky is the scene's clear colour: a clear costs next to nothing, a full-screen quad does.
+    glClearColor(SkyColor.r, SkyColor.g, SkyColor.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
 
     Collect(runtime);
-    DrawSky();
     if (camera) {
         DrawMeshes(*camera);
+        DrawTransparentMeshes();
         DrawParticles();
         DrawWorldLabels();
     }
@@ -575,6 +579,7 @@ void SdlRenderer::Render(Runtime& runtime) {
         painter->BeginScreen(screenWidth, screenHeight);
         overlay->Draw(*painter);
     }
+    painter->Flush();
     glDisable(GL_SCISSOR_TEST);
 
     if (capture) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // OpenGL ES 3.0 renderer on an SDL window: the renderer half of the backend contract.
-// Implemented: the main camera (perspective or orthographic) over a sky gradient; box, cylinder,
+// Implemented: the main camera (perspective or orthographic) over a sky-coloured clear; box, cylinder,
 // sphere and plane meshes with one key light, ambient, highlight and rim, colour from "_BaseColor"
 // (per-material and per-renderer property blocks first) and "_EmissionColor" where a material has
 // it; the avatar posed from its animator (idle, "Hooray", frozen at speed 0); world-space text
@@ -99,8 +99,8 @@ private:
 
     void Collect(Runtime& runtime);
     void Visit(GameObject& object, const Matrix4& parent, const Color* inheritedTint);
-    void DrawSky();
-    void DrawMeshes(const Camera& camera);
+    void DrawMeshes(const Camera& camera); // opaque ones; sets the view for the passes after it
+    void DrawTransparentMeshes();
     void DrawMesh(const MeshRenderer& renderer, const Matrix4& world);
     void DrawAvatar(const MeshRenderer& renderer, const Matrix4& world);
     void DrawPart(MeshKind kind, const Matrix4& world, Color color, Color emission);

@@ -3,6 +3,8 @@
 #include "engine/backend/sdl/ShaderSources.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <cmath>
 
 namespace Engine {
@@ -11,30 +13,43 @@ namespace {
 void SetColor(GLint location, Color c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
 } // namespace
 
-UiPainter::UiPainter(TextCache& cache) : text(cache), program("interface", Shaders::UiVertex, Shaders::UiFragment) {
-    uTransform = program.Uniform("uTransform");
-    uMode = program.Uniform("uMode");
-    uColor = program.Uniform("uColor");
-    uColor2 = program.Uniform("uColor2");
-    uSize = program.Uniform("uSize");
-    uRadius = program.Uniform("uRadius");
-    uShift = program.Uniform("uShift");
-    uTexture = program.Uniform("uTexture");
+UiPainter::UiPainter(TextCache& cache) : text(cache) {
+    const std::string fragment = Shaders::UiFragment;
+    const std::size_t afterVersion = fragment.find('\n') + 1;
+    for (std::size_t mode = 0; mode < ModeCount; ++mode) {
+        std::string source = fragment;
+        source.insert(afterVersion, "#define MODE " + std::to_string(mode) + "\n");
+        ModeProgram& m = programs[mode];
+        m.program = GlProgram("interface", Shaders::UiVertex, source.c_str());
+        m.uTransform = m.program.Uniform("uTransform");
+        m.uColor = m.program.Uniform("uColor");
+        m.uColor2 = m.program.Uniform("uColor2");
+        m.uSize = m.program.Uniform("uSize");
+        m.uRadius = m.program.Uniform("uRadius");
+        m.uShift = m.program.Uniform("uShift");
+        m.uTexture = m.program.Uniform("uTexture");
+    }
 
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glGenBuffers(1, &vbo);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, 4 * 5 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
-    const GLushort indices[] = {0, 1, 2, 0, 2, 3};
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(MaxQuads * 4 * 5 * sizeof(float)), nullptr, GL_STREAM_DRAW);
+    std::vector<GLushort> indices;
+    indices.reserve(MaxQuads * 6);
+    for (std::size_t q = 0; q < MaxQuads; ++q)
+        for (GLushort i : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<GLushort>(q * 4 + i));
     glGenBuffers(1, &ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
     glBindVertexArray(0);
+    vertices.reserve(MaxQuads * 20);
+    commands.reserve(MaxQuads);
 }
 
 UiPainter::~UiPainter() {
@@ -44,51 +59,95 @@ UiPainter::~UiPainter() {
 }
 
 void UiPainter::BeginScreen(int w, int h) {
+    Flush();
     width = w;
     height = h;
-    program.Use();
-    Matrix4 ortho = Matrix4::Orthographic(0, static_cast<float>(w), 0, static_cast<float>(h), -1000, 1000);
-    glUniformMatrix4fv(uTransform, 1, GL_FALSE, ortho.Data());
-    glUniform1i(uTexture, 0);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    passTransform = Matrix4::Orthographic(0, static_cast<float>(w), 0, static_cast<float>(h), -1000, 1000);
+    passDepthTested = false;
+    passDepth = 0;
+}
+
+void UiPainter::BeginBackdrop(int w, int h) {
+    BeginScreen(w, h);
+    passDepthTested = true;
+    passDepth = -1000; // the far plane: depth 1, behind every drawn pixel
 }
 
 void UiPainter::BeginWorld(const Matrix4& viewProjection) {
-    program.Use();
-    glUniformMatrix4fv(uTransform, 1, GL_FALSE, viewProjection.Data());
-    glUniform1i(uTexture, 0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    Flush();
+    passTransform = viewProjection;
+    passDepthTested = true;
+    passDepth = 0;
 }
 
 void UiPainter::Quad(const std::array<Vector3, 4>& c, const Style& style, float u0, float v0, float u1, float v1,
                      Vector2 pixelSize) {
     if (style.color.a <= 0.002f && style.mode != Mode::Gradient) return;
-    const float vertices[] = {c[0].x, c[0].y, c[0].z, u0, v0, c[1].x, c[1].y, c[1].z, u0, v1,
-                              c[2].x, c[2].y, c[2].z, u1, v1, c[3].x, c[3].y, c[3].z, u1, v0};
+    if (commands.size() >= MaxQuads) return;
+    const float z = passDepth;
+    const float quad[] = {c[0].x, c[0].y, c[0].z + z, u0, v0, c[1].x, c[1].y, c[1].z + z, u0, v1,
+                          c[2].x, c[2].y, c[2].z + z, u1, v1, c[3].x, c[3].y, c[3].z + z, u1, v0};
+    vertices.insert(vertices.end(), std::begin(quad), std::end(quad));
+    if (pixelSize.x <= 0 || pixelSize.y <= 0) pixelSize = {(c[3] - c[0]).Magnitude(), (c[1] - c[0]).Magnitude()};
+    commands.push_back({style, pixelSize});
+}
+
+void UiPainter::Flush() {
+    if (commands.empty()) return;
+    if (passDepthTested) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    int blending = -1; // unknown; opaque flat quads and gradients skip blending, a cost in software
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(vertices), vertices);
-    glUniform1i(uMode, static_cast<int>(style.mode));
-    SetColor(uColor, style.color);
-    SetColor(uColor2, style.color2);
-    if (pixelSize.x <= 0 || pixelSize.y <= 0)
-        pixelSize = {(c[3] - c[0]).Magnitude(), (c[1] - c[0]).Magnitude()};
-    glUniform2f(uSize, pixelSize.x, pixelSize.y);
-    glUniform1f(uRadius, std::min(style.radius, std::min(pixelSize.x, pixelSize.y) * 0.5f));
-    glUniform1f(uShift, style.shift);
-    if (style.mode == Mode::AlphaTexture) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, style.texture);
+    // Fresh storage each pass: no draw of an earlier pass still reads what is written here.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    // Each program gets the pass's transform once, when the pass first uses it.
+    std::array<bool, ModeCount> prepared{};
+    std::size_t current = ModeCount;
+    GLuint bound = 0;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const Style& style = commands[i].style;
+        Vector2 size = commands[i].pixelSize;
+        auto mode = static_cast<std::size_t>(style.mode);
+        ModeProgram& m = programs[mode];
+        if (mode != current) {
+            m.program.Use();
+            current = mode;
+            if (!prepared[mode]) {
+                glUniformMatrix4fv(m.uTransform, 1, GL_FALSE, passTransform.Data());
+                glUniform1i(m.uTexture, 0);
+                prepared[mode] = true;
+            }
+        }
+        bool opaque = (style.mode == Mode::Flat && style.color.a >= 1) ||
+                      (style.mode == Mode::Gradient && style.color.a >= 1 && style.color2.a >= 1);
+        if (blending != (opaque ? 0 : 1)) {
+            if (opaque) glDisable(GL_BLEND);
+            else glEnable(GL_BLEND);
+            blending = opaque ? 0 : 1;
+        }
+        SetColor(m.uColor, style.color);
+        if (style.mode == Mode::Wipe || style.mode == Mode::Gradient) SetColor(m.uColor2, style.color2);
+        glUniform2f(m.uSize, size.x, size.y);
+        if (style.mode == Mode::RoundedRect) glUniform1f(m.uRadius, std::min(style.radius, std::min(size.x, size.y) * 0.5f));
+        if (style.mode == Mode::Wipe) glUniform1f(m.uShift, style.shift);
+        if (style.mode == Mode::AlphaTexture && style.texture != bound) {
+            glBindTexture(GL_TEXTURE_2D, style.texture);
+            bound = style.texture;
+        }
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(i * 6 * sizeof(GLushort)));
     }
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    glBindVertexArray(0);
+    vertices.clear();
+    commands.clear();
 }
 
 void UiPainter::Rect(float x, float y, float w, float h, Color color, float radius) {

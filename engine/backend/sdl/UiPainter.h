@@ -6,12 +6,15 @@
 #include "engine/render/Color.h"
 
 #include <array>
+#include <vector>
 #include <string_view>
 
 namespace Engine {
 
 // Flat shapes, sprites and text as quads: the interface pass, world-space labels and overlays.
-// Screen coordinates are pixels of the viewport with the origin at the bottom-left.
+// Screen coordinates are pixels of the viewport with the origin at the bottom-left. Quads are
+// recorded and drawn together at Flush (or the next Begin) from one upload: rewriting a buffer
+// between draws would make a software GL wait for every draw before it.
 class UiPainter {
 public:
     enum class Mode { Flat = 0, RoundedRect = 1, Ellipse = 2, AlphaTexture = 3, Wipe = 4, Gradient = 5 };
@@ -31,10 +34,17 @@ public:
     UiPainter& operator=(const UiPainter&) = delete;
     ~UiPainter();
 
+    static constexpr std::size_t MaxQuads = 4096; // per pass; more are dropped
+
     // Starts drawing over a screen of this size (pixels, a screen-space pass).
     void BeginScreen(int width, int height);
     // Starts drawing in the world with this view-projection (depth-tested, labels in 3D).
     void BeginWorld(const Matrix4& viewProjection);
+    // A screen pass drawn behind everything already in the depth buffer (the sky after the scene,
+    // so only the pixels the scene left bare are shaded).
+    void BeginBackdrop(int width, int height);
+    // Draws what the pass recorded, in order.
+    void Flush();
     int Width() const { return width; }
     int Height() const { return height; }
     TextCache& Text() { return text; }
@@ -55,10 +65,25 @@ public:
     static int RasterSize(float pixelSize);
 
 private:
+    struct Command {
+        Style style;
+        Vector2 pixelSize;
+    };
+
     TextCache& text;
-    GlProgram program;
+    std::vector<float> vertices; // 4 × (x, y, z, u, v) per recorded quad
+    std::vector<Command> commands;
+    Matrix4 passTransform;
+    bool passDepthTested = false;
+    float passDepth = 0; // screen passes: the z every quad is drawn at
+    // One program per mode, with its uniform locations.
+    struct ModeProgram {
+        GlProgram program;
+        GLint uTransform = -1, uColor = -1, uColor2 = -1, uSize = -1, uRadius = -1, uShift = -1, uTexture = -1;
+    };
+    static constexpr std::size_t ModeCount = 6;
+    std::array<ModeProgram, ModeCount> programs;
     GLuint vao = 0, vbo = 0, ibo = 0;
-    GLint uTransform = -1, uMode = -1, uColor = -1, uColor2 = -1, uSize = -1, uRadius = -1, uShift = -1, uTexture = -1;
     int width = 0, height = 0;
 };
 

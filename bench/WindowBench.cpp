@@ -1,0 +1,128 @@
+// The window's renderer on the real start scene during the pillars' loading wave. Built only with
+// the SDL backend; without a display it draws through SDL's off-screen driver.
+#if BREVANTOLMIRADE_WINDOW_BENCH
+
+#include "AllocCounter.h"
+
+#include "app/AssetFolder.h"
+#include "app/StartScene.h"
+#include "common/core/DiContainer.h"
+#include "common/core/IMessagingSubscriber.h"
+#include "common/core/MessagingHub.h"
+#include "common/core/UndDestroyableComponent.h"
+#include "engine/backend/sdl/SdlPlatform.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/WorkerPool.h"
+#include "sdk/ads/AdsPlatform.h"
+#include "sdk/ads/HouseAdsSdk.h"
+#include "sdk/gameservices/EmbeddedGameServices.h"
+#include "sdk/gameservices/GameServicesPlatform.h"
+
+#include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+namespace {
+
+using Assets::Common::Scripts::Systems::DiContainer;
+
+// The start scene in a 540×960 window, stopped in the wave: frames then advance game time by a
+// tenth of a millisecond, so the wave keeps running (and drawing) for the whole measurement.
+class WaveRun : public Assets::Common::Scripts::Messaging::IMessagingSubscriber {
+public:
+    WaveRun() : dataDir(std::filesystem::temp_directory_path() / ("brev-window-bench-" + std::to_string(std::random_device{}()))) {
+        Engine::Log::SetStderrEnabled(false);
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        std::filesystem::create_directories(dataDir);
+        Engine::SdlPlatform::Options options;
+        options.dataPath = dataDir;
+        options.fixedDeltaTime = 1.0f / 60.0f;
+        platform = std::make_unique<Engine::SdlPlatform>(options);
+        renderer = std::make_unique<Engine::SdlRenderer>(*platform, Engine::SdlRenderer::Options{false});
+        runtime = std::make_unique<Engine::Runtime>(*platform, renderer.get());
+        runtime->GetResources().SetAssetRoot(App::AssetFolder());
+        services = std::make_shared<Sdk::GameServices::EmbeddedGameServices>(dataDir, "Bench");
+        ads = std::make_shared<Sdk::Ads::HouseAdsSdk>();
+        Sdk::Ads::AdsPlatform::Activate(ads);
+        runtime->AddFrameStartHook([this] {
+            services->Pump();
+            ads->Advance(runtime->GetClock().deltaTime);
+        });
+        runtime->RegisterScene(0, "Start", [this](Engine::Scene& scene) { App::BuildStartScene(scene, {services}); });
+        runtime->LoadScene(0);
+        auto& hub = DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>();
+        hub.Subscribe(*this);
+        for (int frames = 0; !waving && frames < 600; ++frames) runtime->Frame();
+        platform->SetFixedDeltaTime(1e-4f);
+        for (int i = 0; i < 30; ++i) runtime->Frame(); // warm-up: every text and object seen once
+        hub.UnSubscribe(*this);
+    }
+    ~WaveRun() override {
+        Engine::WorkerPool::Shared().WaitIdle();
+        runtime->DestroyAllObjects();
+        DiContainer::Clear();
+        Assets::Common::Scripts::Components::UndDestroyableComponent::ForgetInstances();
+        Sdk::Ads::AdsPlatform::Deactivate();
+        Sdk::GameServices::GameServicesPlatform::Deactivate();
+        runtime.reset();
+        renderer.reset();
+        platform.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dataDir, ignored);
+        Engine::Log::SetStderrEnabled(true);
+    }
+
+    const std::vector<std::string>& SubscribedMessages() const override { return names; }
+    void Notify(const Assets::Common::Scripts::Messaging::IHubMessage& message) override {
+        if (message.GetClassName() == "PlayLoadingAnimationMessage") waving = true;
+        if (message.GetClassName() == "PlayPillarsStartAnimationMessage") waving = false;
+    }
+
+    bool Waving() const { return waving; }
+    std::filesystem::path dataDir;
+    std::unique_ptr<Engine::SdlPlatform> platform;
+    std::unique_ptr<Engine::SdlRenderer> renderer;
+    std::unique_ptr<Engine::Runtime> runtime;
+    std::shared_ptr<Sdk::GameServices::EmbeddedGameServices> services;
+    std::shared_ptr<Sdk::Ads::HouseAdsSdk> ads;
+
+private:
+    std::vector<std::string> names{"PlayLoadingAnimationMessage", "PlayPillarsStartAnimationMessage"};
+    bool waving = false;
+};
+
+// The whole frame as the window runs it: logic, drawing and presenting. 1 / time is the frame rate.
+void BM_WindowWaveFrame(benchmark::State& state) {
+    WaveRun run;
+    if (!run.Waving()) state.SkipWithError("the wave never started");
+    BenchSupport::AllocScope allocs(state);
+    // Finished each time: a software GL would otherwise queue frames and hide their cost.
+    for (auto _ : state) {
+        run.runtime->Frame();
+        glFinish();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WindowWaveFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
+
+// The renderer alone on the same frame: its allocations are the ones the window adds.
+void BM_WindowWaveRender(benchmark::State& state) {
+    WaveRun run;
+    if (!run.Waving()) state.SkipWithError("the wave never started");
+    BenchSupport::AllocScope allocs(state);
+    for (auto _ : state) {
+        run.renderer->Render(*run.runtime);
+        glFinish();
+    }
+}
+BENCHMARK(BM_WindowWaveRender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
+
+} // namespace
+
+#endif
