@@ -2,6 +2,7 @@
 
 #include "app/AssetFolder.h"
 #include "app/MessageFields.h"
+#include "app/ScenarioInput.h"
 #include "app/StartScene.h"
 #include "app/TraceWriter.h"
 #include "common/core/DiContainer.h"
@@ -11,9 +12,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/WorkerPool.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
 #include "game/components/PillarEntity.h"
 #include "game/components/PillarsContainer.h"
 #include "game/components/modals/GlimmerackBaseModal.h"
@@ -23,7 +21,6 @@
 #include "game/models/GameState.h"
 #include "sdk/ads/AdsPlatform.h"
 #include "sdk/ads/HouseAdsSdk.h"
-#include "sdk/gameservices/EmbeddedGameServices.h"
 #include "sdk/gameservices/GameServicesBackends.h"
 #include "sdk/gameservices/GameServicesPlatform.h"
 #include "sdk/gameservices/NetworkGameServices.h"
@@ -41,79 +38,6 @@ using nlohmann::json;
 using Assets::Common::Scripts::Systems::DiContainer;
 
 constexpr std::uint64_t DefaultFrames = 600;
-
-// Depth-first, persistent scene first: the order the renderer draws interface elements in.
-void Collect(Engine::GameObject& object, const std::string& name, std::vector<Engine::GameObject*>& out) {
-    if (!object.ActiveInHierarchy()) return;
-    if (object.GetName() == name) out.push_back(&object);
-    for (auto& child : object.Children()) Collect(*child, name, out);
-}
-
-// The screen centre of the front-most active object of this name: the last interface element
-// drawn, else the first scene object, seen through the main camera.
-std::optional<Engine::Vector2> ScreenCentreOf(Engine::Runtime& runtime, const std::string& name) {
-    std::vector<Engine::GameObject*> found;
-    for (Engine::Scene* scene : {&runtime.PersistentScene(), &runtime.ActiveScene()})
-        for (auto& root : scene->Roots()) Collect(*root, name, found);
-    for (auto it = found.rbegin(); it != found.rend(); ++it) {
-        auto* rect = (*it)->GetComponent<Engine::RectTransform>();
-        if (!rect) continue;
-        auto corners = rect->WorldCorners();
-        return Engine::Vector2{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
-    }
-    if (found.empty()) return std::nullopt;
-    Engine::Camera* camera = Engine::Camera::Main();
-    if (!camera) return std::nullopt;
-    Engine::Vector3 p = camera->WorldToScreenPoint(found.front()->GetTransform().Position());
-    return Engine::Vector2{p.x, p.y};
-}
-
-Engine::TouchPhase PhaseOf(const std::string& phase) {
-    if (phase == "moved") return Engine::TouchPhase::Moved;
-    if (phase == "stationary") return Engine::TouchPhase::Stationary;
-    if (phase == "ended") return Engine::TouchPhase::Ended;
-    if (phase == "cancelled") return Engine::TouchPhase::Canceled;
-    return Engine::TouchPhase::Began;
-}
-
-// Feeds the scenario's input events to the platform, frame by frame.
-class ScriptedInput {
-public:
-    ScriptedInput(Engine::Runtime& runtime, const HeadlessScenario& scenario) : runtime(runtime), scenario(scenario) {}
-
-    void Poll(std::uint64_t frame, Engine::Input& input) {
-        for (const Engine::Touch& ending : endingTaps) input.AddTouch(ending);
-        endingTaps.clear();
-        while (next < scenario.input.size() && scenario.input[next].frame < frame) ++next; // already past
-        for (; next < scenario.input.size() && scenario.input[next].frame == frame; ++next) {
-            const auto& event = scenario.input[next];
-            switch (event.kind) {
-            case HeadlessScenario::InputKind::Key:
-                input.PressBackKey();
-                break;
-            case HeadlessScenario::InputKind::Touch:
-                input.AddTouch({event.finger, {event.x, event.y}, PhaseOf(event.phase)});
-                break;
-            case HeadlessScenario::InputKind::Tap:
-                if (auto at = ScreenCentreOf(runtime, event.target)) {
-                    input.AddTouch({TapFinger, *at, Engine::TouchPhase::Began});
-                    endingTaps.push_back({TapFinger, *at, Engine::TouchPhase::Ended});
-                } else {
-                    Engine::Log::Warning("Tap target '" + event.target + "' is not on screen at frame " +
-                                         std::to_string(frame));
-                }
-                break;
-            }
-        }
-    }
-
-private:
-    static constexpr int TapFinger = 0;
-    Engine::Runtime& runtime;
-    const HeadlessScenario& scenario;
-    std::size_t next = 0;
-    std::vector<Engine::Touch> endingTaps;
-};
 
 json EndSummary(Engine::Runtime& runtime) {
     using Assets::Scripts::Models::States::GameState;
@@ -209,28 +133,8 @@ int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario
         std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
         return 2;
     }
-    Sdk::GameServices::FaultPlan faults;
-    faults.SignInOutcomes = scenario.signIn;
-    faults.SilentSignInOutcomes = scenario.silentSignIn;
-    faults.DelayFrames = scenario.latencyFrames;
-    if (scenario.cloudReadFails) faults.ReadFailure = Sdk::GameServices::RequestStatus::NetworkError;
-    if (scenario.cloudCommitFails) faults.CommitFailure = Sdk::GameServices::RequestStatus::NetworkError;
-    services->SetFaults(faults);
-    if (!scenario.players.empty()) {
-        if (auto* embedded = dynamic_cast<Sdk::GameServices::EmbeddedGameServices*>(services.get())) {
-            std::vector<Sdk::GameServices::EmbeddedGameServices::SeededScore> seeds;
-            for (const auto& p : scenario.players) seeds.push_back({p.name, p.score});
-            embedded->SeedScores(std::string(Assets::Scripts::Managers::GameManager::leaderBoardId), seeds);
-        } else {
-            Engine::Log::Warning("Scenario players are seeded into the embedded game service only");
-        }
-    }
-    Sdk::Ads::HouseAdsOptions adOptions;
-    adOptions.RewardedAvailable = scenario.rewardedAvailable;
-    adOptions.RewardedLoadSeconds = scenario.loadSeconds;
-    adOptions.RewardedPlaySeconds = scenario.videoSeconds;
-    adOptions.RewardOutcomes = {scenario.grantReward};
-    auto ads = std::make_shared<Sdk::Ads::HouseAdsSdk>(adOptions);
+    ScenarioInput::ApplyServiceFaults(scenario, *services);
+    auto ads = std::make_shared<Sdk::Ads::HouseAdsSdk>(ScenarioInput::AdOptions(scenario, false));
     Sdk::Ads::AdsPlatform::Activate(ads);
 
     const float dt = static_cast<float>(scenario.dt);
@@ -243,7 +147,7 @@ int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario
         services->Pump();
         ads->Advance(dt);
     });
-    ScriptedInput input(runtime, scenario);
+    ScenarioInput input(runtime, scenario);
     platform.SetInputScript([&input](std::uint64_t frame, Engine::Input& in) { input.Poll(frame, in); });
 
     runtime.RegisterScene(0, "Start", [&services](Engine::Scene& scene) { BuildStartScene(scene, {services}); });

@@ -4,7 +4,7 @@
 #include "app/StartScene.h"
 #include "app/window/HouseAdScreens.h"
 #include "app/window/SceneProbe.h"
-#include "app/window/ScenarioInput.h"
+#include "app/ScenarioInput.h"
 #include "common/core/DiContainer.h"
 #include "engine/audio/IAudioDevice.h"
 #include "engine/backend/sdl/PngImage.h"

@@ -14,11 +14,12 @@ struct HouseAdsOptions;
 }
 namespace Sdk::GameServices {
 class EmbeddedGameServices;
-}
+class IGameServices;
+} // namespace Sdk::GameServices
 
 namespace App {
 
-// A scenario played in the window exactly as the headless runner plays it: its input events
+// A scenario as both the headless runner and the window play it: its input events
 // frame by frame (taps find the front-most active object of their name), its game-service faults
 // and seeded players, its house-ad options.
 class ScenarioInput {
@@ -29,7 +30,8 @@ public:
 
     // `interactive`: a player at the window closes videos by hand; they still end by themselves.
     static Sdk::Ads::HouseAdsOptions AdOptions(const HeadlessScenario& scenario, bool interactive);
-    static void ApplyServiceFaults(const HeadlessScenario& scenario, Sdk::GameServices::EmbeddedGameServices& services);
+    // Players are seeded into the embedded game service only; another backend logs a warning.
+    static void ApplyServiceFaults(const HeadlessScenario& scenario, Sdk::GameServices::IGameServices& services);
     // Other players for a desktop game on its own: a board the player climbs ad by ad (seeded
     // once per data folder, matched by name).
     static void SeedNeighbours(Sdk::GameServices::EmbeddedGameServices& services);

@@ -1,4 +1,4 @@
-#include "app/window/ScenarioInput.h"
+#include "app/ScenarioInput.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -83,7 +83,7 @@ Sdk::Ads::HouseAdsOptions ScenarioInput::AdOptions(const HeadlessScenario& scena
     return options;
 }
 
-void ScenarioInput::ApplyServiceFaults(const HeadlessScenario& scenario, Sdk::GameServices::EmbeddedGameServices& services) {
+void ScenarioInput::ApplyServiceFaults(const HeadlessScenario& scenario, Sdk::GameServices::IGameServices& services) {
     Sdk::GameServices::FaultPlan faults;
     faults.SignInOutcomes = scenario.signIn;
     faults.SilentSignInOutcomes = scenario.silentSignIn;
@@ -91,11 +91,15 @@ void ScenarioInput::ApplyServiceFaults(const HeadlessScenario& scenario, Sdk::Ga
     if (scenario.cloudReadFails) faults.ReadFailure = Sdk::GameServices::RequestStatus::NetworkError;
     if (scenario.cloudCommitFails) faults.CommitFailure = Sdk::GameServices::RequestStatus::NetworkError;
     services.SetFaults(faults);
-    if (!scenario.players.empty()) {
-        std::vector<Sdk::GameServices::EmbeddedGameServices::SeededScore> seeds;
-        for (const auto& p : scenario.players) seeds.push_back({p.name, p.score});
-        services.SeedScores(std::string(Assets::Scripts::Managers::GameManager::leaderBoardId), seeds);
+    if (scenario.players.empty()) return;
+    auto* embedded = dynamic_cast<Sdk::GameServices::EmbeddedGameServices*>(&services);
+    if (!embedded) {
+        Engine::Log::Warning("Scenario players are seeded into the embedded game service only");
+        return;
     }
+    std::vector<Sdk::GameServices::EmbeddedGameServices::SeededScore> seeds;
+    for (const auto& p : scenario.players) seeds.push_back({p.name, p.score});
+    embedded->SeedScores(std::string(Assets::Scripts::Managers::GameManager::leaderBoardId), seeds);
 }
 
 void ScenarioInput::SeedNeighbours(Sdk::GameServices::EmbeddedGameServices& services) {
