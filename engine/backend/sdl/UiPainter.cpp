@@ -14,22 +14,6 @@ void SetColor(GLint location, Color c) { glUniform4f(location, c.r, c.g, c.b, c.
 } // namespace
 
 UiPainter::UiPainter(TextCache& cache) : text(cache) {
-    const std::string fragment = Shaders::UiFragment;
-    const std::size_t afterVersion = fragment.find('\n') + 1;
-    for (std::size_t mode = 0; mode < ModeCount; ++mode) {
-        std::string source = fragment;
-        source.insert(afterVersion, "#define MODE " + std::to_string(mode) + "\n");
-        ModeProgram& m = programs[mode];
-        m.program = GlProgram("interface", Shaders::UiVertex, source.c_str());
-        m.uTransform = m.program.Uniform("uTransform");
-        m.uColor = m.program.Uniform("uColor");
-        m.uColor2 = m.program.Uniform("uColor2");
-        m.uSize = m.program.Uniform("uSize");
-        m.uRadius = m.program.Uniform("uRadius");
-        m.uShift = m.program.Uniform("uShift");
-        m.uTexture = m.program.Uniform("uTexture");
-    }
-
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glGenBuffers(1, &vbo);
@@ -92,6 +76,23 @@ void UiPainter::Quad(const std::array<Vector3, 4>& c, const Style& style, float 
     commands.push_back({style, pixelSize});
 }
 
+UiPainter::ModeProgram& UiPainter::Program(std::size_t mode) {
+    // Compiled when a shape first appears: a software GL compiles slowly, and start-up waits for it.
+    ModeProgram& m = programs[mode];
+    if (m.program.Id() != 0) return m;
+    std::string source = Shaders::UiFragment;
+    source.insert(source.find('\n') + 1, "#define MODE " + std::to_string(mode) + "\n");
+    m.program = GlProgram("interface", Shaders::UiVertex, source.c_str());
+    m.uTransform = m.program.Uniform("uTransform");
+    m.uColor = m.program.Uniform("uColor");
+    m.uColor2 = m.program.Uniform("uColor2");
+    m.uSize = m.program.Uniform("uSize");
+    m.uRadius = m.program.Uniform("uRadius");
+    m.uShift = m.program.Uniform("uShift");
+    m.uTexture = m.program.Uniform("uTexture");
+    return m;
+}
+
 void UiPainter::Flush() {
     if (commands.empty()) return;
     if (passDepthTested) {
@@ -117,7 +118,7 @@ void UiPainter::Flush() {
         const Style& style = commands[i].style;
         Vector2 size = commands[i].pixelSize;
         auto mode = static_cast<std::size_t>(style.mode);
-        ModeProgram& m = programs[mode];
+        ModeProgram& m = Program(mode);
         if (mode != current) {
             m.program.Use();
             current = mode;

@@ -82,6 +82,7 @@ private:
         GLint uTransform = -1, uColor = -1, uColor2 = -1, uSize = -1, uRadius = -1, uShift = -1, uTexture = -1;
     };
     static constexpr std::size_t ModeCount = 6;
+    ModeProgram& Program(std::size_t mode);
     std::array<ModeProgram, ModeCount> programs;
     GLuint vao = 0, vbo = 0, ibo = 0;
     int width = 0, height = 0;
