@@ -101,8 +101,9 @@ void SdlAudioDevice::Play(const AudioSource& source, const AudioClip& clip, doub
 }
 
 void SdlAudioDevice::Pause(const AudioSource& source) {
+    // A resume is a Play from the pause point, so pausing can simply stop the channel.
     auto it = voices.find(&source);
-    if (it != voices.end() && it->second.channel >= 0) Mix_Pause(it->second.channel);
+    if (it != voices.end()) Release(it->second);
 }
 
 void SdlAudioDevice::Stop(const AudioSource& source) {
@@ -121,8 +122,7 @@ void SdlAudioDevice::SetVolume(const AudioSource& source, float volume) {
 
 bool SdlAudioDevice::IsSounding(const AudioSource& source) const {
     auto it = voices.find(&source);
-    return it != voices.end() && it->second.channel >= 0 && Mix_Playing(it->second.channel) &&
-           !Mix_Paused(it->second.channel);
+    return it != voices.end() && it->second.channel >= 0 && Mix_Playing(it->second.channel);
 }
 
 } // namespace Engine
