@@ -41,7 +41,7 @@ void StartupManagerComponent::RegisterDependencies() {
         std::make_shared<Common::Scripts::Managers::SettingsManager<Models::GameSettings>>(*messagingHub));
     baseGameSettings = settingsManager.Load().get(); // the registry keeps the record alive
 
-    auto found = GetGameObject().GetScene()->GetRuntime().ActiveScene().FindComponents<SettingsManagerComponent>();
+    auto found = Engine::Runtime::Current().ActiveScene().FindComponents<SettingsManagerComponent>();
     if (found.empty()) throw std::logic_error("The scene has no SettingsManagerComponent");
     DiContainer::RegisterInstance<SettingsManagerComponent>(*found.front());
 
