@@ -38,7 +38,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* Board = "load";
 constexpr int Connections = 32;
 // Event-loop threads of the server under test.
-constexpr int GamedLoops = 4;
+constexpr int GamedLoops = 3;
 constexpr int PageRows = 10;
 constexpr std::int64_t MaxRequests = 300'000;
 constexpr auto MaxLoadTime = std::chrono::seconds(10);
