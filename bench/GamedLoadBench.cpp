@@ -37,6 +37,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* Board = "load";
 constexpr int Connections = 32;
+// Event-loop threads of the server under test.
+constexpr int GamedLoops = 3;
 constexpr int PageRows = 10;
 constexpr std::int64_t MaxRequests = 300'000;
 constexpr auto MaxLoadTime = std::chrono::seconds(10);
@@ -367,7 +369,7 @@ void RunLoad(benchmark::State& state) {
     std::ofstream(folder / "gamed.json") << R"({"requestsPerMinute": 100000000, "signInsPerMinute": 100000000,
         "boards": {"*": {"pointsPerAd": 2, "adsPerMinute": 1000000, "burstAds": 1000000}}})";
     Child gamed({gamedProgram.string(), "--listen", "127.0.0.1:0", "--redis", "127.0.0.1:" + std::to_string(redisPort),
-                 "--config", (folder / "gamed.json").string(), "--threads", std::to_string(Connections)},
+                 "--config", (folder / "gamed.json").string(), "--threads", std::to_string(GamedLoops)},
                 folder / "gamed.log", {"BREVANTOLMIRADE_GAMED_SECRET=load-test-secret-0123456789abcdef0123456789"});
     int port = 0;
     for (int i = 0; i < 1000 && port == 0 && !gamed.Exited(); ++i) {

@@ -13,23 +13,27 @@ const RedisScript& SignInScript() {
     return script;
 }
 
-std::string SecretHash(const std::string& salt, const std::string& secret) {
-    return Crypto::Hex(Crypto::Sha256(salt + secret));
+std::string SecretHash(std::string_view salt, std::string_view secret) {
+    std::string salted(salt);
+    salted += secret;
+    return Crypto::Hex(Crypto::Sha256(salted));
 }
 
 }  // namespace
 
-DeviceRegistry::DeviceRegistry(RedisPool& pool) : pool(pool) {}
-
-std::string DeviceRegistry::SignIn(const RequestLimit& budget, const std::string& deviceId, const std::string& deviceSecret, std::int64_t nowMs) {
+RedisCall DeviceRegistry::SignInCall(const RequestLimit& budget, std::string_view deviceId,
+                                     std::string_view deviceSecret, std::int64_t nowMs) {
     std::string newPlayer = Crypto::RandomHex(16);
     std::string salt = Crypto::RandomHex(16);
-    std::string hash = SecretHash(salt, deviceSecret);
-    std::string created = std::to_string(nowMs);
-    RedisValue stored = budget.Eval(*pool.Acquire(), SignInScript(), {"gs:dev:{" + deviceId + "}"},
-                                    {newPlayer, salt, hash, created});
-    const std::string& player = stored.At(1).AsText();
-    if (!Crypto::ConstantTimeEquals(SecretHash(stored.At(2).AsText(), deviceSecret), stored.At(3).AsText()))
+    std::string key = "gs:dev:{";
+    key += deviceId;
+    key += '}';
+    return budget.Call(SignInScript(), {key}, {newPlayer, salt, SecretHash(salt, deviceSecret), std::to_string(nowMs)});
+}
+
+std::string DeviceRegistry::SignInReply(const RedisValue& reply, std::string_view deviceSecret) {
+    const std::string& player = reply.At(1).AsText();
+    if (!Crypto::ConstantTimeEquals(SecretHash(reply.At(2).AsText(), deviceSecret), reply.At(3).AsText()))
         throw HttpError(401, "wrong device secret");
     return player;
 }

@@ -3,6 +3,7 @@
 #include "server/Base64.h"
 #include "server/DeviceRegistry.h"
 #include "server/HttpError.h"
+#include "server/HttpServer.h"
 #include "server/LeaderboardStore.h"
 #include "server/LuaScripts.h"
 #include "server/Redis.h"
@@ -11,12 +12,13 @@
 #include "server/ServerLog.h"
 #include "server/SessionTokens.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -71,8 +73,8 @@ bool IsDisplayText(std::string_view text) {
     return true;
 }
 
-json ParseBody(const httplib::Request& request) {
-    json body = json::parse(request.body, nullptr, false);
+json ParseBody(const HttpRequest& request) {
+    json body = json::parse(request.Body, nullptr, false);
     if (!body.is_object()) throw HttpError(400, "request body must be a JSON object");
     return body;
 }
@@ -122,58 +124,70 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
 
 }  // namespace
 
-struct GameServiceServer::Impl {
+// A request's one script call and what turns its reply into the answer.
+struct Work {
+    RedisCall Call;
+    std::function<json(const RedisValue&)> Finish;
+};
+
+struct GameServiceServer::Impl : IHttpBatchHandler {
     Impl(ServerConfig config, std::string secret, std::string redisHost, int redisPort)
         : config(std::move(config)),
           tokens(std::move(secret), std::chrono::seconds(this->config.TokenLifetimeSeconds)),
-          redis(std::move(redisHost), redisPort),
-          boards(redis, this->config),
-          saves(redis),
-          devices(redis) {}
+          redisHost(std::move(redisHost)),
+          redisPort(redisPort),
+          boards(this->config),
+          loops(this->config.Threads > 0 ? this->config.Threads
+                                         : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))),
+          redis(static_cast<std::size_t>(loops)),
+          http(*this, HttpLimits{.MaxBodyBytes = this->config.MaxBodyBytes}, loops) {}
 
     ServerConfig config;
     SessionTokens tokens;
-    RedisPool redis;
+    std::string redisHost;
+    int redisPort;
     LeaderboardStore boards;
-    SaveStore saves;
-    DeviceRegistry devices;
-    httplib::Server http;
+    int loops;
+    // One pipelined connection per event loop, opened on first use and again after a failure.
+    std::vector<std::unique_ptr<RedisConnection>> redis;
+    HttpServer http;
 
-    void Handle(const httplib::Request& request, httplib::Response& response);
-    void Dispatch(const httplib::Request& request, httplib::Response& response);
+    void HandleBatch(std::span<HttpExchange> batch, int loop) override;
+    std::optional<Work> Dispatch(const HttpRequest& request, HttpResponse& response);
+    RedisConnection& Redis(int loop);
 
-    Session Authenticate(const httplib::Request& request);
+    Session Authenticate(const HttpRequest& request);
     // The session of a call on the player's own data; someone else's player id is refused.
-    Session Owner(const httplib::Request& request, std::string_view pathPlayer);
+    Session Owner(const HttpRequest& request, std::string_view pathPlayer);
 
-    json SignInDevice(const httplib::Request& request);
-    json Refresh(const httplib::Request& request);
-    json SubmitScore(const httplib::Request& request, const Session& session, const std::string& board);
-    json LoadPage(const httplib::Request& request, const Session& session, const std::string& board, bool fromTop);
-    json ReadSave(const Session& session, const std::string& name);
-    json CommitSave(const httplib::Request& request, const Session& session, const std::string& name);
+    Work SignInDevice(const HttpRequest& request);
+    Work Refresh(const HttpRequest& request);
+    Work SubmitScore(const HttpRequest& request, const Session& session, std::string_view board);
+    Work LoadPage(const HttpRequest& request, const Session& session, std::string_view board, bool fromTop);
+    Work ReadSave(const Session& session, std::string_view name);
+    Work CommitSave(const HttpRequest& request, const Session& session, std::string_view name);
 };
 
-Session GameServiceServer::Impl::Authenticate(const httplib::Request& request) {
+Session GameServiceServer::Impl::Authenticate(const HttpRequest& request) {
     static constexpr std::string_view scheme = "Bearer ";
-    const std::string& header = request.get_header_value("Authorization");
-    if (header.size() <= scheme.size() || std::string_view(header).substr(0, scheme.size()) != scheme)
+    std::string_view header = request.Authorization;
+    if (header.size() <= scheme.size() || header.substr(0, scheme.size()) != scheme)
         throw HttpError(401, "missing bearer token");
     try {
-        return tokens.Verify(std::string_view(header).substr(scheme.size()), NowMs());
+        return tokens.Verify(header.substr(scheme.size()), NowMs());
     } catch (const TokenError& error) {
         throw HttpError(401, error.what());
     }
 }
 
-Session GameServiceServer::Impl::Owner(const httplib::Request& request, std::string_view pathPlayer) {
+Session GameServiceServer::Impl::Owner(const HttpRequest& request, std::string_view pathPlayer) {
     Session session = Authenticate(request);
     if (!pathPlayer.empty() && pathPlayer != session.PlayerId)
         throw HttpError(403, "this data belongs to another player");
     return session;
 }
 
-json GameServiceServer::Impl::SignInDevice(const httplib::Request& request) {
+Work GameServiceServer::Impl::SignInDevice(const HttpRequest& request) {
     json body = ParseBody(request);
     const std::string& deviceId = RequireText(body, "deviceId");
     const std::string& deviceSecret = RequireText(body, "deviceSecret");
@@ -189,65 +203,79 @@ json GameServiceServer::Impl::SignInDevice(const httplib::Request& request) {
         if (name.size() > MaxNameBytes || !IsDisplayText(name))
             throw HttpError(400, "\"name\" must be at most 64 bytes of text without control characters");
     }
-    std::int64_t now = NowMs();
-    std::string playerId =
-        devices.SignIn(RequestLimit::ForDevice(deviceId, config.SignInsPerMinute), deviceId, deviceSecret, now);
-    return {{"token", tokens.Issue(playerId, name, now)},
-            {"playerId", playerId},
-            {"expiresIn", tokens.Lifetime().count()}};
+    RedisCall call = DeviceRegistry::SignInCall(RequestLimit::ForDevice(deviceId, config.SignInsPerMinute), deviceId,
+                                                deviceSecret, NowMs());
+    return {std::move(call), [this, secret = deviceSecret, name = std::move(name)](const RedisValue& reply) -> json {
+                std::string playerId = DeviceRegistry::SignInReply(reply, secret);
+                return {{"token", tokens.Issue(playerId, name, NowMs())},
+                        {"playerId", playerId},
+                        {"expiresIn", tokens.Lifetime().count()}};
+            }};
 }
 
-json GameServiceServer::Impl::Refresh(const httplib::Request& request) {
+Work GameServiceServer::Impl::Refresh(const HttpRequest& request) {
     Session session = Owner(request, {});
     static const RedisScript countScript(LuaScripts::CountRequest);
-    RequestLimit::ForPlayer(session.PlayerId, config.RequestsPerMinute).Eval(*redis.Acquire(), countScript, {}, {});
-    return {{"token", tokens.Issue(session.PlayerId, session.Name, NowMs())},
-            {"playerId", session.PlayerId},
-            {"expiresIn", tokens.Lifetime().count()}};
+    RedisCall call = RequestLimit::ForPlayer(session.PlayerId, config.RequestsPerMinute).Call(countScript, {}, {});
+    return {std::move(call), [this, session = std::move(session)](const RedisValue&) -> json {
+                return {{"token", tokens.Issue(session.PlayerId, session.Name, NowMs())},
+                        {"playerId", session.PlayerId},
+                        {"expiresIn", tokens.Lifetime().count()}};
+            }};
 }
 
-json GameServiceServer::Impl::SubmitScore(const httplib::Request& request, const Session& session,
-                                          const std::string& board) {
+Work GameServiceServer::Impl::SubmitScore(const HttpRequest& request, const Session& session, std::string_view board) {
     auto limits = config.LimitsFor(board);
-    if (!limits) throw HttpError(404, "no leaderboard \"" + board + "\"");
+    if (!limits) throw HttpError(404, "no leaderboard \"" + std::string(board) + "\"");
     json body = ParseBody(request);
     std::int64_t value = RequireInteger(body, "value", INT64_MIN, INT64_MAX);
     const std::string& submissionId = RequireText(body, "submissionId");
     if (!IsIdentifier(submissionId, 1, 64))
         throw HttpError(400, "\"submissionId\" must be 1 to 64 letters, digits, '.', '_' or '-'");
-    SubmitResult result = boards.Submit(RequestLimit::ForBoard(board, session.PlayerId, config.RequestsPerMinute),
-                                        board, *limits, session.PlayerId, session.Name, value, submissionId);
-    return {{"best", result.Best}, {"improved", result.Improved}, {"replayed", result.Replayed}};
+    RedisCall call = boards.SubmitCall(RequestLimit::ForBoard(board, session.PlayerId, config.RequestsPerMinute), board,
+                                       *limits, session.PlayerId, session.Name, value, submissionId);
+    return {std::move(call), [value](const RedisValue& reply) -> json {
+                SubmitResult result = LeaderboardStore::SubmitReply(reply, value);
+                return {{"best", result.Best}, {"improved", result.Improved}, {"replayed", result.Replayed}};
+            }};
 }
 
-json GameServiceServer::Impl::LoadPage(const httplib::Request& request, const Session& session,
-                                       const std::string& board, bool fromTop) {
-    if (!config.LimitsFor(board)) throw HttpError(404, "no leaderboard \"" + board + "\"");
+Work GameServiceServer::Impl::LoadPage(const HttpRequest& request, const Session& session, std::string_view board,
+                                       bool fromTop) {
+    if (!config.LimitsFor(board)) throw HttpError(404, "no leaderboard \"" + std::string(board) + "\"");
     int rows = 1;
-    if (request.has_param("rows")) {
-        std::string text = request.get_param_value("rows");
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rows);
-        if (error != std::errc() || end != text.data() + text.size() || rows < 1 || rows > MaxRows)
+    if (auto text = request.Param("rows")) {
+        auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), rows);
+        if (error != std::errc() || end != text->data() + text->size() || rows < 1 || rows > MaxRows)
             throw HttpError(400, "\"rows\" must be an integer from 1 to " + std::to_string(MaxRows));
     }
-    BoardPage page = boards.Page(RequestLimit::ForBoard(board, session.PlayerId, config.RequestsPerMinute), board,
-                                 session.PlayerId, rows, fromTop);
-    json entries = json::array();
-    for (const auto& entry : page.Entries)
-        entries.push_back(
-            {{"playerId", entry.PlayerId}, {"name", entry.Name}, {"rank", entry.Rank}, {"value", entry.Value}});
-    json player = page.Player ? json{{"rank", page.Player->Rank}, {"value", page.Player->Value}} : json(nullptr);
-    return {{"count", page.Count}, {"player", player}, {"entries", entries}};
+    RedisCall call = LeaderboardStore::PageCall(RequestLimit::ForBoard(board, session.PlayerId, config.RequestsPerMinute),
+                                                board, session.PlayerId, rows, fromTop);
+    return {std::move(call), [playerId = session.PlayerId](const RedisValue& reply) -> json {
+                BoardPage page = LeaderboardStore::PageReply(reply, playerId);
+                json entries = json::array();
+                for (auto& entry : page.Entries)
+                    entries.push_back({{"playerId", std::move(entry.PlayerId)},
+                                       {"name", std::move(entry.Name)},
+                                       {"rank", entry.Rank},
+                                       {"value", entry.Value}});
+                json player =
+                    page.Player ? json{{"rank", page.Player->Rank}, {"value", page.Player->Value}} : json(nullptr);
+                return {{"count", page.Count}, {"player", std::move(player)}, {"entries", std::move(entries)}};
+            }};
 }
 
-json GameServiceServer::Impl::ReadSave(const Session& session, const std::string& name) {
-    auto save = saves.Read(RequestLimit::ForPlayer(session.PlayerId, config.RequestsPerMinute), session.PlayerId, name);
-    if (!save) throw HttpError(404, "no saved game \"" + name + "\"");
-    return SaveJson(name, *save, true);
+Work GameServiceServer::Impl::ReadSave(const Session& session, std::string_view name) {
+    RedisCall call =
+        SaveStore::ReadCall(RequestLimit::ForPlayer(session.PlayerId, config.RequestsPerMinute), session.PlayerId, name);
+    return {std::move(call), [name = std::string(name)](const RedisValue& reply) -> json {
+                auto save = SaveStore::ReadReply(reply);
+                if (!save) throw HttpError(404, "no saved game \"" + name + "\"");
+                return SaveJson(name, *save, true);
+            }};
 }
 
-json GameServiceServer::Impl::CommitSave(const httplib::Request& request, const Session& session,
-                                         const std::string& name) {
+Work GameServiceServer::Impl::CommitSave(const HttpRequest& request, const Session& session, std::string_view name) {
     json body = ParseBody(request);
     auto data = Base64::Decode(RequireText(body, "data"));
     if (!data) throw HttpError(400, "\"data\" must be base64");
@@ -259,17 +287,20 @@ json GameServiceServer::Impl::CommitSave(const httplib::Request& request, const 
         if (description.size() > MaxDescriptionBytes || !IsDisplayText(description))
             throw HttpError(400, "\"description\" must be at most 1000 bytes of text without control characters");
     }
-    CommitResult result = saves.Commit(RequestLimit::ForPlayer(session.PlayerId, config.RequestsPerMinute),
-                                       session.PlayerId, name, version, played, description, *data);
-    if (!result.Committed)
-        throw HttpError(409, "another device committed a copy with a longer played time",
-                        {{"current", SaveJson(name, result.Current, true)}});
-    return SaveJson(name, result.Current, false);
+    RedisCall call = SaveStore::CommitCall(RequestLimit::ForPlayer(session.PlayerId, config.RequestsPerMinute),
+                                           session.PlayerId, name, version, played, description, *data);
+    return {std::move(call), [name = std::string(name)](const RedisValue& reply) -> json {
+                CommitResult result = SaveStore::CommitReply(reply);
+                if (!result.Committed)
+                    throw HttpError(409, "another device committed a copy with a longer played time",
+                                    {{"current", SaveJson(name, result.Current, true)}});
+                return SaveJson(name, result.Current, false);
+            }};
 }
 
-void GameServiceServer::Impl::Dispatch(const httplib::Request& request, httplib::Response& response) {
-    auto parts = SplitPath(request.path);
-    const std::string& method = request.method;
+std::optional<Work> GameServiceServer::Impl::Dispatch(const HttpRequest& request, HttpResponse&) {
+    auto parts = SplitPath(request.Path);
+    std::string_view method = request.Method;
     auto is = [&](std::initializer_list<std::string_view> shape) {
         if (parts.size() != shape.size()) return false;
         std::size_t i = 0;
@@ -279,122 +310,151 @@ void GameServiceServer::Impl::Dispatch(const httplib::Request& request, httplib:
         }
         return true;
     };
-    auto reply = [&](const json& body) { response.set_content(body.dump(), "application/json"); };
     auto boardAt = [&](std::size_t i) {
         if (!IsIdentifier(parts[i], 1, 64)) throw HttpError(404, "no such leaderboard");
-        return std::string(parts[i]);
+        return parts[i];
     };
     auto saveAt = [&](std::size_t i) {
         if (!IsIdentifier(parts[i], 1, 100, true)) throw HttpError(404, "no such saved game");
-        return std::string(parts[i]);
+        return parts[i];
     };
     auto saveCall = [&](std::string_view pathPlayer, std::size_t nameIndex) {
         if (method != "GET" && method != "PUT") throw HttpError(404, "no such route");
         Session session = Owner(request, pathPlayer);
-        std::string name = saveAt(nameIndex);
-        reply(method == "GET" ? ReadSave(session, name) : CommitSave(request, session, name));
+        std::string_view name = saveAt(nameIndex);
+        return method == "GET" ? ReadSave(session, name) : CommitSave(request, session, name);
     };
 
     if (parts.empty() || parts[0] != "v1") throw HttpError(404, "no such route");
-    if (method == "POST" && is({"v1", "auth", "device"})) return reply(SignInDevice(request));
-    if (method == "POST" && is({"v1", "auth", "refresh"})) return reply(Refresh(request));
+    if (method == "POST" && is({"v1", "auth", "device"})) return SignInDevice(request);
+    if (method == "POST" && is({"v1", "auth", "refresh"})) return Refresh(request);
     if (method == "POST" && is({"v1", "leaderboards", "", "scores"})) {
         Session session = Owner(request, {});
-        return reply(SubmitScore(request, session, boardAt(2)));
+        return SubmitScore(request, session, boardAt(2));
     }
     if (method == "POST" && is({"v1", "players", "", "leaderboards", "", "scores"})) {
         Session session = Owner(request, parts[2]);
-        return reply(SubmitScore(request, session, boardAt(4)));
+        return SubmitScore(request, session, boardAt(4));
     }
     if (method == "GET" && (is({"v1", "leaderboards", "", "around-me"}) || is({"v1", "leaderboards", "", "top"}))) {
         Session session = Owner(request, {});
-        return reply(LoadPage(request, session, boardAt(2), parts[3] == "top"));
+        return LoadPage(request, session, boardAt(2), parts[3] == "top");
     }
     if (is({"v1", "saves", ""})) return saveCall({}, 2);
     if (is({"v1", "players", "", "saves", ""})) return saveCall(parts[2], 4);
     throw HttpError(404, "no such route");
 }
 
-void GameServiceServer::Impl::Handle(const httplib::Request& request, httplib::Response& response) {
+namespace {
+
+// Runs a request step and turns whatever it throws into the error answer.
+template <typename Step>
+bool Answer(HttpResponse& response, Step&& step) {
     try {
-        Dispatch(request, response);
-        response.status = 200;
+        step();
+        return true;
     } catch (const HttpError& error) {
         json body = error.Extra().is_object() ? error.Extra() : json::object();
         body["error"] = error.what();
-        response.status = error.Status();
-        if (error.Status() == 401) response.set_header("WWW-Authenticate", "Bearer");
+        response.Status = error.Status();
+        response.Headers.clear();
+        if (error.Status() == 401) response.Headers.emplace_back("WWW-Authenticate", "Bearer");
         if (auto wait = body.find("retryAfterSeconds"); wait != body.end())
-            response.set_header("Retry-After", std::to_string(wait->get<std::int64_t>()));
-        response.set_content(body.dump(), "application/json");
+            response.Headers.emplace_back("Retry-After", std::to_string(wait->get<std::int64_t>()));
+        response.Body = body.dump();
     } catch (const RedisError& error) {
         ServerLog::Warning(std::string("storage unavailable: ") + error.what());
-        response.status = 503;
-        response.set_content(json{{"error", "storage unavailable"}}.dump(), "application/json");
+        response.Status = 503;
+        response.Body = json{{"error", "storage unavailable"}}.dump();
     } catch (const std::exception& error) {
         ServerLog::Exception(std::string("request failed: ") + error.what());
-        response.status = 500;
-        response.set_content(json{{"error", "internal error"}}.dump(), "application/json");
+        response.Status = 500;
+        response.Body = json{{"error", "internal error"}}.dump();
     } catch (...) {
         ServerLog::Exception("request failed");
-        response.status = 500;
-        response.set_content(json{{"error", "internal error"}}.dump(), "application/json");
+        response.Status = 500;
+        response.Body = json{{"error", "internal error"}}.dump();
     }
+    return false;
+}
+
+}  // namespace
+
+RedisConnection& GameServiceServer::Impl::Redis(int loop) {
+    auto& connection = redis.at(static_cast<std::size_t>(loop));
+    if (connection && connection->Broken()) connection.reset();
+    if (!connection) connection = std::make_unique<RedisConnection>(redisHost, redisPort, std::chrono::milliseconds(2000));
+    return *connection;
+}
+
+void GameServiceServer::Impl::HandleBatch(std::span<HttpExchange> batch, int loop) {
+    // Every request needs at most one script call: all of the batch's calls go to Redis in one write.
+    thread_local std::vector<std::optional<Work>> work;
+    thread_local std::vector<RedisValue> replies;
+    work.clear();
+    work.resize(batch.size());
+    replies.clear();
+    replies.resize(batch.size());
+    bool anyCall = false;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        Answer(batch[i].Response, [&] { work[i] = Dispatch(batch[i].Request, batch[i].Response); });
+        anyCall = anyCall || work[i].has_value();
+    }
+    if (!anyCall) return;
+
+    std::optional<RedisError> failure;
+    try {
+        RedisConnection& connection = Redis(loop);
+        for (auto& item : work)
+            if (item) connection.Append(item->Call);
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            if (work[i]) replies[i] = connection.ReadReply();
+        // A Redis that lost its scripts (restarted, flushed) gets each one in full once.
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            if (work[i] && replies[i].IsNoScript()) replies[i] = connection.Eval(work[i]->Call);
+    } catch (const RedisError& error) {
+        failure = error;
+    }
+
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (!work[i]) continue;
+        HttpResponse& response = batch[i].Response;
+        Answer(response, [&] {
+            if (failure) throw *failure;
+            const RedisValue& reply = replies[i];
+            if (reply.IsError()) throw RedisError("Redis error: " + reply.Text);
+            RequestLimit::Check(reply);
+            response.Status = 200;
+            response.Body = work[i]->Finish(reply).dump();
+        });
+    }
+    work.clear();
+    replies.clear();
 }
 
 GameServiceServer::GameServiceServer(ServerConfig config, std::string secret, std::string redisHost, int redisPort)
-    : impl(std::make_unique<Impl>(std::move(config), std::move(secret), std::move(redisHost), redisPort)) {
-    auto& http = impl->http;
-    int threads = impl->config.Threads > 0
-                      ? impl->config.Threads
-                      : static_cast<int>(std::max(8u, std::thread::hardware_concurrency()));
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-    http.set_tcp_nodelay(true);
-    http.set_keep_alive_max_count(1'000'000);
-    http.set_keep_alive_timeout(5);
-    http.set_read_timeout(5);
-    http.set_write_timeout(5);
-    http.set_payload_max_length(impl->config.MaxBodyBytes);
-    http.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-        // Errors the HTTP layer raises itself (oversized or malformed requests) get the same body shape.
-        if (!response.body.empty()) return;
-        std::string reason = response.status == 413   ? "request body too large"
-                             : response.status == 404 ? "no such route"
-                                                      : "bad request";
-        response.set_content(json{{"error", reason}}.dump(), "application/json");
-    });
-    auto handler = [this](const httplib::Request& request, httplib::Response& response) {
-        impl->Handle(request, response);
-    };
-    http.Get(".*", handler);
-    http.Post(".*", handler);
-    http.Put(".*", handler);
-    http.Delete(".*", handler);
-    http.Patch(".*", handler);
-}
+    : impl(std::make_unique<Impl>(std::move(config), std::move(secret), std::move(redisHost), redisPort)) {}
 
 GameServiceServer::~GameServiceServer() = default;
 
 void GameServiceServer::Prepare() {
-    auto connection = impl->redis.Acquire();
-    connection->Command({"PING"});
+    RedisConnection connection(impl->redisHost, impl->redisPort, std::chrono::milliseconds(2000));
+    connection.Command({"PING"});
     for (const char* text : {LuaScripts::SubmitScore, LuaScripts::AroundPlayer, LuaScripts::CommitSave,
                              LuaScripts::ReadSave, LuaScripts::SignInDevice, LuaScripts::CountRequest})
-        connection->Command({"SCRIPT", "LOAD", text});
+        connection.Command({"SCRIPT", "LOAD", text});
 }
 
 int GameServiceServer::Bind(const std::string& host, int port) {
-    int bound = port == 0 ? impl->http.bind_to_any_port(host) : (impl->http.bind_to_port(host, port) ? port : -1);
-    if (bound <= 0) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
-    return bound;
+    return impl->http.Bind(host, port);
 }
 
 void GameServiceServer::Run() {
-    impl->http.listen_after_bind();
+    impl->http.Run();
 }
 
 void GameServiceServer::Stop() {
-    impl->http.stop();
+    impl->http.Stop();
 }
 
 }  // namespace Gamed

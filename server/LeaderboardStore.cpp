@@ -20,8 +20,13 @@ const RedisScript& PageScript() {
     return script;
 }
 
-std::string Key(const std::string& board, const char* suffix) {
-    return "gs:lb:{" + board + "}:" + suffix;
+std::string Key(std::string_view board, std::string_view suffix) {
+    std::string key = "gs:lb:{";
+    key.reserve(key.size() + board.size() + 2 + suffix.size());
+    key += board;
+    key += "}:";
+    key += suffix;
+    return key;
 }
 
 // Member layout: 16 hex of the score key, 16 hex of the sequence, then the player id.
@@ -50,23 +55,26 @@ Record ParseRecord(const std::string& text) {
 
 }  // namespace
 
-LeaderboardStore::LeaderboardStore(RedisPool& pool, const ServerConfig& config) : pool(pool), config(config) {}
+LeaderboardStore::LeaderboardStore(const ServerConfig& config) : config(config) {}
 
-SubmitResult LeaderboardStore::Submit(const RequestLimit& budget, const std::string& board, const BoardLimits& limits,
-                                      const std::string& playerId,
-                                      const std::string& name, std::int64_t value, const std::string& submissionId) {
-    std::string order = Key(board, "z"), members = Key(board, "m"), names = Key(board, "n"),
-                buckets = Key(board, "b"), sequence = Key(board, "seq"),
-                submission = Key(board, "sub:") + playerId + ":" + submissionId;
+RedisCall LeaderboardStore::SubmitCall(const RequestLimit& budget, std::string_view board, const BoardLimits& limits,
+                                       std::string_view playerId, std::string_view name, std::int64_t value,
+                                       std::string_view submissionId) const {
+    std::string submission = Key(board, "sub:");
+    submission += playerId;
+    submission += ':';
+    submission += submissionId;
     std::string key = ScoreKey::Encode(value), high = std::to_string(ScoreKey::OffsetHigh(value)),
                 low = std::to_string(ScoreKey::OffsetLow(value)), decimal = std::to_string(value),
-                pointsPerAd = std::to_string(limits.LimitRise ? limits.PointsPerAd : 0), adsPerMinute = std::to_string(limits.AdsPerMinute),
-                burstAds = std::to_string(limits.BurstAds), ttl = std::to_string(config.SubmissionIdLifetimeSeconds);
+                pointsPerAd = std::to_string(limits.LimitRise ? limits.PointsPerAd : 0),
+                adsPerMinute = std::to_string(limits.AdsPerMinute), burstAds = std::to_string(limits.BurstAds),
+                ttl = std::to_string(config.SubmissionIdLifetimeSeconds);
+    return budget.Call(SubmitScript(),
+                       {Key(board, "z"), Key(board, "m"), Key(board, "n"), Key(board, "b"), Key(board, "seq"), submission},
+                       {playerId, name, key, high, low, decimal, pointsPerAd, adsPerMinute, burstAds, ttl});
+}
 
-    RedisValue reply = budget.Eval(
-        *pool.Acquire(), SubmitScript(), {order, members, names, buckets, sequence, submission},
-        {playerId, name, key, high, low, decimal, pointsPerAd, adsPerMinute, burstAds, ttl});
-
+SubmitResult LeaderboardStore::SubmitReply(const RedisValue& reply, std::int64_t value) {
     const std::string& outcome = reply.At(0).AsText();
     if (outcome == "implausible") throw HttpError(400, "implausible score: it rose faster than ads can be watched");
     Record record = ParseRecord(reply.At(1).AsText());
@@ -76,18 +84,20 @@ SubmitResult LeaderboardStore::Submit(const RequestLimit& budget, const std::str
     return SubmitResult{record.Best, record.Entered && !replayed, replayed};
 }
 
-BoardPage LeaderboardStore::Page(const RequestLimit& budget, const std::string& board, const std::string& playerId, int rows, bool fromTop) {
-    std::string order = Key(board, "z"), members = Key(board, "m"), names = Key(board, "n");
-    std::string rowText = std::to_string(rows);
-    RedisValue reply = budget.Eval(*pool.Acquire(), PageScript(), {order, members, names},
-                                   {playerId, rowText, fromTop ? "top" : "centred"});
+RedisCall LeaderboardStore::PageCall(const RequestLimit& budget, std::string_view board, std::string_view playerId,
+                                     int rows, bool fromTop) {
+    return budget.Call(PageScript(), {Key(board, "z"), Key(board, "m"), Key(board, "n")},
+                       {playerId, std::to_string(rows), fromTop ? "top" : "centred"});
+}
 
+BoardPage LeaderboardStore::PageReply(const RedisValue& reply, std::string_view playerId) {
     BoardPage page;
     page.Count = reply.At(1).AsInteger();
     std::int64_t playerRank = reply.At(2).AsInteger();
     std::int64_t start = reply.At(3).AsInteger();
     const RedisValue& rowMembers = reply.At(4);
     const RedisValue& rowNames = reply.At(5);
+    page.Entries.reserve(rowMembers.Elements.size());
     for (std::size_t i = 0; i < rowMembers.Elements.size(); ++i) {
         const std::string& member = rowMembers.At(i).AsText();
         if (member.size() <= PlayerOffset) throw RedisError("malformed board member");
@@ -101,7 +111,7 @@ BoardPage LeaderboardStore::Page(const RequestLimit& budget, const std::string& 
     }
     if (playerRank >= 0) {
         const std::string& mine = reply.At(6).AsText();
-        page.Player = BoardEntry{playerId, {}, playerRank + 1, ScoreKey::Decode(mine)};
+        page.Player = BoardEntry{std::string(playerId), {}, playerRank + 1, ScoreKey::Decode(mine)};
     }
     return page;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Gamed {
@@ -37,19 +38,22 @@ struct BoardPage {
 //   gs:lb:{B}:seq  counter of entries made, the "first reached" order of ties
 //   gs:lb:{B}:sub:<player>:<submission>  answer to a submission, expiring
 //   gs:lb:{B}:rl:<player>  request counter
+// Each operation is a script call and the reading of its reply, so callers can pipeline them.
 class LeaderboardStore {
 public:
-    LeaderboardStore(RedisPool& pool, const ServerConfig& config);
+    explicit LeaderboardStore(const ServerConfig& config);
 
+    RedisCall SubmitCall(const RequestLimit& budget, std::string_view board, const BoardLimits& limits,
+                         std::string_view playerId, std::string_view name, std::int64_t value,
+                         std::string_view submissionId) const;
     // Throws HttpError 400 for an implausible rise and 409 for a submission id reused with another value.
-    SubmitResult Submit(const RequestLimit& budget, const std::string& board, const BoardLimits& limits,
-                        const std::string& playerId,
-                        const std::string& name, std::int64_t value, const std::string& submissionId);
+    static SubmitResult SubmitReply(const RedisValue& reply, std::int64_t value);
     // Rows centred on the player (from the top when the player has no entry), or the top rows.
-    BoardPage Page(const RequestLimit& budget, const std::string& board, const std::string& playerId, int rows, bool fromTop);
+    static RedisCall PageCall(const RequestLimit& budget, std::string_view board, std::string_view playerId, int rows,
+                              bool fromTop);
+    static BoardPage PageReply(const RedisValue& reply, std::string_view playerId);
 
 private:
-    RedisPool& pool;
     const ServerConfig& config;
 };
 

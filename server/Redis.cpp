@@ -22,6 +22,10 @@ RedisValue Convert(const redisReply* reply) {
             value.Type = RedisValue::Kind::Integer;
             value.Integer = reply->integer;
             break;
+        case REDIS_REPLY_ERROR:
+            value.Type = RedisValue::Kind::Error;
+            value.Text.assign(reply->str, reply->len);
+            break;
         case REDIS_REPLY_ARRAY:
             value.Type = RedisValue::Kind::Array;
             value.Elements.reserve(reply->elements);
@@ -127,28 +131,56 @@ RedisValue RedisConnection::Eval(const RedisScript& script, const std::vector<st
     return Run(argv, nullptr);
 }
 
-RedisPool::RedisPool(std::string host, int port, std::chrono::milliseconds timeout)
-    : host(std::move(host)), port(port), timeout(timeout) {}
-
-RedisPool::Lease::Lease(RedisPool& pool, std::unique_ptr<RedisConnection> connection)
-    : pool(pool), connection(std::move(connection)) {}
-
-RedisPool::Lease::~Lease() {
-    if (connection->Broken()) return;
-    std::lock_guard guard(pool.lock);
-    pool.idle.push_back(std::move(connection));
+RedisValue RedisConnection::Eval(const RedisCall& call) {
+    std::vector<std::string_view> argv{"EVALSHA", call.Script->Sha};
+    argv.insert(argv.end(), call.Argv.begin(), call.Argv.end());
+    bool noScript = false;
+    RedisValue result = Run(argv, &noScript);
+    if (!noScript) return result;
+    argv[0] = "EVAL";
+    argv[1] = call.Script->Text;
+    return Run(argv, nullptr);
 }
 
-RedisPool::Lease RedisPool::Acquire() {
-    {
-        std::lock_guard guard(lock);
-        if (!idle.empty()) {
-            auto connection = std::move(idle.back());
-            idle.pop_back();
-            return Lease(*this, std::move(connection));
-        }
+void RedisConnection::Append(const RedisCall& call) {
+    if (broken) throw RedisError("Redis connection is broken");
+    constexpr std::size_t Inline = 24;
+    const char* argvInline[Inline];
+    std::size_t lengthsInline[Inline];
+    std::vector<const char*> argvHeap;
+    std::vector<std::size_t> lengthsHeap;
+    std::size_t count = 2 + call.Argv.size();
+    const char** argv = argvInline;
+    std::size_t* lengths = lengthsInline;
+    if (count > Inline) {
+        argvHeap.resize(count);
+        lengthsHeap.resize(count);
+        argv = argvHeap.data();
+        lengths = lengthsHeap.data();
     }
-    return Lease(*this, std::make_unique<RedisConnection>(host, port, timeout));
+    argv[0] = "EVALSHA";
+    lengths[0] = 7;
+    argv[1] = call.Script->Sha.data();
+    lengths[1] = call.Script->Sha.size();
+    for (std::size_t i = 0; i < call.Argv.size(); ++i) {
+        argv[2 + i] = call.Argv[i].data();
+        lengths[2 + i] = call.Argv[i].size();
+    }
+    if (redisAppendCommandArgv(context, static_cast<int>(count), argv, lengths) != REDIS_OK) {
+        broken = true;
+        throw RedisError("Redis connection failed: cannot queue a command");
+    }
+}
+
+RedisValue RedisConnection::ReadReply() {
+    if (broken) throw RedisError("Redis connection is broken");
+    void* raw = nullptr;
+    if (redisGetReply(context, &raw) != REDIS_OK || !raw) {
+        broken = true;
+        throw RedisError(std::string("Redis connection failed: ") + context->errstr);
+    }
+    std::unique_ptr<redisReply, void (*)(void*)> owned(static_cast<redisReply*>(raw), freeReplyObject);
+    return Convert(owned.get());
 }
 
 }  // namespace Gamed

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,13 +19,16 @@ public:
 
 // One reply, copied out of the client library's tree.
 struct RedisValue {
-    enum class Kind { Nil, Text, Integer, Array };
+    // Error replies come back as values only from pipelined reads; Text holds the message.
+    enum class Kind { Nil, Text, Integer, Array, Error };
     Kind Type = Kind::Nil;
     std::string Text;
     long long Integer = 0;
     std::vector<RedisValue> Elements;
 
     bool IsNil() const { return Type == Kind::Nil; }
+    bool IsError() const { return Type == Kind::Error; }
+    bool IsNoScript() const { return Type == Kind::Error && Text.rfind("NOSCRIPT", 0) == 0; }
     // Integer replies, and text replies that hold a decimal integer.
     long long AsInteger() const;
     const std::string& AsText() const;
@@ -40,6 +42,12 @@ struct RedisScript {
     std::string Sha;
 };
 
+// One script call: the key count, the keys, then the arguments, as EVALSHA takes them after the digest.
+struct RedisCall {
+    const RedisScript* Script = nullptr;
+    std::vector<std::string> Argv;
+};
+
 // One blocking connection; not shared between threads.
 class RedisConnection {
 public:
@@ -51,7 +59,12 @@ public:
     RedisValue Command(const std::vector<std::string_view>& args);
     RedisValue Eval(const RedisScript& script, const std::vector<std::string_view>& keys,
                     const std::vector<std::string_view>& args);
-    // After any error the connection is unusable and is dropped by its pool.
+    RedisValue Eval(const RedisCall& call);
+    // Pipelining: queue calls by digest, then read their replies in order with ReadReply; error replies
+    // (NOSCRIPT among them) come back as values so one failed call leaves the others readable.
+    void Append(const RedisCall& call);
+    RedisValue ReadReply();
+    // After any error the connection is unusable; its owner opens a new one.
     bool Broken() const { return broken; }
 
 private:
@@ -59,34 +72,6 @@ private:
 
     redisContext* context = nullptr;
     bool broken = false;
-};
-
-// Connections for the worker threads, created on demand and reused.
-class RedisPool {
-public:
-    RedisPool(std::string host, int port, std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
-
-    class Lease {
-    public:
-        Lease(RedisPool& pool, std::unique_ptr<RedisConnection> connection);
-        ~Lease();
-        Lease(Lease&&) = delete;
-        RedisConnection* operator->() const { return connection.get(); }
-        RedisConnection& operator*() const { return *connection; }
-
-    private:
-        RedisPool& pool;
-        std::unique_ptr<RedisConnection> connection;
-    };
-
-    Lease Acquire();
-
-private:
-    std::string host;
-    int port;
-    std::chrono::milliseconds timeout;
-    std::mutex lock;
-    std::vector<std::unique_ptr<RedisConnection>> idle;
 };
 
 }  // namespace Gamed

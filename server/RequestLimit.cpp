@@ -8,31 +8,44 @@ namespace {
 
 constexpr std::string_view WindowMs = "60000";
 
+std::string Joined(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (auto piece : pieces) text += piece;
+    return text;
+}
+
 }  // namespace
 
-RequestLimit RequestLimit::ForBoard(const std::string& board, const std::string& playerId, std::int64_t perMinute) {
-    return {"gs:lb:{" + board + "}:rl:" + playerId, perMinute};
+RequestLimit RequestLimit::ForBoard(std::string_view board, std::string_view playerId, std::int64_t perMinute) {
+    return {Joined({"gs:lb:{", board, "}:rl:", playerId}), perMinute};
 }
 
-RequestLimit RequestLimit::ForPlayer(const std::string& playerId, std::int64_t perMinute) {
-    return {"gs:rl:{" + playerId + "}", perMinute};
+RequestLimit RequestLimit::ForPlayer(std::string_view playerId, std::int64_t perMinute) {
+    return {Joined({"gs:rl:{", playerId, "}"}), perMinute};
 }
 
-RequestLimit RequestLimit::ForDevice(const std::string& deviceId, std::int64_t perMinute) {
-    return {"gs:dev:{" + deviceId + "}:rl", perMinute};
+RequestLimit RequestLimit::ForDevice(std::string_view deviceId, std::int64_t perMinute) {
+    return {Joined({"gs:dev:{", deviceId, "}:rl"}), perMinute};
 }
 
-RedisValue RequestLimit::Eval(RedisConnection& connection, const RedisScript& script,
-                              std::vector<std::string_view> keys, std::vector<std::string_view> args) const {
-    std::string limit = std::to_string(PerMinute);
-    keys.insert(keys.begin(), CounterKey);
-    args.insert(args.begin(), {WindowMs, limit});
-    RedisValue reply = connection.Eval(script, keys, args);
+RedisCall RequestLimit::Call(const RedisScript& script, std::initializer_list<std::string_view> keys,
+                             std::initializer_list<std::string_view> args) const {
+    RedisCall call{&script, {}};
+    call.Argv.reserve(4 + keys.size() + args.size());
+    call.Argv.push_back(std::to_string(keys.size() + 1));
+    call.Argv.push_back(CounterKey);
+    for (auto key : keys) call.Argv.emplace_back(key);
+    call.Argv.emplace_back(WindowMs);
+    call.Argv.push_back(std::to_string(PerMinute));
+    for (auto arg : args) call.Argv.emplace_back(arg);
+    return call;
+}
+
+void RequestLimit::Check(const RedisValue& reply) {
     if (reply.At(0).AsText() == "limited") {
         std::int64_t waitSeconds = (reply.At(1).AsInteger() + 999) / 1000;
         throw HttpError(429, "too many requests", {{"retryAfterSeconds", waitSeconds}});
     }
-    return reply;
 }
 
 }  // namespace Gamed

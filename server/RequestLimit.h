@@ -3,9 +3,9 @@
 #include "server/Redis.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace Gamed {
 
@@ -16,13 +16,15 @@ struct RequestLimit {
     std::string CounterKey;
     std::int64_t PerMinute = 0;
 
-    static RequestLimit ForBoard(const std::string& board, const std::string& playerId, std::int64_t perMinute);
-    static RequestLimit ForPlayer(const std::string& playerId, std::int64_t perMinute);
-    static RequestLimit ForDevice(const std::string& deviceId, std::int64_t perMinute);
+    static RequestLimit ForBoard(std::string_view board, std::string_view playerId, std::int64_t perMinute);
+    static RequestLimit ForPlayer(std::string_view playerId, std::int64_t perMinute);
+    static RequestLimit ForDevice(std::string_view deviceId, std::int64_t perMinute);
 
-    // Runs a limited script: the counter goes first among the keys, window and limit among the arguments.
-    RedisValue Eval(RedisConnection& connection, const RedisScript& script, std::vector<std::string_view> keys,
-                    std::vector<std::string_view> args) const;
+    // A limited script call: the counter goes first among the keys, window and limit among the arguments.
+    RedisCall Call(const RedisScript& script, std::initializer_list<std::string_view> keys,
+                   std::initializer_list<std::string_view> args) const;
+    // Throws HttpError 429, with the wait, when the reply of a limited script says the budget is spent.
+    static void Check(const RedisValue& reply);
 };
 
 }  // namespace Gamed

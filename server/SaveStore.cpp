@@ -16,8 +16,12 @@ const RedisScript& ReadScript() {
     return script;
 }
 
-std::string Key(const std::string& playerId, const std::string& name) {
-    return "gs:save:{" + playerId + "}:" + name;
+std::string Key(std::string_view playerId, std::string_view name) {
+    std::string key = "gs:save:{";
+    key += playerId;
+    key += "}:";
+    key += name;
+    return key;
 }
 
 std::string TextOrEmpty(const RedisValue& value) {
@@ -32,20 +36,23 @@ SavedGame FromFields(const RedisValue& reply, std::size_t first) {
 
 }  // namespace
 
-SaveStore::SaveStore(RedisPool& pool) : pool(pool) {}
+RedisCall SaveStore::ReadCall(const RequestLimit& budget, std::string_view playerId, std::string_view name) {
+    return budget.Call(ReadScript(), {Key(playerId, name)}, {});
+}
 
-std::optional<SavedGame> SaveStore::Read(const RequestLimit& budget, const std::string& playerId,
-                                         const std::string& name) {
-    RedisValue reply = budget.Eval(*pool.Acquire(), ReadScript(), {Key(playerId, name)}, {});
+std::optional<SavedGame> SaveStore::ReadReply(const RedisValue& reply) {
     if (reply.At(0).AsText() == "none") return std::nullopt;
     return FromFields(reply, 1);
 }
 
-CommitResult SaveStore::Commit(const RequestLimit& budget, const std::string& playerId, const std::string& name, std::int64_t expectedVersion,
-                               std::int64_t playedTimeMs, const std::string& description, const std::string& data) {
-    std::string expected = std::to_string(expectedVersion), played = std::to_string(playedTimeMs);
-    RedisValue reply =
-        budget.Eval(*pool.Acquire(), CommitScript(), {Key(playerId, name)}, {expected, played, description, data});
+RedisCall SaveStore::CommitCall(const RequestLimit& budget, std::string_view playerId, std::string_view name,
+                                std::int64_t expectedVersion, std::int64_t playedTimeMs, std::string_view description,
+                                std::string_view data) {
+    return budget.Call(CommitScript(), {Key(playerId, name)},
+                       {std::to_string(expectedVersion), std::to_string(playedTimeMs), description, data});
+}
+
+CommitResult SaveStore::CommitReply(const RedisValue& reply) {
     return CommitResult{reply.At(0).AsText() == "committed", FromFields(reply, 1)};
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Gamed {
 
@@ -26,17 +27,16 @@ struct CommitResult {
 // Saved games in Redis, one hash per save, slotted by player: gs:save:{player}:<name>
 // with fields version, played (ms), modified (ms since epoch), description and data (raw bytes);
 // the player's request counter gs:rl:{player} shares the slot.
+// Each operation is a script call and the reading of its reply, so callers can pipeline them.
 class SaveStore {
 public:
-    explicit SaveStore(RedisPool& pool);
-
-    std::optional<SavedGame> Read(const RequestLimit& budget, const std::string& playerId, const std::string& name);
+    static RedisCall ReadCall(const RequestLimit& budget, std::string_view playerId, std::string_view name);
+    static std::optional<SavedGame> ReadReply(const RedisValue& reply);
     // expectedVersion is the version the device read (0: none). Atomic in Redis.
-    CommitResult Commit(const RequestLimit& budget, const std::string& playerId, const std::string& name, std::int64_t expectedVersion,
-                        std::int64_t playedTimeMs, const std::string& description, const std::string& data);
-
-private:
-    RedisPool& pool;
+    static RedisCall CommitCall(const RequestLimit& budget, std::string_view playerId, std::string_view name,
+                                std::int64_t expectedVersion, std::int64_t playedTimeMs, std::string_view description,
+                                std::string_view data);
+    static CommitResult CommitReply(const RedisValue& reply);
 };
 
 }  // namespace Gamed

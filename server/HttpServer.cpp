@@ -1,0 +1,605 @@
+#include "server/HttpServer.h"
+
+#include "server/ServerLog.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+
+namespace Gamed {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t ReadChunk = 64 * 1024;
+// Bytes taken from one socket in one turn, so one fast sender cannot starve its loop.
+constexpr std::size_t MaxReadPerTurn = 256 * 1024;
+constexpr int MaxEvents = 256;
+constexpr int MaxAcceptsPerTurn = 64;
+constexpr std::string_view Continue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
+// Whether a comma-separated header value lists the token.
+bool HasToken(std::string_view value, std::string_view token) {
+    while (!value.empty()) {
+        std::size_t comma = value.find(',');
+        std::string_view item = value.substr(0, comma);
+        while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+        while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+        if (EqualsNoCase(item, token)) return true;
+        if (comma == std::string_view::npos) break;
+        value.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool PercentDecode(std::string_view text, std::string& out, bool plusIsSpace) {
+    out.clear();
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '%') {
+            if (i + 2 >= text.size()) return false;
+            int high = HexDigit(text[i + 1]), low = HexDigit(text[i + 2]);
+            if (high < 0 || low < 0) return false;
+            out.push_back(static_cast<char>(high * 16 + low));
+            i += 2;
+        } else {
+            out.push_back(plusIsSpace && c == '+' ? ' ' : c);
+        }
+    }
+    return true;
+}
+
+std::string_view Reason(int status) {
+    switch (status) {
+        case 200: return "OK";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 409: return "Conflict";
+        case 413: return "Payload Too Large";
+        case 429: return "Too Many Requests";
+        case 500: return "Internal Server Error";
+        case 503: return "Service Unavailable";
+        default: return "Unknown";
+    }
+}
+
+void AppendNumber(std::string& out, std::size_t n) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof(digits), n).ptr;
+    out.append(digits, end);
+}
+
+void AppendResponse(std::string& out, const HttpResponse& response, bool close) {
+    out += "HTTP/1.1 ";
+    AppendNumber(out, static_cast<std::size_t>(response.Status));
+    out += ' ';
+    out += Reason(response.Status);
+    out += "\r\nContent-Type: application/json\r\nContent-Length: ";
+    AppendNumber(out, response.Body.size());
+    out += "\r\n";
+    for (const auto& [name, value] : response.Headers) {
+        out += name;
+        out += ": ";
+        out += value;
+        out += "\r\n";
+    }
+    if (close) out += "Connection: close\r\n";
+    out += "\r\n";
+    out += response.Body;
+}
+
+struct Connection {
+    int Fd = -1;
+    std::string In;
+    std::size_t InStart = 0;     // bytes of In already answered
+    std::size_t HeaderEnd = 0;   // end of the current request's header block after InStart; 0 while unknown
+    std::size_t Searched = 0;    // bytes after InStart already searched for the header end
+    std::size_t Expected = 0;    // length of the current request once its header is read
+    bool Continued = false;      // 100 Continue sent for the current request
+    std::string Out;
+    std::size_t OutSent = 0;
+    Clock::time_point Deadline;
+    bool Writing = false;        // waiting for the socket to take more; reading paused
+    bool CloseAfterWrite = false;
+    bool DrainAfterWrite = false;  // read and drop what the client still sends, so it sees the answer
+    bool Draining = false;
+    bool PeerClosed = false;
+    bool Dead = false;
+    bool Queued = false;         // in the loop's list of connections to look at this turn
+    int FailStatus = 0;          // an error the HTTP layer answers once the batch's answers are out
+    std::string_view FailMessage;
+};
+
+struct Owner {
+    Connection* Conn;
+    bool KeepAlive;
+};
+
+}  // namespace
+
+struct HttpServer::Loop {
+    int Index = 0;
+    int Epoll = -1;
+    int Wake = -1;
+    bool Listening = false;
+    std::unordered_map<int, std::unique_ptr<Connection>> connections;
+    std::vector<Connection*> touched, carried;
+    std::vector<HttpExchange> exchanges;
+    std::vector<Owner> owners;
+    std::vector<char> scratch = std::vector<char>(ReadChunk);
+
+    ~Loop() {
+        for (auto& [fd, conn] : connections) close(fd);
+        if (Epoll >= 0) close(Epoll);
+        if (Wake >= 0) close(Wake);
+    }
+};
+
+namespace {
+
+void Watch(int epoll, Connection& conn, std::uint32_t events, int op) {
+    epoll_event event{};
+    event.events = events;
+    event.data.ptr = &conn;
+    epoll_ctl(epoll, op, conn.Fd, &event);
+}
+
+void Fail(Connection& conn, int status, std::string_view message) {
+    conn.FailStatus = status;
+    conn.FailMessage = message;
+    conn.CloseAfterWrite = true;
+    conn.DrainAfterWrite = status == 413;
+}
+
+struct Parsed {
+    std::string_view Method, Target, Authorization;
+    std::size_t ContentLength = 0;
+    bool KeepAlive = true, Expect100 = false;
+};
+
+// The request line and headers of one header block (without its final blank line); false when malformed.
+bool ParseHead(std::string_view head, Parsed& parsed, bool& chunked) {
+    std::size_t lineEnd = head.find("\r\n");
+    std::string_view line = head.substr(0, lineEnd);
+    std::size_t firstSpace = line.find(' ');
+    std::size_t lastSpace = line.rfind(' ');
+    if (firstSpace == std::string_view::npos || lastSpace == firstSpace) return false;
+    parsed.Method = line.substr(0, firstSpace);
+    parsed.Target = line.substr(firstSpace + 1, lastSpace - firstSpace - 1);
+    std::string_view version = line.substr(lastSpace + 1);
+    if (parsed.Method.empty() || parsed.Target.empty() || parsed.Target.front() != '/') return false;
+    if (version == "HTTP/1.1")
+        parsed.KeepAlive = true;
+    else if (version == "HTTP/1.0")
+        parsed.KeepAlive = false;
+    else
+        return false;
+
+    bool haveLength = false;
+    std::string_view rest = lineEnd == std::string_view::npos ? std::string_view() : head.substr(lineEnd + 2);
+    while (!rest.empty()) {
+        std::size_t end = rest.find("\r\n");
+        std::string_view header = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
+        std::size_t colon = header.find(':');
+        if (colon == 0 || colon == std::string_view::npos || header.front() == ' ' || header.front() == '\t')
+            return false;
+        std::string_view name = header.substr(0, colon);
+        if (name.back() == ' ' || name.back() == '\t') return false;
+        std::string_view value = header.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+        if (EqualsNoCase(name, "content-length")) {
+            std::size_t length = 0;
+            auto [ptr, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+            if (value.empty() || error != std::errc() || ptr != value.data() + value.size()) return false;
+            if (haveLength && length != parsed.ContentLength) return false;
+            parsed.ContentLength = length;
+            haveLength = true;
+        } else if (EqualsNoCase(name, "transfer-encoding")) {
+            chunked = true;
+        } else if (EqualsNoCase(name, "authorization")) {
+            if (parsed.Authorization.empty()) parsed.Authorization = value;
+        } else if (EqualsNoCase(name, "connection")) {
+            if (HasToken(value, "close")) parsed.KeepAlive = false;
+            else if (HasToken(value, "keep-alive")) parsed.KeepAlive = true;
+        } else if (EqualsNoCase(name, "expect")) {
+            parsed.Expect100 = EqualsNoCase(value, "100-continue");
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> HttpRequest::Param(std::string_view name) const {
+    std::string_view rest = Query;
+    std::string key, value;
+    while (!rest.empty()) {
+        std::size_t amp = rest.find('&');
+        std::string_view pair = rest.substr(0, amp);
+        rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+        std::size_t equals = pair.find('=');
+        if (!PercentDecode(pair.substr(0, equals), key, true) || key != name) continue;
+        if (equals == std::string_view::npos) return std::string();
+        if (!PercentDecode(pair.substr(equals + 1), value, true)) return std::nullopt;
+        return value;
+    }
+    return std::nullopt;
+}
+
+HttpServer::HttpServer(IHttpBatchHandler& handler, HttpLimits limits, int loops)
+    : handler(handler), limits(limits), loopCount(std::max(1, loops)) {
+    for (int i = 0; i < loopCount; ++i) {
+        auto loop = std::make_unique<Loop>();
+        loop->Index = i;
+        loop->Epoll = epoll_create1(EPOLL_CLOEXEC);
+        loop->Wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (loop->Epoll < 0 || loop->Wake < 0) throw std::runtime_error("cannot create an event loop");
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.ptr = &loop->Wake;
+        epoll_ctl(loop->Epoll, EPOLL_CTL_ADD, loop->Wake, &event);
+        this->loops.push_back(std::move(loop));
+    }
+}
+
+HttpServer::~HttpServer() {
+    loops.clear();
+    if (listener >= 0) close(listener);
+}
+
+int HttpServer::Bind(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    std::string service = std::to_string(port);
+    auto fail = [&] { return std::runtime_error("cannot listen on " + host + ":" + service); };
+    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) throw fail();
+    int fd = -1;
+    for (addrinfo* at = found; at && fd < 0; at = at->ai_next) {
+        fd = socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
+        if (fd < 0) continue;
+        int on = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+        if (bind(fd, at->ai_addr, at->ai_addrlen) != 0 || listen(fd, SOMAXCONN) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    freeaddrinfo(found);
+    if (fd < 0) throw fail();
+    sockaddr_storage bound{};
+    socklen_t length = sizeof(bound);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
+    int boundPort = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                                      : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+    if (listener >= 0) close(listener);
+    listener = fd;
+    for (auto& loop : loops) {
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLEXCLUSIVE;
+        event.data.ptr = &listener;
+        epoll_ctl(loop->Epoll, EPOLL_CTL_ADD, listener, &event);
+        loop->Listening = true;
+    }
+    return boundPort;
+}
+
+void HttpServer::Stop() {
+    stopping = true;
+    for (auto& loop : loops) {
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto written = write(loop->Wake, &one, sizeof(one));
+    }
+}
+
+void HttpServer::Run() {
+    auto serve = [this](Loop& loop) {
+        auto now = Clock::now();
+        auto nextSweep = now + std::chrono::seconds(1);
+        epoll_event events[MaxEvents];
+
+        auto queue = [&loop](Connection& conn) {
+            if (!conn.Queued) {
+                conn.Queued = true;
+                loop.touched.push_back(&conn);
+            }
+        };
+        auto idle = [](const Connection& conn) {
+            return conn.Out.size() == conn.OutSent && conn.In.size() == conn.InStart;
+        };
+        auto flush = [&](Connection& conn) {
+            while (!conn.Dead && conn.OutSent < conn.Out.size()) {
+                ssize_t sent = send(conn.Fd, conn.Out.data() + conn.OutSent, conn.Out.size() - conn.OutSent,
+                                    MSG_NOSIGNAL);
+                if (sent > 0) {
+                    conn.OutSent += static_cast<std::size_t>(sent);
+                } else if (sent < 0 && errno == EINTR) {
+                    continue;
+                } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    if (!conn.Writing) Watch(loop.Epoll, conn, EPOLLOUT, EPOLL_CTL_MOD);
+                    conn.Writing = true;
+                    return;
+                } else {
+                    conn.Dead = true;
+                }
+            }
+            if (conn.Dead) return;
+            conn.Out.clear();
+            conn.OutSent = 0;
+            if (conn.Writing) {
+                Watch(loop.Epoll, conn, EPOLLIN, EPOLL_CTL_MOD);
+                conn.Writing = false;
+            }
+            if (conn.CloseAfterWrite && !conn.Draining) {
+                if (conn.DrainAfterWrite) {
+                    shutdown(conn.Fd, SHUT_WR);
+                    conn.Draining = true;
+                    conn.Deadline = now + limits.IdleTimeout;
+                    conn.In.clear();
+                    conn.InStart = conn.HeaderEnd = conn.Searched = 0;
+                } else {
+                    conn.Dead = true;
+                }
+            }
+        };
+        auto receive = [&](Connection& conn) {
+            if (conn.InStart > 0) {
+                conn.In.erase(0, conn.InStart);
+                conn.InStart = 0;
+            }
+            if (conn.Expected > conn.In.capacity()) conn.In.reserve(conn.Expected);
+            std::size_t cap = limits.MaxHeaderBytes + limits.MaxBodyBytes + ReadChunk;
+            for (std::size_t taken = 0; taken < MaxReadPerTurn && (conn.Draining || conn.In.size() < cap);) {
+                ssize_t got = recv(conn.Fd, loop.scratch.data(), loop.scratch.size(), 0);
+                if (got > 0) {
+                    taken += static_cast<std::size_t>(got);
+                    if (!conn.Draining) {
+                        conn.In.append(loop.scratch.data(), static_cast<std::size_t>(got));
+                        conn.Deadline = now + limits.IdleTimeout;
+                    }
+                    if (static_cast<std::size_t>(got) < loop.scratch.size()) break;
+                } else if (got == 0) {
+                    conn.PeerClosed = true;
+                    break;
+                } else if (errno == EINTR) {
+                    continue;
+                } else {
+                    if (errno != EAGAIN && errno != EWOULDBLOCK) conn.Dead = true;
+                    break;
+                }
+            }
+            if (conn.Draining && conn.PeerClosed) conn.Dead = true;
+        };
+        // Complete requests of one connection into the batch; stops at an error or an incomplete one.
+        auto parse = [&](Connection& conn) {
+            for (std::size_t taken = 0; taken < limits.MaxPipelined && !conn.CloseAfterWrite; ++taken) {
+                std::string_view data(conn.In.data() + conn.InStart, conn.In.size() - conn.InStart);
+                if (data.empty()) return;
+                if (conn.HeaderEnd == 0) {
+                    std::size_t from = conn.Searched >= 3 ? conn.Searched - 3 : 0;
+                    std::size_t end = data.find("\r\n\r\n", from);
+                    if (end == std::string_view::npos) {
+                        conn.Searched = data.size();
+                        if (data.size() > limits.MaxHeaderBytes) Fail(conn, 400, "request headers too large");
+                        return;
+                    }
+                    conn.HeaderEnd = end + 4;
+                    if (conn.HeaderEnd > limits.MaxHeaderBytes) return Fail(conn, 400, "request headers too large");
+                }
+                Parsed parsed;
+                bool chunked = false;
+                if (!ParseHead(data.substr(0, conn.HeaderEnd - 4), parsed, chunked)) return Fail(conn, 400, "bad request");
+                if (chunked) return Fail(conn, 400, "request bodies need a Content-Length");
+                if (parsed.ContentLength > limits.MaxBodyBytes) return Fail(conn, 413, "request body too large");
+                if (data.size() < conn.HeaderEnd + parsed.ContentLength) {
+                    if (parsed.Expect100 && !conn.Continued) {
+                        conn.Out += Continue;
+                        conn.Continued = true;
+                    }
+                    // Reserved at the next read: earlier requests of this turn still point into In.
+                    conn.Expected = conn.HeaderEnd + parsed.ContentLength;
+                    return;
+                }
+                if (loop.owners.size() == loop.exchanges.size()) loop.exchanges.emplace_back();
+                HttpExchange& exchange = loop.exchanges[loop.owners.size()];
+                exchange.Response.Status = 200;
+                exchange.Response.Body.clear();
+                exchange.Response.Headers.clear();
+                HttpRequest& request = exchange.Request;
+                request.Method = parsed.Method;
+                std::string_view target = parsed.Target;
+                std::size_t question = target.find('?');
+                std::string_view path = target.substr(0, question);
+                request.Query = question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+                if (path.find('%') != std::string_view::npos) {
+                    if (!PercentDecode(path, exchange.DecodedPath, false)) return Fail(conn, 400, "bad request");
+                    path = exchange.DecodedPath;
+                }
+                request.Path = path;
+                request.Authorization = parsed.Authorization;
+                request.Body = data.substr(conn.HeaderEnd, parsed.ContentLength);
+                bool keepAlive = parsed.KeepAlive && !stopping;
+                loop.owners.push_back({&conn, keepAlive});
+                conn.InStart += conn.HeaderEnd + parsed.ContentLength;
+                conn.HeaderEnd = conn.Searched = conn.Expected = 0;
+                conn.Continued = false;
+                if (!keepAlive) conn.CloseAfterWrite = true;
+            }
+        };
+        auto accept = [&] {
+            for (int i = 0; i < MaxAcceptsPerTurn; ++i) {
+                int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (fd < 0) {
+                    if (errno == EINTR || errno == ECONNABORTED) continue;
+                    return;
+                }
+                if (open.fetch_add(1) >= limits.MaxConnections) {
+                    open.fetch_sub(1);
+                    close(fd);
+                    continue;
+                }
+                int on = 1;
+                setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+                auto conn = std::make_unique<Connection>();
+                conn->Fd = fd;
+                conn->Deadline = now + limits.IdleTimeout;
+                Watch(loop.Epoll, *conn, EPOLLIN, EPOLL_CTL_ADD);
+                loop.connections.emplace(fd, std::move(conn));
+            }
+        };
+        auto bury = [&] {
+            for (auto it = loop.connections.begin(); it != loop.connections.end();) {
+                if (it->second->Dead) {
+                    epoll_ctl(loop.Epoll, EPOLL_CTL_DEL, it->first, nullptr);
+                    close(it->first);
+                    open.fetch_sub(1);
+                    it = loop.connections.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        };
+
+        for (;;) {
+            if (stopping && loop.Listening) {
+                epoll_ctl(loop.Epoll, EPOLL_CTL_DEL, listener, nullptr);
+                loop.Listening = false;
+                for (auto& [fd, conn] : loop.connections)
+                    if (idle(*conn) && conn->HeaderEnd == 0) conn->Dead = true;
+                bury();
+            }
+            if (stopping && loop.connections.empty()) return;
+
+            // Connections with requests left over from the last turn need no event to go on.
+            loop.touched.swap(loop.carried);
+            for (Connection* conn : loop.touched) conn->Queued = true;
+            loop.carried.clear();
+            int timeout = !loop.touched.empty() ? 0 : stopping ? 100 : 1000;
+            int count = epoll_wait(loop.Epoll, events, MaxEvents, timeout);
+            now = Clock::now();
+            for (int i = 0; i < count; ++i) {
+                void* tag = events[i].data.ptr;
+                if (tag == &listener) {
+                    if (!stopping) accept();
+                } else if (tag == &loop.Wake) {
+                    std::uint64_t ignored;
+                    [[maybe_unused]] auto got = read(loop.Wake, &ignored, sizeof(ignored));
+                } else {
+                    auto& conn = *static_cast<Connection*>(tag);
+                    if (events[i].events & EPOLLOUT) flush(conn);
+                    if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) {
+                        if (conn.Writing && !(events[i].events & EPOLLIN)) conn.Dead = true;
+                        else if (!conn.Writing) receive(conn);
+                    }
+                    queue(conn);
+                }
+            }
+
+            loop.owners.clear();
+            for (Connection* conn : loop.touched)
+                if (!conn->Dead && !conn->Writing && !conn->Draining) parse(*conn);
+            if (!loop.owners.empty()) {
+                try {
+                    handler.HandleBatch(std::span<HttpExchange>(loop.exchanges.data(), loop.owners.size()), loop.Index);
+                } catch (const std::exception& error) {
+                    ServerLog::Exception(std::string("request batch failed: ") + error.what());
+                    for (std::size_t i = 0; i < loop.owners.size(); ++i) {
+                        loop.exchanges[i].Response.Status = 500;
+                        loop.exchanges[i].Response.Body = R"({"error":"internal error"})";
+                        loop.exchanges[i].Response.Headers.clear();
+                    }
+                }
+            }
+            for (std::size_t i = 0; i < loop.owners.size(); ++i) {
+                Connection& conn = *loop.owners[i].Conn;
+                AppendResponse(conn.Out, loop.exchanges[i].Response, !loop.owners[i].KeepAlive);
+                conn.Deadline = now + limits.IdleTimeout;
+            }
+            for (Connection* conn : loop.touched) {
+                conn->Queued = false;
+                if (conn->Dead) continue;
+                if (conn->FailStatus != 0) {
+                    HttpResponse failure;
+                    failure.Status = conn->FailStatus;
+                    failure.Body = std::string(R"({"error":")") + std::string(conn->FailMessage) + "\"}";
+                    AppendResponse(conn->Out, failure, true);
+                    conn->FailStatus = 0;
+                }
+                if (conn->PeerClosed && !conn->Draining) conn->CloseAfterWrite = true;
+                if (stopping && idle(*conn) && conn->HeaderEnd == 0) conn->CloseAfterWrite = true;
+                flush(*conn);
+                if (conn->CloseAfterWrite && !conn->Writing && !conn->Draining) conn->Dead = true;
+                // Complete requests still buffered (over the per-turn share) go on next turn.
+                if (!conn->Dead && !conn->Writing && !conn->Draining && conn->In.size() > conn->InStart &&
+                    conn->HeaderEnd == 0 && conn->Searched == 0 && !conn->PeerClosed)
+                    loop.carried.push_back(conn);
+            }
+            loop.touched.clear();
+
+            if (now >= nextSweep) {
+                nextSweep = now + std::chrono::seconds(1);
+                for (auto& [fd, conn] : loop.connections)
+                    if (now >= conn->Deadline) conn->Dead = true;
+                loop.carried.erase(std::remove_if(loop.carried.begin(), loop.carried.end(),
+                                                  [](Connection* conn) { return conn->Dead; }),
+                                   loop.carried.end());
+            }
+            bury();
+        }
+    };
+
+    std::vector<std::thread> threads;
+    auto guarded = [this, &serve](Loop& loop) {
+        try {
+            serve(loop);
+        } catch (const std::exception& error) {
+            ServerLog::Exception(std::string("event loop failed: ") + error.what());
+            Stop();
+        }
+    };
+    for (int i = 1; i < loopCount; ++i) threads.emplace_back([&guarded, this, i] { guarded(*loops[i]); });
+    guarded(*loops[0]);
+    for (auto& thread : threads) thread.join();
+}
+
+}  // namespace Gamed

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Gamed {
+
+// One parsed request. The views point into the connection's buffer and hold only while its batch runs.
+struct HttpRequest {
+    std::string_view Method;
+    std::string_view Path;  // percent-decoded
+    std::string_view Query;
+    std::string_view Authorization;
+    std::string_view Body;
+
+    // The decoded value of a query parameter, or nothing when it is absent.
+    std::optional<std::string> Param(std::string_view name) const;
+};
+
+struct HttpResponse {
+    int Status = 200;
+    std::string Body;
+    // Headers besides Content-Type, Content-Length and Connection.
+    std::vector<std::pair<std::string_view, std::string>> Headers;
+};
+
+struct HttpExchange {
+    HttpRequest Request;
+    HttpResponse Response;
+    std::string DecodedPath;  // storage for Request.Path when the target had escapes
+};
+
+// Answers a batch of requests; the responses go out in order once it returns.
+class IHttpBatchHandler {
+public:
+    virtual ~IHttpBatchHandler() = default;
+    // Called on loop thread `loop`, never on two threads with the same loop index at once.
+    virtual void HandleBatch(std::span<HttpExchange> batch, int loop) = 0;
+};
+
+struct HttpLimits {
+    std::size_t MaxBodyBytes = 5 * 1024 * 1024;
+    std::size_t MaxHeaderBytes = 16 * 1024;
+    std::size_t MaxConnections = 10'000;
+    // A connection with no complete request in this long is closed.
+    std::chrono::milliseconds IdleTimeout{5000};
+    // Requests taken from one connection in one turn of its loop.
+    std::size_t MaxPipelined = 16;
+};
+
+// HTTP/1.1 with keep-alive on non-blocking sockets, one epoll loop per thread sharing one listener.
+// Bodies need Content-Length; errors the HTTP layer finds itself get {"error": …} and close the connection.
+//
+// Implemented: keep-alive, pipelined requests, Expect: 100-continue, bounded headers and bodies, idle timeouts.
+// Missing: chunked request bodies (refused), TLS (run behind a terminating proxy), response compression.
+class HttpServer {
+public:
+    HttpServer(IHttpBatchHandler& handler, HttpLimits limits, int loops);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Port 0 picks a free one; returns the port bound. Throws when the address cannot be bound.
+    int Bind(const std::string& host, int port);
+    // Serves on `loops` threads (this one among them) until Stop, then lets busy connections finish.
+    void Run();
+    // Safe from any thread, and twice.
+    void Stop();
+
+    struct Loop;
+
+private:
+    IHttpBatchHandler& handler;
+    HttpLimits limits;
+    int loopCount;
+    int listener = -1;
+    std::atomic<bool> stopping = false;
+    std::atomic<std::size_t> open = 0;
+    std::vector<std::unique_ptr<Loop>> loops;
+};
+
+}  // namespace Gamed
