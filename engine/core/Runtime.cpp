@@ -63,11 +63,11 @@ void Runtime::LoadScene(int buildIndex) {
 }
 
 SceneLoad Runtime::LoadSceneAsync(int buildIndex) {
+    if (!sceneTable.count(buildIndex))
+        throw std::out_of_range("Scene with build index " + std::to_string(buildIndex) + " is not registered");
     SceneLoad load;
     load.state = std::make_shared<bool>(false);
     pendingLoadStates.push_back(load.state);
-    if (!sceneTable.count(buildIndex))
-        throw std::out_of_range("Scene with build index " + std::to_string(buildIndex) + " is not registered");
     pendingSceneLoad = buildIndex;
     if (!inFrame) ApplySceneLoad(buildIndex);
     return load;
