@@ -8,6 +8,6 @@ case "$kind" in
   sanitize) dir=build/sanitize; type=Sanitize ;;
   *) echo "build.sh: unknown build kind '$kind'" >&2; exit 2 ;;
 esac
-jobs=$(nproc)
+jobs=${BREV_JOBS:-$(nproc)}
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
 cmake --build "$dir" -j "$jobs"
