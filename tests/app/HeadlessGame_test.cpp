@@ -200,6 +200,32 @@ TEST_F(HeadlessGame, ASettingsFileWithoutReadPermissionGivesTheDefaults) {
     EXPECT_TRUE(std::filesystem::exists(data / "settings.data.bad"));
 }
 
+TEST_F(HeadlessGame, WithoutTheLeaderboardThePillarsRiseOnTimeTheAvatarWaitsOnTheLastPillarUntilAPlaceArrives) {
+    auto riseFrame = [](const GameRun& run) {
+        auto rises = run.Messages("PlayPillarsStartAnimationMessage");
+        return rises.size() == 1 ? rises[0]["frame"].get<int>() : -1;
+    };
+    data = folder.Path() / "online";
+    GameRun online = Play(R"({"frames": 420})");
+    data = folder.Path() / "offline";
+    GameRun offline = Play(R"({"frames": 420, "gameService": {"silentSignIn": ["fail"]}})");
+    ASSERT_EQ(offline.exitCode, 0) << offline.stderrText;
+    EXPECT_TRUE(offline.Logs("exception").empty()) << offline.Logs("exception").front();
+    EXPECT_NEAR(riseFrame(offline), riseFrame(online), 3) << "the start does not wait for the failing service";
+    EXPECT_EQ(offline.Messages("PlayStartUiAnimationMessage").size(), 1u);
+    EXPECT_EQ(offline.End()["PlayerScore"], nullptr);
+    EXPECT_EQ(offline.End()["pillars"], json::array({0, 0, 0, 0, 0, 0, 0})) << "no place shown";
+    EXPECT_EQ(offline.End()["avatarPillar"], 6);
+
+    // The service answers the third try, a few seconds into play: the row fills in.
+    data = folder.Path() / "later";
+    GameRun later = Play(R"({"frames": 900, "gameService": {"silentSignIn": ["fail", "fail", "ok"]}})");
+    ASSERT_EQ(later.exitCode, 0) << later.stderrText;
+    EXPECT_TRUE(later.Logs("exception").empty()) << later.Logs("exception").front();
+    EXPECT_EQ(later.End()["pillars"], json::array({1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(later.End()["avatarPillar"], 0);
+}
+
 TEST_F(HeadlessGame, AnInvalidScenarioExitsTwoWithOneLine) {
     GameRun run = Play(R"({"frames": "many"})");
     EXPECT_EQ(run.exitCode, 2);

@@ -328,25 +328,35 @@ TEST_F(PlaceChangeTest, APlaceChangeBeforeTheAvatarExistsRelabelsWarnsAndTheAvat
     EXPECT_TRUE(Lines(Engine::LogLevel::Exception).empty());
 }
 
-TEST_F(PlaceChangeTest, WithoutAScoreRecordThePillarsRiseUnlabelledAndLabelsAndAvatarFollowTheFirstKnownPlace) {
+class FirstPlaceTest : public PlaceChangeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FirstPlaceTest, WithoutAScoreRecordTheAvatarWaitsOnTheLastPillarAndLabelsAndAvatarFollowTheFirstKnownPlace) {
+    const int firstPlace = GetParam();
     Build();
     Send(Messages::PlayPillarsStartAnimationMessage());
     ASSERT_TRUE(RunUntil([&] { return ui.count > 0; }, 400));
     h.Frames(10);
     EXPECT_EQ(ui.count, 1); // the interface opens all the same
-    EXPECT_EQ(container->Player(), nullptr);
+    PlayerEntity* avatar = container->Player();
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(container->PlayerPillarIndex(), 6u);
+    EXPECT_EQ(avatar->modelTransform->LocalScale(), Engine::Vector3::One()) << "grown, as on a known place";
     EXPECT_EQ(Labels(), std::vector<std::string>(7, "-"));
     for (std::size_t i = 0; i < 7; ++i) EXPECT_NEAR(Height(i), 10.0f * static_cast<float>(7 - i) / 7.0f, 1e-4f);
     EXPECT_EQ(Lines(Engine::LogLevel::Warning).size(), 1u);
 
-    // A later refresh stores the first place without announcing it.
-    SetPlace(12);
+    // A later refresh stores the first place without announcing it: the labels appear and the
+    // avatar teleports to its pillar.
+    SetPlace(firstPlace);
     h.Frames(100);
-    ASSERT_NE(container->Player(), nullptr);
-    EXPECT_EQ(container->PlayerPillarIndex(), 3u);
-    EXPECT_EQ(Labels(), Range(9, 7));
+    EXPECT_EQ(container->Player(), avatar);
+    EXPECT_EQ(container->PlayerPillarIndex(), firstPlace < 5 ? firstPlace - 1u : 3u);
+    EXPECT_EQ(Labels(), Range(firstPlace < 5 ? 1 : firstPlace - 3, 7));
+    EXPECT_FALSE(avatar->spawnParticleSystem->IsPlaying());
     EXPECT_TRUE(Lines(Engine::LogLevel::Exception).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, FirstPlaceTest, ::testing::Values(12, 2, 7));
 
 TEST_F(PlaceChangeTest, APlaceChangeWithoutAScoreRecordLabelsTheMessagesNewPlace) {
     Build();
