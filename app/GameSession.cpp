@@ -74,7 +74,7 @@ void GameSession::Stop() {
     // Scene objects first (they leave the hub), then the services, then the runtime itself.
     runtime->DestroyAllObjects();
     Assets::Common::Scripts::Systems::DiContainer::Clear();
-    Assets::Common::Scripts::Components::UndDestroyableComponent::ForgetInstances();
+        Assets::Common::Scripts::Components::UndDestroyableComponent::ForgetInstances();
     Sdk::Ads::AdsPlatform::Deactivate();
     Sdk::GameServices::GameServicesPlatform::Deactivate();
     runtime.reset();
