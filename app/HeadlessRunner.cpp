@@ -63,7 +63,7 @@ json EndSummary(Engine::Runtime& runtime) {
     if (DiContainer::IsRegistered<Assets::Scripts::Managers::ModalManager>()) {
         for (auto* modal : DiContainer::Resolve<Assets::Scripts::Managers::ModalManager>().OpenedModals())
             if (auto* window = dynamic_cast<Assets::Scripts::Components::GlimmerackBaseModal*>(modal))
-                modals.push_back(ModalTypeName(static_cast<int>(window->ModalType)));
+                modals.push_back(ModalTypeName(window->ModalType));
     }
     end["openModals"] = modals;
     json music = nullptr;

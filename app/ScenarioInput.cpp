@@ -40,14 +40,6 @@ std::optional<Engine::Vector2> ScreenCentreOf(Engine::Runtime& runtime, const st
     return Engine::Vector2{p.x, p.y};
 }
 
-Engine::TouchPhase PhaseOf(const std::string& phase) {
-    if (phase == "moved") return Engine::TouchPhase::Moved;
-    if (phase == "stationary") return Engine::TouchPhase::Stationary;
-    if (phase == "ended") return Engine::TouchPhase::Ended;
-    if (phase == "cancelled") return Engine::TouchPhase::Canceled;
-    return Engine::TouchPhase::Began;
-}
-
 } // namespace
 
 void ScenarioInput::Poll(std::uint64_t frame, Engine::Input& input) {
@@ -59,7 +51,7 @@ void ScenarioInput::Poll(std::uint64_t frame, Engine::Input& input) {
         switch (event.kind) {
         case HeadlessScenario::InputKind::Key: input.PressBackKey(); break;
         case HeadlessScenario::InputKind::Touch:
-            input.AddTouch({event.finger, {event.x, event.y}, PhaseOf(event.phase)});
+            input.AddTouch({event.finger, {event.x, event.y}, event.phase});
             break;
         case HeadlessScenario::InputKind::Tap:
             if (auto at = ScreenCentreOf(runtime, event.target)) {
