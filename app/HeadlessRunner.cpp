@@ -119,30 +119,38 @@ int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario
             trace->SetClock(clock.frameIndex, clock.gameTime);
         });
     }
-    ScenarioInput::ApplyServiceFaults(scenario, session->GameServices());
+    int status = 0;
+    try {
+        ScenarioInput::ApplyServiceFaults(scenario, session->GameServices());
+    } catch (const std::exception& e) {
+        // A player the backend refuses (a name too long for it): the scenario is at fault.
+        std::fprintf(stderr, "brevantolmirade: invalid scenario: %s\n", e.what());
+        status = 2;
+    }
     std::optional<ScenarioInput> input;
     platform.SetInputScript([&input](std::uint64_t frame, Engine::Input& in) {
         if (input) input->Poll(frame, in);
     });
 
-    int status = 0;
-    try {
-        Engine::Runtime& runtime = session->Start(platform);
-        input.emplace(runtime, scenario);
-        if (trace) {
-            DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>().SetObserver(
-                [&trace](const Assets::Common::Scripts::Messaging::IHubMessage& message) {
-                    trace->Message(message.GetClassName(), MessageFields(message));
-                });
+    if (status == 0) {
+        try {
+            Engine::Runtime& runtime = session->Start(platform);
+            input.emplace(runtime, scenario);
+            if (trace) {
+                DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>().SetObserver(
+                    [&trace](const Assets::Common::Scripts::Messaging::IHubMessage& message) {
+                        trace->Message(message.GetClassName(), MessageFields(message));
+                    });
+            }
+            const std::uint64_t frames = scenario.frames.value_or(DefaultFrames);
+            for (std::uint64_t i = 0; i < frames; ++i) session->Frame();
+            session->WaitForSaves();
+            if (trace) trace->End(EndSummary(runtime));
+        } catch (const std::exception& e) {
+            Engine::Log::Exception(e.what());
+            std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
+            status = 1;
         }
-        const std::uint64_t frames = scenario.frames.value_or(DefaultFrames);
-        for (std::uint64_t i = 0; i < frames; ++i) session->Frame();
-        session->WaitForSaves();
-        if (trace) trace->End(EndSummary(runtime));
-    } catch (const std::exception& e) {
-        Engine::Log::Exception(e.what());
-        std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
-        status = 1;
     }
     if (trace) {
         // The end line stays the last one.

@@ -75,6 +75,16 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
         std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
         return 2;
     }
+    // Faults and made-up neighbours are for a board of this machine's own, never a shared one.
+    if (session->GameServices().HasLocalBoard()) {
+        try {
+            if (recording) ScenarioInput::ApplyServiceFaults(scenario, session->GameServices());
+            else ScenarioInput::SeedNeighbours(session->GameServices());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "brevantolmirade: invalid scenario: %s\n", e.what());
+            return 2;
+        }
+    }
 
     Engine::SdlPlatform::Options windowOptions;
     windowOptions.title = WindowTitle;
@@ -99,11 +109,6 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
         Engine::Log::Warning(std::string(e.what()) + "; the game plays silent");
     }
 
-    // Faults and made-up neighbours are for a board of this machine's own, never a shared one.
-    if (session->GameServices().HasLocalBoard()) {
-        if (recording) ScenarioInput::ApplyServiceFaults(scenario, session->GameServices());
-        else ScenarioInput::SeedNeighbours(session->GameServices());
-    }
     HouseAdScreens adScreens(session->Ads());
     renderer->AddOverlay(adScreens);
     std::optional<ScenarioInput> scripted;
