@@ -1,4 +1,5 @@
 #include "server/LocalGameService.h"
+#include "server/ServerConfig.h"
 #include "server/SessionTokens.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ using GamedTest::Reply;
 using GamedTest::SignIn;
 using nlohmann::json;
 
-constexpr const char* Board = "/v1/leaderboards/CgkIpillars/";
+// The game's own board, the one board the default configuration serves.
+constexpr const char* Board = "/v1/leaderboards/" BREVANTOLMIRADE_LEADERBOARD_ID "/";
 
 #define REQUIRE_SERVICE()                                                                   \
     if (!LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing"
@@ -166,7 +168,7 @@ TEST(GameService, NoOrBadTokenIs401AndSomeoneElsesDataIs403) {
                   .Status,
               403);
     EXPECT_EQ(Call(*client, "GET", bobs + "/saves/slot", ann.Token).Status, 403);
-    EXPECT_EQ(Call(*client, "POST", bobs + "/leaderboards/CgkIpillars/scores", ann.Token,
+    EXPECT_EQ(Call(*client, "POST", bobs + "/leaderboards/" BREVANTOLMIRADE_LEADERBOARD_ID "/scores", ann.Token,
                    {{"value", 2}, {"submissionId", "s"}})
                   .Status,
               403);
@@ -270,7 +272,7 @@ TEST(GameService, TwoDevicesCommittingOneSaveKeepTheLongestPlayed) {
 
 TEST(GameService, LimitsRequestsBodiesAndBoards) {
     REQUIRE_SERVICE();
-    LocalGameService service(R"({"requestsPerMinute": 5, "maxBodyBytes": 2048, "boards": {"CgkIpillars": {}}})");
+    LocalGameService service(R"({"requestsPerMinute": 5, "maxBodyBytes": 2048, "boards": {")" BREVANTOLMIRADE_LEADERBOARD_ID R"(": {}}})");
     auto client = service.Client();
     Player ann = SignIn(*client, "device-ann", "Ann");
 
