@@ -744,7 +744,7 @@ void HttpServer::Run() {
             }
             loop.touched.clear();
 
-            bool stopDue = stopping && now >= loop.StopDeadline;
+            bool stopDue = loop.StopStarted && now >= loop.StopDeadline;
             if (now >= nextSweep || stopDue) {
                 nextSweep = now + std::chrono::milliseconds(SweepMs);
                 for (auto& [fd, conn] : loop.connections)
