@@ -45,7 +45,7 @@ struct ServerConfig {
     std::size_t BodyMemoryBytes = 256 * 1024 * 1024;
     std::int64_t IdleTimeoutMs = 5000;
     std::int64_t HeaderTimeoutMs = 10'000;
-    // 128 kbit/s, below any mobile uplink still in use: a full 5 MiB body has 320 s.
+    // 128 kbit/s, below any mobile uplink still in use: a full 5 MiB body has 325 s.
     std::size_t MinBodyBytesPerSecond = 16 * 1024;
     std::int64_t StopGraceMs = 3000;
 
