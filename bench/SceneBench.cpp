@@ -20,7 +20,7 @@ class SceneRun {
 public:
     SceneRun()
         : dataDir(std::filesystem::temp_directory_path() / ("brev-bench-" + std::to_string(std::random_device{}()))),
-          platform(1.0f / 60.0f, dataDir, 10), session(Options(dataDir)) {
+          platform(1.0f / 60.0f, dataDir), session(Options(dataDir)) {
         Engine::Log::SetStderrEnabled(false);
     }
     ~SceneRun() {

@@ -52,7 +52,7 @@ TEST(GameSession, PlaysToTheOpenInterfaceAndStopsSoCleanlyThatASecondSessionPlay
     const auto data = folder.Path() / "data"; // made by the session
     for (int run = 0; run < 2; ++run) {
         GameSession session(In(data));
-        Engine::NullPlatform platform(1.0f / 60.0f, data, 10);
+        Engine::NullPlatform platform(1.0f / 60.0f, data);
         int hookFrames = 0;
         session.OnFrameStart([&] { ++hookFrames; });
         session.Start(platform);
