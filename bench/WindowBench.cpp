@@ -10,8 +10,9 @@
 #include "common/core/IMessagingSubscriber.h"
 #include "common/core/MessagingHub.h"
 #include "common/core/UndDestroyableComponent.h"
+#include "engine/backend/gles/GlesRenderer.h"
+#include "engine/backend/sdl/SdlGlSurface.h"
 #include "engine/backend/sdl/SdlPlatform.h"
-#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/WorkerPool.h"
@@ -44,7 +45,8 @@ public:
         options.dataPath = dataDir;
         options.fixedDeltaTime = 1.0f / 60.0f;
         platform = std::make_unique<Engine::SdlPlatform>(options);
-        renderer = std::make_unique<Engine::SdlRenderer>(*platform, Engine::SdlRenderer::Options{false});
+        surface = std::make_unique<Engine::SdlGlSurface>(*platform, false);
+        renderer = std::make_unique<Engine::GlesRenderer>(*surface);
         runtime = std::make_unique<Engine::Runtime>(*platform, renderer.get());
         runtime->GetResources().SetAssetRoot(App::AssetFolder());
         services = std::make_shared<Sdk::GameServices::EmbeddedGameServices>(dataDir, "Bench");
@@ -72,6 +74,7 @@ public:
         Sdk::GameServices::GameServicesPlatform::Deactivate();
         runtime.reset();
         renderer.reset();
+        surface.reset();
         platform.reset();
         std::error_code ignored;
         std::filesystem::remove_all(dataDir, ignored);
@@ -87,7 +90,8 @@ public:
     bool Waving() const { return waving; }
     std::filesystem::path dataDir;
     std::unique_ptr<Engine::SdlPlatform> platform;
-    std::unique_ptr<Engine::SdlRenderer> renderer;
+    std::unique_ptr<Engine::SdlGlSurface> surface;
+    std::unique_ptr<Engine::GlesRenderer> renderer;
     std::unique_ptr<Engine::Runtime> runtime;
     std::shared_ptr<Sdk::GameServices::EmbeddedGameServices> services;
     std::shared_ptr<Sdk::Ads::HouseAdsSdk> ads;
