@@ -1,7 +1,6 @@
 #include "engine/backend/gles/GlesRenderer.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
