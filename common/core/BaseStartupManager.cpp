@@ -81,6 +81,15 @@ Coroutines::BuilderPtr BaseStartupManager::InitializeComponents() {
     return builder;
 }
 
+void BaseStartupManager::OnSceneCopyArrived(UndDestroyableComponent& sceneCopy) {
+    // The copy is of this exact type: the persistence check compares dynamic types.
+    AdoptScene(static_cast<BaseStartupManager&>(sceneCopy));
+}
+
+void BaseStartupManager::AdoptScene(BaseStartupManager& sceneCopy) {
+    splashScreenComponent = sceneCopy.splashScreenComponent;
+}
+
 void BaseStartupManager::OnUpdate() {
     if (tickSystem) tickSystem->Tick();
 }

@@ -36,7 +36,8 @@ namespace Assets::Common::Scripts::Components {
 class SplashScreenComponent;
 
 // The host object: persistent, builds and registers the shared services when created, steps the
-// tick system every frame, and hosts every routine chain of the game.
+// tick system every frame, and hosts every routine chain of the game. It and the services it owns
+// outlive a scene load; what the new scene owns replaces the old scene's registrations.
 class BaseStartupManager : public UndDestroyableComponent {
 public:
     // Scene configuration.
@@ -61,6 +62,7 @@ protected:
     void OnCreate() override;
     // Steps the tick system once, when it exists.
     void OnUpdate() override;
+    void OnSceneCopyArrived(UndDestroyableComponent& sceneCopy) final;
 
     // The host's own creation step: shows the splash screen.
     virtual void OnHostCreated();
@@ -73,6 +75,11 @@ protected:
     virtual void RegisterDependencies();
     // Hands the advertising manager its policy and registers it.
     virtual void SetUpAdvertising();
+    // After a scene load, with the new scene's copy of the host (about to destroy itself): takes
+    // the copy's references into the new scene (base part: the splash screen); the references into
+    // the host's own object (music player, advertising manager) stay this host's. The composition
+    // root extends it to re-register what the new scene owns.
+    virtual void AdoptScene(BaseStartupManager& sceneCopy);
 
     Systems::TickSystem* tickSystem = nullptr;
     Messaging::MessagingHub* messagingHub = nullptr;

@@ -83,6 +83,13 @@ public:
 
     const std::vector<Components::BaseModalComponent*>& OpenedModals() const { return openedModals; }
 
+    // The open windows went with the scene that held them (a scene load): forgets them without
+    // touching them, and places later windows under `newContainer`.
+    void ForgetWindows(Engine::Transform* newContainer) {
+        openedModals.clear();
+        container = newContainer;
+    }
+
 protected:
     // The subclass passes its complete list of message names, so the hub sees them at subscription.
     BaseModalManager(Coroutines::CoroutineFactory& factory, Messaging::MessagingHub& hub,

@@ -75,6 +75,11 @@ void ModalManager::OpenModalByType(ModalTypes type, std::function<void()> succes
     }
 }
 
+void ModalManager::Rebind(Contexts::ResourceContext& newResourceContext) {
+    resourceContext = &newResourceContext;
+    ForgetWindows(newResourceContext.ModalsSubContext.Parent);
+}
+
 void ModalManager::CloseOpenedMenuByType(ModalTypes type) {
     for (Common::Scripts::Components::BaseModalComponent* open : openedModals)
         if (static_cast<GlimmerackBaseModal*>(open)->ModalType == type) {

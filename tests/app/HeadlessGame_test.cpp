@@ -227,6 +227,44 @@ TEST_F(HeadlessGame, WithoutTheLeaderboardThePillarsRiseOnTimeTheAvatarWaitsOnTh
     EXPECT_EQ(later.End()["avatarPillar"], 0);
 }
 
+TEST_F(HeadlessGame, AfterASceneReloadTheGamePlaysOnWhereverTheStartHadCome) {
+    struct Case {
+        const char* name;
+        const char* scenario;
+        std::size_t interfaceOpenings;
+    };
+    const std::vector<Case> cases = {
+        // In play, with the settings window open: the back key after the reload finds no window of
+        // the old scene; then a window opens and closes on the back key, and an ad is watched.
+        {"in play", R"({"frames": 1300, "input": [{"frame": 400, "tap": "OptionsButton"},
+            {"frame": 460, "scene": "reload"}, {"frame": 470, "key": "back"},
+            {"frame": 850, "tap": "OptionsButton"}, {"frame": 910, "key": "back"},
+            {"frame": 960, "tap": "WatchButton"}]})", 2},
+        // The sign-in window went with the old scene: the sign-in is tried again.
+        {"with the sign-in window up", R"({"frames": 1100, "gameService": {"signIn": ["fail", "ok"]},
+            "input": [{"frame": 100, "scene": "reload"}, {"frame": 700, "tap": "WatchButton"}]})", 1},
+        // Signed in, the state and the place still on their way.
+        {"while loading", R"({"frames": 1100, "gameService": {"latencyFrames": 40},
+            "input": [{"frame": 150, "scene": "reload"}, {"frame": 700, "tap": "WatchButton"}]})", 1},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        data = folder.Path() / ("data" + std::to_string(index++));
+        GameRun run = Play(c.scenario);
+        ASSERT_EQ(run.exitCode, 0) << c.name << run.stderrText;
+        EXPECT_TRUE(run.Logs("exception").empty()) << c.name << ": " << run.Logs("exception").front();
+        for (const auto& line : run.Logs("warning"))
+            EXPECT_EQ(line.find("LoadingScreen"), std::string::npos) << c.name << ": " << line;
+        EXPECT_EQ(run.Messages("PlayStartUiAnimationMessage").size(), c.interfaceOpenings) << c.name;
+        const json& end = run.End();
+        EXPECT_EQ(end["openModals"], json::array()) << c.name;
+        EXPECT_EQ(end["AdsWatchedCount"], 2) << c.name;
+        EXPECT_EQ(end["pillars"], json::array({1, 2, 3, 4, 5, 6, 7})) << c.name;
+        EXPECT_EQ(end["avatarPillar"], 0) << c.name;
+        EXPECT_EQ(end["music"]["playing"], true) << c.name;
+    }
+}
+
 TEST_F(HeadlessGame, AnInvalidScenarioExitsTwoWithOneLine) {
     // The second is well-formed, but its player's name is longer than the game service takes.
     const std::pair<std::string, std::string> cases[] = {
