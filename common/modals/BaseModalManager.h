@@ -84,10 +84,11 @@ public:
     const std::vector<Components::BaseModalComponent*>& OpenedModals() const { return openedModals; }
 
     // The open windows went with the scene that held them (a scene load): forgets them without
-    // touching them, and places later windows under `newContainer`.
-    void ForgetWindows(Engine::Transform* newContainer) {
+    // touching them; later windows go under `newContainer`, their chains on the new scene's factory.
+    void ForgetWindows(Engine::Transform* newContainer, Coroutines::CoroutineFactory& newFactory) {
         openedModals.clear();
         container = newContainer;
+        coroutineFactory = &newFactory;
     }
 
 protected:

@@ -41,8 +41,9 @@ void StartupManagerComponent::RegisterDependencies() {
     baseGameSettings = settingsManager.Load().get(); // the registry keeps the record alive
 
     RegisterSceneObjects(false);
-    auto& modalManager = DiContainer::RegisterInstance(
-        std::make_shared<Managers::ModalManager>(*resourceContext, *coroutineFactory, *messagingHub));
+    // Windows belong to the scene: their chains run on its factory and end with it.
+    auto& modalManager = DiContainer::RegisterInstance(std::make_shared<Managers::ModalManager>(
+        *resourceContext, DiContainer::Resolve<Common::Scripts::Coroutines::CoroutineFactory>(), *messagingHub));
     backButtonSystem->Listeners.push_back(&modalManager);
 }
 
@@ -61,7 +62,8 @@ void StartupManagerComponent::AdoptScene(Common::Scripts::Components::BaseStartu
     BaseStartupManager::AdoptScene(sceneCopy);
     resourceContext = static_cast<StartupManagerComponent&>(sceneCopy).resourceContext;
     RegisterSceneObjects(true);
-    DiContainer::Resolve<Managers::ModalManager>().Rebind(*resourceContext);
+    DiContainer::Resolve<Managers::ModalManager>().Rebind(
+        *resourceContext, DiContainer::Resolve<Common::Scripts::Coroutines::CoroutineFactory>());
 
     switch (phase) {
     case Phase::SigningIn:

@@ -75,9 +75,10 @@ void ModalManager::OpenModalByType(ModalTypes type, std::function<void()> succes
     }
 }
 
-void ModalManager::Rebind(Contexts::ResourceContext& newResourceContext) {
+void ModalManager::Rebind(Contexts::ResourceContext& newResourceContext,
+                          Common::Scripts::Coroutines::CoroutineFactory& newFactory) {
     resourceContext = &newResourceContext;
-    ForgetWindows(newResourceContext.ModalsSubContext.Parent);
+    ForgetWindows(newResourceContext.ModalsSubContext.Parent, newFactory);
 }
 
 void ModalManager::CloseOpenedMenuByType(ModalTypes type) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -262,6 +263,29 @@ TEST_F(HeadlessGame, AfterASceneReloadTheGamePlaysOnWhereverTheStartHadCome) {
         EXPECT_EQ(end["pillars"], json::array({1, 2, 3, 4, 5, 6, 7})) << c.name;
         EXPECT_EQ(end["avatarPillar"], 0) << c.name;
         EXPECT_EQ(end["music"]["playing"], true) << c.name;
+    }
+}
+
+TEST_F(HeadlessGame, AReloadInTheMiddleOfAnAnimationOrAVideoLeavesNoChainStepping) {
+    // The old scene's chains (the splash fade, the rise, the avatar's growth, the watch button's
+    // press) end with it; a video under way still pays its reward. The sanitizer tree sees any
+    // step into a destroyed object.
+    struct Case {
+        const char* name;
+        int reloadFrame;
+    };
+    int index = 0;
+    for (const Case& c : {Case{"the splash fading", 62}, Case{"the pillars rising", 250},
+                          Case{"the avatar growing", 352}, Case{"a video playing", 480}}) {
+        data = folder.Path() / ("data" + std::to_string(index++));
+        json input = json::array({{{"frame", 399}, {"tap", "WatchButton"}}, {{"frame", 700}, {"tap", "WatchButton"}}});
+        input.push_back({{"frame", c.reloadFrame}, {"scene", "reload"}});
+        std::sort(input.begin(), input.end(), [](const json& a, const json& b) { return a["frame"] < b["frame"]; });
+        GameRun run = Play(json{{"frames", 1000}, {"input", input}}.dump());
+        ASSERT_EQ(run.exitCode, 0) << c.name << run.stderrText;
+        EXPECT_TRUE(run.Logs("exception").empty()) << c.name << ": " << run.Logs("exception").front();
+        EXPECT_EQ(run.End()["AdsWatchedCount"], 4) << c.name;
+        EXPECT_EQ(run.End()["avatarPillar"], 0) << c.name;
     }
 }
 
