@@ -12,7 +12,9 @@ void TraceWriter::Write(nlohmann::json line) {
     line["frame"] = currentFrame;
     line["time"] = currentTime;
     // Replacement characters instead of a failure for log text that is not valid UTF-8.
-    out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (sink) sink(text);
+    else out << text << '\n';
 }
 
 void TraceWriter::Message(std::string_view className, const nlohmann::json& fields) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace App {
@@ -13,7 +15,11 @@ namespace App {
 // game time at which it happened.
 class TraceWriter {
 public:
+    // Each line's JSON text, without its newline (the page writes them to the console).
+    using LineSink = std::function<void(const std::string& line)>;
+
     explicit TraceWriter(const std::filesystem::path& file);
+    explicit TraceWriter(LineSink sink) : sink(std::move(sink)) {}
 
     void SetClock(std::uint64_t frame, double gameTime) {
         currentFrame = frame;
@@ -30,6 +36,7 @@ private:
     void Write(nlohmann::json line);
 
     std::ofstream out;
+    LineSink sink;
     std::uint64_t currentFrame = 0;
     double currentTime = 0;
 };

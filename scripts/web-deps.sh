@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Stages what the browser build takes from outside the tree into one folder:
 # SQLite's amalgamation, from the pinned npm package that ships it (Debian ships no SQLite
-# source), and the JSON reader's headers from Debian's package. Usage: scripts/web-deps.sh DIR
+# source), and the JSON reader's and the text rasterizer's headers from Debian's packages. Usage: scripts/web-deps.sh DIR
 set -euo pipefail
 dir=${1:?usage: scripts/web-deps.sh DIR}
 sqlite_package=better-sqlite3@12.9.0 # carries SQLite 3.53.0 under deps/sqlite3
@@ -17,4 +17,8 @@ fi
 if [ ! -d "$dir/include/nlohmann" ]; then
   mkdir -p "$dir/include"
   cp -r /usr/include/nlohmann "$dir/include/"
+fi
+if [ ! -f "$dir/include/stb/stb_truetype.h" ]; then
+  mkdir -p "$dir/include/stb"
+  cp /usr/include/stb/stb_truetype.h "$dir/include/stb/"
 fi

@@ -66,7 +66,10 @@ void AtomicFile::Commit(const std::filesystem::path& temporary, const std::files
         ::fsync(dir);
         ::close(dir);
     }
+    if (commitObserver) commitObserver(path);
 }
+
+void AtomicFile::SetCommitObserver(CommitObserver observer) { commitObserver = std::move(observer); }
 
 void AtomicFile::Write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     Commit(WriteTemporary(path, bytes), path);

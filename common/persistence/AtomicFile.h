@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 
 namespace Assets::Common::Scripts::Helpers {
@@ -21,6 +22,15 @@ public:
     static void Commit(const std::filesystem::path& temporary, const std::filesystem::path& path);
 
     static std::filesystem::path TemporaryPath(const std::filesystem::path& path);
+
+    // Told of each file once it is in place, on the thread that committed it: where the folder
+    // is only a copy (the browser's IndexedDB), the driver writes the copy back then. Set it
+    // before any writes start; an empty function removes it.
+    using CommitObserver = std::function<void(const std::filesystem::path& path)>;
+    static void SetCommitObserver(CommitObserver observer);
+
+private:
+    static inline CommitObserver commitObserver;
 };
 
 } // namespace Assets::Common::Scripts::Helpers

@@ -1,12 +1,12 @@
 #include "engine/backend/sdl/SdlPlatform.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/Locale.h"
 #include "engine/input/Input.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 namespace Engine {
@@ -14,14 +14,6 @@ namespace Engine {
 namespace {
 [[noreturn]] void Fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + SDL_GetError()); }
 } // namespace
-
-int SdlPlatform::LanguageFromLocale(std::string_view locale) {
-    if (locale.size() >= 2 && std::tolower(static_cast<unsigned char>(locale[0])) == 'r' &&
-        std::tolower(static_cast<unsigned char>(locale[1])) == 'u' &&
-        (locale.size() == 2 || locale[2] == '_' || locale[2] == '-' || locale[2] == '.'))
-        return RussianLanguage;
-    return EnglishLanguage;
-}
 
 SdlPlatform::SdlPlatform(Options opts) : options(std::move(opts)), letterbox(options.aspectWidth, options.aspectHeight) {
     if (options.aspectWidth <= 0 || options.aspectHeight <= 0 || options.width <= 0 || options.height <= 0)

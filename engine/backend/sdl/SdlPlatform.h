@@ -11,7 +11,8 @@
 // of phones; keys other than the back key (the game reads no others).
 
 #include "engine/backend/gles/Letterbox.h"
-#include "engine/backend/sdl/TouchTracker.h"
+#include "engine/input/TouchTracker.h"
+#include "engine/core/Locale.h"
 #include "engine/core/Platform.h"
 
 #include <cstdint>
@@ -43,8 +44,6 @@ public:
         bool fullscreen = false;
     };
 
-    static constexpr int EnglishLanguage = 10;
-    static constexpr int RussianLanguage = 30;
     // A real frame is never counted as longer than this; a stall does not fast-forward the game.
     static constexpr float MaxDeltaTime = 0.25f;
 
@@ -78,9 +77,6 @@ public:
     const Letterbox& View() const { return letterbox; }
     // Re-reads the drawable size (the renderer calls it once its surface exists).
     void RefreshDrawableSize();
-
-    // "ru", "ru_RU", "ru-RU" → Russian; "en…" and everything else → English.
-    static int LanguageFromLocale(std::string_view locale);
 
 private:
     void Handle(const SDL_Event& event);

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <utility>
 
 using namespace Assets::Common::Scripts::Serialization;
 using Assets::Common::Scripts::Helpers::AtomicFile;
@@ -126,6 +128,28 @@ TEST_F(BinaryFileManagerTest, AWriteInterruptedBeforeTheRenameLeavesTheOldFileLo
     store.Flush();
     EXPECT_EQ(store.Load()->Text, "next");
     EXPECT_FALSE(std::filesystem::exists(AtomicFile::TemporaryPath(folder / "note.data")));
+}
+
+TEST_F(BinaryFileManagerTest, TheCommitObserverSeesEachSaveOnceItIsInPlace) {
+    // What the observer finds at the path when told: the browser copies the folder back then.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> seen;
+    AtomicFile::SetCommitObserver([&seen](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        seen.emplace_back(path.filename().string(), std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
+    });
+    BinaryFileManager<Note> store(folder, "note.data", pool);
+    store.Save({1, "first"});
+    store.Flush();
+    AtomicFile::WriteTemporary(folder / "note.data", Bytes({2, "not in place"}));
+    store.Save({3, "second"});
+    store.Flush();
+    // A save that cannot be put in place tells nothing.
+    std::filesystem::remove_all(folder);
+    EXPECT_THROW(AtomicFile::Write(folder / "note.data", Bytes({4, "lost"})), std::runtime_error);
+    AtomicFile::SetCommitObserver(nullptr);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(std::string("note.data"), Bytes({1, "first"})));
+    EXPECT_EQ(seen[1], std::make_pair(std::string("note.data"), Bytes({3, "second"})));
 }
 
 TEST_F(BinaryFileManagerTest, TheLastOfManyCloseSavesWins) {

@@ -1,4 +1,4 @@
-#include "engine/backend/sdl/TouchTracker.h"
+#include "engine/input/TouchTracker.h"
 
 #include <algorithm>
 

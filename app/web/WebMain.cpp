@@ -1,0 +1,319 @@
+// The game in a browser page. main() only boots: the data folder is loaded from IndexedDB (or,
+// with ?scenario=FILE, the scenario is fetched, relative to the page); then the session is driven
+// one frame per browser frame. A scenario run plays on the scenario's fixed clock in a fresh
+// in-memory folder, as the headless runner does, and writes its trace lines to the console.
+// window.brevantolmirade.state() gives the trace's end object at any moment; firstFrameMs is
+// performance.now() at the first frame shown.
+
+#include "app/EndSummary.h"
+#include "app/GameSession.h"
+#include "app/HeadlessScenario.h"
+#include "app/MessageFields.h"
+#include "app/ScenarioInput.h"
+#include "app/StartScene.h"
+#include "app/TraceWriter.h"
+#include "app/window/HouseAdScreens.h"
+#include "common/core/DiContainer.h"
+#include "common/core/MessagingHub.h"
+#include "common/persistence/AtomicFile.h"
+#include "engine/audio/IAudioDevice.h"
+#include "engine/backend/gles/GlesRenderer.h"
+#include "engine/backend/web/WebAudioDevice.h"
+#include "engine/backend/web/WebGlSurface.h"
+#include "engine/backend/web/WebPlatform.h"
+#include "engine/backend/web/WebStorage.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "sdk/gameservices/IGameServicesBackend.h"
+#include "tools/musicgen/Styles.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+// Reads the address, sets up window.brevantolmirade and, for a scenario run, fetches the file;
+// 1 when a scenario was asked for (its text arrives in brev_web_scenario), else 0.
+EM_JS(int, brev_web_boot, (), {
+    var api = window.brevantolmirade = window.brevantolmirade || {};
+    api.firstFrameMs = null;
+    api.done = false;
+    api.error = null;
+    api.state = function() { return JSON.parse(UTF8ToString(Module._brev_web_state())); };
+    var scenario = new URLSearchParams(location.search).get('scenario');
+    if (scenario === null) return 0;
+    var deliver = function(text, error) {
+        var a = text === null ? 0 : allocateUTF8(text);
+        var b = error === null ? 0 : allocateUTF8(error);
+        Module._brev_web_scenario(a, b);
+        if (a) _free(a);
+        if (b) _free(b);
+    };
+    fetch(new URL(scenario, location.href), {cache: 'no-store'}).then(function(response) {
+        if (!response.ok) throw new Error('HTTP ' + response.status);
+        return response.text();
+    }).then(function(text) { deliver(text, null); }, function(error) {
+        deliver(null, 'cannot read the scenario ' + scenario + ': ' + error.message);
+    });
+    return 1;
+});
+
+EM_JS(void, brev_web_console, (const char* line), { console.log(UTF8ToString(line)); });
+
+EM_JS(void, brev_web_failed, (const char* reason), {
+    var text = UTF8ToString(reason);
+    console.error('brevantolmirade: ' + text);
+    window.brevantolmirade.error = text;
+});
+
+EM_JS(void, brev_web_first_frame, (), {
+    if (window.brevantolmirade.firstFrameMs === null) window.brevantolmirade.firstFrameMs = performance.now();
+});
+
+EM_JS(void, brev_web_done, (), { window.brevantolmirade.done = true; });
+
+namespace App {
+
+namespace {
+
+using Assets::Common::Scripts::Messaging::MessagingHub;
+using Assets::Common::Scripts::Systems::DiContainer;
+
+constexpr const char* DataFolder = "/data";
+constexpr const char* ScenarioDataFolder = "/scenario-data";
+constexpr std::uint64_t DefaultScenarioFrames = 600;
+// The embedded board and the queued submissions are written by SQLite, not as whole files:
+// the folder is also written back this often while the game runs.
+constexpr double FlushIntervalSeconds = 2.0;
+
+// The music loops, made here as the build makes them for the desktop.
+std::vector<std::int16_t> RenderClip(const std::string& clipName) {
+    std::size_t index = 0;
+    for (const MusicTrack& track : MusicTracks) {
+        if (clipName == track.name) return MusicGen::Synth::Render(MusicGen::StyleForTrack(index), track.seconds);
+        ++index;
+    }
+    return {};
+}
+
+class WebGame {
+public:
+    // Without a scenario: the player's own game, on the data folder loaded from IndexedDB.
+    bool Begin(const HeadlessScenario* scenario);
+    void Tick();
+    std::string State() const;
+    void OnHidden();
+
+private:
+    void Finish();
+
+    std::optional<HeadlessScenario> script;
+    std::unique_ptr<TraceWriter> trace;
+    std::optional<GameSession> session;
+    std::unique_ptr<Engine::WebPlatform> platform;
+    std::unique_ptr<Engine::WebGlSurface> surface;
+    std::unique_ptr<Engine::GlesRenderer> renderer;
+    std::unique_ptr<Engine::WebAudioDevice> audio;
+    std::unique_ptr<HouseAdScreens> adScreens;
+    std::optional<ScenarioInput> scripted;
+    std::uint64_t frames = 0;
+    double lastFlush = 0;
+    bool stopped = false;
+};
+
+WebGame game;
+
+void Fail(const std::string& reason) { brev_web_failed(reason.c_str()); }
+
+bool WebGame::Begin(const HeadlessScenario* scenario) {
+    if (scenario) script = *scenario;
+    GameSession::Options options;
+    options.dataDir = script ? ScenarioDataFolder : DataFolder;
+    options.ads = ScenarioInput::AdOptions(script.value_or(HeadlessScenario{}), !script);
+    options.waitForRequests = script.has_value();
+    try {
+        session.emplace(std::move(options));
+    } catch (const SessionError& e) {
+        Fail(e.what());
+        return false;
+    }
+    if (script) {
+        trace = std::make_unique<TraceWriter>([](const std::string& line) { brev_web_console(line.c_str()); });
+        Engine::Log::SetStderrEnabled(false);
+        Engine::Log::AddObserver([this](Engine::LogLevel level, std::string_view text) {
+            if (trace) trace->Log(Engine::LogLevelName(level), text);
+        });
+        session->OnFrameStart([this] {
+            const Engine::Clock& clock = session->Runtime().GetClock();
+            if (trace) trace->SetClock(clock.frameIndex, clock.gameTime);
+        });
+    }
+    // Faults and made-up neighbours are for a board of the page's own, never a shared one.
+    if (session->GameServices().HasLocalBoard()) {
+        try {
+            if (script) ScenarioInput::ApplyServiceFaults(*script, session->GameServices());
+            else ScenarioInput::SeedNeighbours(session->GameServices());
+        } catch (const std::exception& e) {
+            Fail(std::string("invalid scenario: ") + e.what());
+            return false;
+        }
+    }
+
+    Engine::WebPlatform::Options platformOptions;
+    platformOptions.dataPath = script ? ScenarioDataFolder : DataFolder;
+    if (script) platformOptions.fixedDeltaTime = static_cast<float>(script->dt);
+    try {
+        platform = std::make_unique<Engine::WebPlatform>(platformOptions);
+        surface = std::make_unique<Engine::WebGlSurface>(*platform);
+        renderer = std::make_unique<Engine::GlesRenderer>(*surface);
+    } catch (const std::exception& e) {
+        Fail(e.what());
+        return false;
+    }
+    if (script) platform->SetSystemLanguage(script->deviceLanguage);
+    // A scenario run is silent, as headless: the music's state is in the trace all the same.
+    if (!script) {
+        try {
+            audio = std::make_unique<Engine::WebAudioDevice>(RenderClip);
+            Engine::Audio::SetDevice(audio.get());
+        } catch (const std::exception& e) {
+            Engine::Log::Warning(std::string(e.what()) + "; the game plays silent");
+        }
+        Assets::Common::Scripts::Helpers::AtomicFile::SetCommitObserver(
+            [](const std::filesystem::path&) { Engine::WebStorage::RequestFlush(); });
+    }
+
+    adScreens = std::make_unique<HouseAdScreens>(session->Ads());
+    renderer->AddOverlay(*adScreens);
+    if (script)
+        platform->SetInputScript([this](std::uint64_t frame, Engine::Input& in) {
+            if (scripted) scripted->Poll(frame, in);
+        });
+    platform->SetInputFilter([this](Engine::Input& in) { adScreens->Filter(in, platform->ScreenWidth(), platform->ScreenHeight()); });
+    platform->SetVisibilityHandler([this](bool hidden) {
+        if (hidden) OnHidden();
+    });
+
+    try {
+        Engine::Runtime& runtime = session->Start(*platform, renderer.get());
+        if (script) {
+            scripted.emplace(runtime, *script);
+            if (trace)
+                DiContainer::Resolve<MessagingHub>().SetObserver([this](const Assets::Common::Scripts::Messaging::IHubMessage& message) {
+                    if (trace) trace->Message(message.GetClassName(), MessageFields(message));
+                });
+        }
+    } catch (const std::exception& e) {
+        Engine::Log::Exception(e.what());
+        Fail(e.what());
+        stopped = true;
+        return false;
+    }
+    lastFlush = emscripten_get_now();
+    return true;
+}
+
+void WebGame::Tick() {
+    if (stopped || !session || !session->Running()) return;
+    try {
+        session->Frame();
+    } catch (const std::exception& e) {
+        Engine::Log::Exception(e.what());
+        Fail(e.what());
+        stopped = true;
+        emscripten_cancel_main_loop();
+        return;
+    }
+    if (++frames == 1) brev_web_first_frame();
+    if (script) {
+        if (frames >= script->frames.value_or(DefaultScenarioFrames)) Finish();
+        return;
+    }
+    const double now = emscripten_get_now();
+    if (now - lastFlush >= FlushIntervalSeconds * 1000.0) {
+        lastFlush = now;
+        Engine::WebStorage::RequestFlush();
+    }
+    Engine::WebStorage::Pump();
+}
+
+void WebGame::Finish() {
+    stopped = true;
+    emscripten_cancel_main_loop();
+    try {
+        session->WaitForSaves();
+        if (trace) trace->End(EndSummary(session->Runtime()));
+    } catch (const std::exception& e) {
+        Engine::Log::Exception(e.what());
+        Fail(e.what());
+    }
+    // The end line stays the last one; the last frame stays on the canvas to be looked at.
+    if (DiContainer::IsRegistered<MessagingHub>()) DiContainer::Resolve<MessagingHub>().SetObserver(nullptr);
+    trace.reset();
+    Engine::Log::SetStderrEnabled(true);
+    brev_web_done();
+}
+
+void WebGame::OnHidden() {
+    // The browser stops calling a hidden page's frames: the game sees the pause in one frame of
+    // its own now, and whatever it saved then goes to IndexedDB before the page may be closed.
+    if (stopped || script || !session || !session->Running()) return;
+    try {
+        session->Frame();
+    } catch (const std::exception& e) {
+        Engine::Log::Exception(e.what());
+    }
+    Engine::WebStorage::RequestFlush();
+    Engine::WebStorage::Pump();
+}
+
+std::string WebGame::State() const {
+    if (session && session->Running()) return EndSummary(session->Runtime()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    nlohmann::json none = {{"AdsWatchedCount", nullptr}, {"CurrentUsersCount", nullptr}, {"PlayerScore", nullptr},
+                           {"pillars", nlohmann::json::array()}, {"avatarPillar", nullptr},
+                           {"openModals", nlohmann::json::array()}, {"music", nullptr}};
+    return none.dump();
+}
+
+void Start(const HeadlessScenario* scenario) {
+    if (game.Begin(scenario)) emscripten_set_main_loop([] { game.Tick(); }, 0, false);
+}
+
+} // namespace
+
+} // namespace App
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* brev_web_state() {
+    static std::string text;
+    text = App::game.State();
+    return text.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void brev_web_scenario(const char* text, const char* error) {
+    if (!text) {
+        App::Fail(error ? error : "cannot read the scenario");
+        return;
+    }
+    App::HeadlessScenario scenario;
+    try {
+        scenario = App::HeadlessScenario::Parse(text);
+    } catch (const App::ScenarioError& e) {
+        App::Fail(std::string("invalid scenario: ") + e.what());
+        return;
+    }
+    App::Start(&scenario);
+}
+
+int main() {
+    // Where the page's preloaded files put the game's assets.
+    setenv("BREVANTOLMIRADE_ASSETS", "/assets", 0);
+    if (brev_web_boot() == 1) return 0;
+    Engine::WebStorage::Load(App::DataFolder, [](const std::string& error) {
+        if (!error.empty()) Engine::Log::Warning("The stored data folder could not be read: " + error);
+        App::Start(nullptr);
+    });
+    return 0;
+}
