@@ -31,35 +31,42 @@ private:
 };
 
 TEST(LayerCheck, RefusesEveryIncludeThatPointsUp) {
+    // Each file includes, one per line, files of layers it may not reach: {layer, file in it}.
     struct Case {
-        std::string from, to, fromLayer, toLayer;
+        std::string from, fromLayer;
+        std::vector<std::pair<std::string, std::string>> refused;
     };
     const std::vector<Case> cases = {
-        {"engine/core/Runtime.cpp", "game/managers/GameManager.h", "engine", "game"},
-        {"engine/core/Runtime.cpp", "common/core/Hub.h", "engine", "common"},
-        {"engine/ui/Canvas.h", "app/StartScene.h", "engine", "app"},
-        {"engine/render/Mesh.h", "sdk/ads/Ads.h", "engine", "sdk"},
-        {"engine/core/Runtime.cpp", "engine/backend/null/NullPlatform.h", "engine", "engine/backend/null"},
-        {"engine/backend/null/NullPlatform.cpp", "engine/backend/sdl/SdlPlatform.h", "engine/backend/null",
-         "engine/backend/sdl"},
-        {"sdk/ads/Ads.cpp", "common/core/Hub.h", "sdk", "common"},
-        {"sdk/ads/Ads.cpp", "game/models/GameState.h", "sdk", "game"},
-        {"sdk/gameservices/Board.h", "app/CommandLine.h", "sdk", "app"},
-        {"common/core/Hub.cpp", "game/models/GameState.h", "common", "game"},
-        {"common/ui/Panel.h", "app/StartScene.h", "common", "app"},
-        {"game/managers/GameManager.cpp", "app/StartScene.h", "game", "app"},
-        {"game/managers/GameManager.cpp", "engine/backend/null/NullPlatform.h", "game", "engine/backend/null"},
-        {"server/Redis.cpp", "sdk/gameservices/Board.h", "server", "sdk"},
-        {"tools/save/SaveTool.cpp", "tests/support/TempFolder.h", "tools", "tests/support"},
-        {"tests/engine/core/Runtime_test.cpp", "common/core/Hub.h", "tests/engine", "common"},
-        {"tests/common/core/Hub_test.cpp", "game/models/GameState.h", "tests/common", "game"},
-        {"tests/sdk/ads/Ads_test.cpp", "tests/common/core/HubFixture.h", "tests/sdk", "tests/common"},
+        {"engine/core/Runtime.cpp",
+         "engine",
+         {{"game", "managers/GameManager.h"},
+          {"common", "core/Hub.h"},
+          {"app", "StartScene.h"},
+          {"sdk", "ads/Ads.h"},
+          {"engine/backend/null", "NullPlatform.h"}}},
+        {"engine/backend/null/NullPlatform.cpp", "engine/backend/null", {{"engine/backend/sdl", "SdlPlatform.h"}}},
+        {"sdk/ads/Ads.cpp", "sdk", {{"common", "core/Hub.h"}, {"game", "models/GameState.h"}, {"app", "CommandLine.h"}}},
+        {"common/ui/Panel.cpp", "common", {{"game", "models/GameState.h"}, {"app", "StartScene.h"}}},
+        {"game/managers/GameManager.cpp", "game", {{"app", "StartScene.h"}, {"engine/backend/null", "NullPlatform.h"}}},
+        {"server/Redis.cpp", "server", {{"sdk", "gameservices/Board.h"}, {"engine", "core/Log.h"}}},
+        {"tools/save/SaveTool.cpp", "tools", {{"tests/support", "TempFolder.h"}}},
+        {"tests/engine/core/Runtime_test.cpp", "tests/engine", {{"common", "core/Hub.h"}}},
+        {"tests/common/core/Hub_test.cpp", "tests/common", {{"game", "models/GameState.h"}}},
+        {"tests/sdk/ads/Ads_test.cpp", "tests/sdk", {{"tests/common", "core/HubFixture.h"}}},
     };
     for (const auto& c : cases) {
-        Tree tree{{c.from, "#pragma once\n\n#include \"" + c.to + "\"\n"}, {c.to, "#pragma once\n"}};
-        const std::string expected = c.from + ":3: " + c.fromLayer + " may not include " + c.toLayer + ": \"" +
-                                     c.to + "\"";
-        EXPECT_EQ(tree.Problems(), std::vector<std::string>{expected}) << c.from << " -> " << c.to;
+        Tree tree{};
+        std::string text = "#pragma once\n";
+        std::vector<std::string> expected;
+        for (const auto& [layer, file] : c.refused) {
+            const std::string path = layer + "/" + file;
+            tree.Write(path, "#pragma once\n");
+            text += "#include \"" + path + "\"\n";
+            expected.push_back(c.from + ":" + std::to_string(expected.size() + 2) + ": " + c.fromLayer +
+                               " may not include " + layer + ": \"" + path + "\"");
+        }
+        tree.Write(c.from, text);
+        EXPECT_EQ(tree.Problems(), expected) << c.from;
     }
 }
 

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace TestSupport::Loopback {
+
+// A TCP port on 127.0.0.1 that was free a moment ago (another process may take it before use).
+int FreePort();
+// A connected socket to 127.0.0.1:port (TCP_NODELAY), or -1.
+int Connect(int port);
+// Whether something accepts connections on 127.0.0.1:port.
+bool Accepts(int port);
+
+} // namespace TestSupport::Loopback
