@@ -16,20 +16,27 @@ const std::vector<Layer>& HouseLayers() {
     static const std::vector<Layer> layers = {
         {"engine", {}},
         {"engine/backend/null", {"engine"}},
-        {"engine/backend/sdl", {"engine"}},
+        // The renderer half speaks OpenGL ES only; the platform half on SDL drives it.
+        {"engine/backend/gles", {"engine"}},
+        {"engine/backend/sdl", {"engine", "engine/backend/gles"}},
         {"sdk", {"engine"}},
         {"common", {"sdk", "engine"}},
         {"game", {"common", "sdk", "engine"}},
-        {"app", {"game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/sdl"}},
-        {"tools", {"app", "game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/sdl"}},
+        {"app", {"game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/gles", "engine/backend/sdl"}},
+        {"tools",
+         {"app", "game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/gles", "engine/backend/sdl"}},
         {"server", {}},
         {"bench",
-         {"app", "game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/sdl", "tests/support"}},
+         {"app", "game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/gles", "engine/backend/sdl",
+          "tests/support"}},
         // Shared by the tests of every layer below app and by the benchmarks.
         {"tests/support", {"game", "common", "sdk", "engine", "engine/backend/null"}},
         // The server's tests drive the game's network backend against it.
         {"tests/server", {"server", "sdk", "engine", "engine/backend/null", "tests/sdk", "tests/support"}},
         {"tests/fuzz", {"game", "common", "sdk", "engine"}},
+        // The renderer's tests draw into a GL context that SDL makes.
+        {"tests/engine/backend/gles",
+         {"engine/backend/gles", "engine/backend/sdl", "engine", "engine/backend/null", "tests/engine", "tests/support"}},
     };
     return layers;
 }
@@ -80,9 +87,12 @@ public:
         for (const auto& top : tops) {
             if (!fs::is_directory(root / top)) continue;
             std::vector<std::string> files;
-            for (const auto& entry : fs::recursive_directory_iterator(root / top))
-                if (entry.is_regular_file() && IsSource(entry.path()))
-                    files.push_back(entry.path().lexically_relative(root).generic_string());
+            for (auto entry = fs::recursive_directory_iterator(root / top); entry != fs::recursive_directory_iterator();
+                 ++entry) {
+                if (entry->is_directory() && entry->path().filename() == "node_modules") entry.disable_recursion_pending();
+                else if (entry->is_regular_file() && IsSource(entry->path()))
+                    files.push_back(entry->path().lexically_relative(root).generic_string());
+            }
             std::sort(files.begin(), files.end());
             for (const auto& file : files) CheckFile(file, problems);
         }

@@ -45,6 +45,7 @@ TEST(LayerCheck, RefusesEveryIncludeThatPointsUp) {
           {"sdk", "ads/Ads.h"},
           {"engine/backend/null", "NullPlatform.h"}}},
         {"engine/backend/null/NullPlatform.cpp", "engine/backend/null", {{"engine/backend/sdl", "SdlPlatform.h"}}},
+        {"engine/backend/gles/GlesRenderer.cpp", "engine/backend/gles", {{"engine/backend/sdl", "SdlPlatform.h"}}},
         {"sdk/ads/Ads.cpp", "sdk", {{"common", "core/Hub.h"}, {"game", "models/GameState.h"}, {"app", "CommandLine.h"}}},
         {"common/ui/Panel.cpp", "common", {{"game", "models/GameState.h"}, {"app", "StartScene.h"}}},
         {"game/managers/GameManager.cpp", "game", {{"app", "StartScene.h"}, {"engine/backend/null", "NullPlatform.h"}}},
@@ -89,6 +90,8 @@ TEST(LayerCheck, AcceptsATreeWhoseIncludesPointDown) {
         {"tests/sdk/ads/Conformance.h", "#include \"sdk/ads/Ads.h\"\n"},
         {"tests/server/Network_test.cpp", "#include \"sdk/ads/Conformance.h\"\n#include \"server/Redis.h\"\n"},
         {"bench/Bench.cpp", "#include \"support/Harness.h\"\n#include \"game/models/GameState.h\"\n"},
+        // Packages a browser test installs are no part of the tree.
+        {"tests/web/node_modules/binding/binding.c", "#include \"game/models/GameState.h\"\n"},
     };
     EXPECT_EQ(tree.Problems(), std::vector<std::string>{});
 }
