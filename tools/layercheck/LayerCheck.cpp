@@ -4,9 +4,9 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 
 namespace Tools::Layers {
 
@@ -54,6 +54,25 @@ bool IsUnder(const std::string& path, const std::string& folder) {
 bool IsSource(const fs::path& file) {
     static const std::set<std::string> endings = {".h", ".hpp", ".inl", ".c", ".cc", ".cpp"};
     return endings.count(file.extension().string()) > 0;
+}
+
+// The name in an include directive ("# include <a/b.h>" too), and whether it was quoted.
+std::optional<std::string> IncludedName(std::string_view line, bool& quoted) {
+    auto skipBlanks = [&] {
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    };
+    skipBlanks();
+    if (line.empty() || line.front() != '#') return std::nullopt;
+    line.remove_prefix(1);
+    skipBlanks();
+    if (line.substr(0, 7) != "include") return std::nullopt;
+    line.remove_prefix(7);
+    skipBlanks();
+    if (line.empty() || (line.front() != '"' && line.front() != '<')) return std::nullopt;
+    quoted = line.front() == '"';
+    const auto end = line.find(quoted ? '"' : '>', 1);
+    if (end == std::string_view::npos || end == 1) return std::nullopt;
+    return std::string(line.substr(1, end - 1));
 }
 
 struct Include {
@@ -137,16 +156,14 @@ private:
     const std::vector<Include>& IncludesOf(const std::string& file) {
         auto found = includes.find(file);
         if (found != includes.end()) return found->second;
-        static const std::regex directive(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
         std::ifstream in(root / file);
         if (!in) throw std::runtime_error("cannot read " + file);
         std::vector<Include> list;
         std::string text;
         for (int line = 1; std::getline(in, text); ++line) {
-            std::smatch match;
-            if (!std::regex_search(text, match, directive)) continue;
-            const std::string written = match[2];
-            list.push_back({line, written, Resolve(file, written, match[1] == "\"")});
+            bool quoted = false;
+            if (auto written = IncludedName(text, quoted))
+                list.push_back({line, *written, Resolve(file, *written, quoted)});
         }
         return includes[file] = std::move(list);
     }
