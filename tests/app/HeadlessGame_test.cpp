@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -150,10 +151,17 @@ TEST_F(HeadlessGame, SoundSwitchedOffInTheSettingsWindowStaysOffAfterARestart) {
 }
 
 TEST_F(HeadlessGame, AnInvalidScenarioExitsTwoWithOneLine) {
-    GameRun run = Play(R"({"frames": "many"})");
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.stderrText.find("\"frames\""), std::string::npos) << run.stderrText;
-    EXPECT_EQ(std::count(run.stderrText.begin(), run.stderrText.end(), '\n'), 1) << run.stderrText;
+    // The second is well-formed, but its player's name is longer than the game service takes.
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"frames": "many"})", "\"frames\""},
+        {R"({"frames": 5, "gameService": {"players": [{"name": ")" + std::string(65, 'A') + R"("}]}})", "Player name"},
+    };
+    for (const auto& [scenario, reason] : cases) {
+        GameRun run = Play(scenario);
+        EXPECT_EQ(run.exitCode, 2) << scenario;
+        EXPECT_NE(run.stderrText.find(reason), std::string::npos) << run.stderrText;
+        EXPECT_EQ(std::count(run.stderrText.begin(), run.stderrText.end(), '\n'), 1) << run.stderrText;
+    }
 }
 
 } // namespace

@@ -44,4 +44,14 @@ TEST(EnumExtensions, DescriptionOfTheValueWinsUnlessEmpty) {
     EXPECT_EQ(EnumExtensions::GetName(static_cast<Sample::Named>(7)), "7");
 }
 
+TEST(EnumExtensions, MembersAreFoundByValueAndByTheirOwnNameNeverByTheDescription) {
+    ASSERT_NE(EnumExtensions::MemberOf(Sample::Named::Small), nullptr);
+    EXPECT_EQ(EnumExtensions::MemberOf(Sample::Named::Small)->name, "Small");
+    EXPECT_EQ(EnumExtensions::MemberOf(static_cast<Sample::Named>(7)), nullptr);
+    ASSERT_NE(EnumExtensions::MemberNamed<Sample::Named>("Large"), nullptr);
+    EXPECT_EQ(EnumExtensions::MemberNamed<Sample::Named>("Large")->value, Sample::Named::Large);
+    EXPECT_EQ(EnumExtensions::MemberNamed<Sample::Named>("Little one"), nullptr);
+    EXPECT_EQ(EnumExtensions::MemberNamed<Sample::Named>("large"), nullptr);
+}
+
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "common/core/DiContainer.h"
 #include "common/coroutines/CoroutineFactory.h"
-#include "common/input/NotImplementedError.h"
+#include "common/exceptions/NotImplementedError.h"
 #include "common/ui/ListItemFormatter.h"
 #include "common/ui/ProgressBar.h"
 #include "common/ui/PulsingUiComponent.h"
