@@ -219,8 +219,9 @@ void RunLoad(benchmark::State& state) {
     const fs::path& folder = scratch.Path();
     const TestSupport::LocalServer redis = TestSupport::StartRedis(*redisServer, folder);
     const int redisPort = redis.Port;
-    std::ofstream(folder / "gamed.json") << R"({"requestsPerMinute": 100000000, "signInsPerMinute": 100000000,
-        "boards": {"*": {"pointsPerAd": 2, "adsPerMinute": 1000000, "burstAds": 1000000}}})";
+    std::ofstream(folder / "gamed.json") << R"({"requestsPerMinute": 100000000, "boardRequestsPerMinute": 100000000,
+        "signInsPerMinute": 100000000,
+        "boards": {"load": {"pointsPerAd": 2, "adsPerMinute": 1000000, "burstAds": 1000000}}})";
     const TestSupport::LocalServer gamed = TestSupport::StartGamed(
         gamedProgram, 0,
         {"--redis", "127.0.0.1:" + std::to_string(redisPort), "--config", (folder / "gamed.json").string(),

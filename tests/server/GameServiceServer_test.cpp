@@ -1,9 +1,12 @@
 #include "server/LocalGameService.h"
+#include "server/ServerConfig.h"
 #include "server/SessionTokens.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <fstream>
 #include <cstdint>
 #include <limits>
 #include <thread>
@@ -18,7 +21,8 @@ using GamedTest::Reply;
 using GamedTest::SignIn;
 using nlohmann::json;
 
-constexpr const char* Board = "/v1/leaderboards/CgkIpillars/";
+// The game's own board, the one board the default configuration serves.
+constexpr const char* Board = "/v1/leaderboards/" BREVANTOLMIRADE_LEADERBOARD_ID "/";
 
 #define REQUIRE_SERVICE()                                                                   \
     if (!LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing"
@@ -166,7 +170,7 @@ TEST(GameService, NoOrBadTokenIs401AndSomeoneElsesDataIs403) {
                   .Status,
               403);
     EXPECT_EQ(Call(*client, "GET", bobs + "/saves/slot", ann.Token).Status, 403);
-    EXPECT_EQ(Call(*client, "POST", bobs + "/leaderboards/CgkIpillars/scores", ann.Token,
+    EXPECT_EQ(Call(*client, "POST", bobs + "/leaderboards/" BREVANTOLMIRADE_LEADERBOARD_ID "/scores", ann.Token,
                    {{"value", 2}, {"submissionId", "s"}})
                   .Status,
               403);
@@ -270,7 +274,7 @@ TEST(GameService, TwoDevicesCommittingOneSaveKeepTheLongestPlayed) {
 
 TEST(GameService, LimitsRequestsBodiesAndBoards) {
     REQUIRE_SERVICE();
-    LocalGameService service(R"({"requestsPerMinute": 5, "maxBodyBytes": 2048, "boards": {"CgkIpillars": {}}})");
+    LocalGameService service(R"({"requestsPerMinute": 5, "maxBodyBytes": 2048, "boards": {")" BREVANTOLMIRADE_LEADERBOARD_ID R"(": {}}})");
     auto client = service.Client();
     Player ann = SignIn(*client, "device-ann", "Ann");
 
@@ -306,16 +310,45 @@ TEST(GameService, RefusesToStartWithoutASecret) {
     REQUIRE_SERVICE();
     TestSupport::TempFolder folder;
     const auto log = folder.Path() / "gamed.log";
-    for (const std::string& secretLine : {std::string(), std::string("BREVANTOLMIRADE_GAMED_SECRET=short")}) {
-        std::vector<std::string> env;
-        if (!secretLine.empty()) env.push_back(secretLine);
-        TestSupport::ChildProcess gamed({BREV_GAMED_PROGRAM, "--listen", "127.0.0.1:0", "--redis", "127.0.0.1:1"},
-                                        log, env);
+    std::ofstream(folder.Path() / "short") << "short\n";
+    struct Case {
+        std::vector<std::string> Flags;
+        std::vector<std::string> Env;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{}, {"BREVANTOLMIRADE_GAMED_SECRET=short"}},
+        {{"--secret-file", (folder.Path() / "missing").string()}, {}},
+        {{"--secret-file", (folder.Path() / "short").string()}, {}},
+        {{"--secret-file", folder.Path().string()}, {}},  // a folder cannot be read as a file
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {BREV_GAMED_PROGRAM, "--listen", "127.0.0.1:0", "--redis", "127.0.0.1:1"};
+        argv.insert(argv.end(), c.Flags.begin(), c.Flags.end());
+        TestSupport::ChildProcess gamed(argv, log, c.Env);
         EXPECT_NE(gamed.Wait(std::chrono::seconds(20)).value_or(0), 0);
     }
     const std::string text = TestSupport::ReadText(log);
     EXPECT_NE(text.find("refusing to start"), std::string::npos);
+    EXPECT_NE(text.find("cannot read the secret file"), std::string::npos);
     EXPECT_EQ(text.find("listening"), std::string::npos);
+}
+
+// The secret can come from a file (a systemd credential), its line break dropped: tokens of a gamed
+// given the same secret in its environment are accepted.
+TEST(GameService, TakesItsSecretFromAFile) {
+    REQUIRE_SERVICE();
+    LocalGameService service;
+    TestSupport::TempFolder folder;
+    std::ofstream(folder.Path() / "secret") << LocalGameService::Secret << "\n";
+    auto fromFile = TestSupport::StartGamed(BREV_GAMED_PROGRAM, 0,
+                                            {"--redis", "127.0.0.1:" + std::to_string(service.RedisPort()),
+                                             "--secret-file", (folder.Path() / "secret").string()},
+                                            folder.Path() / "gamed.log", "");
+    TestSupport::HttpClient client(fromFile.Port);
+    Player ann = SignIn(client, "device-ann", "Ann");
+    EXPECT_EQ(Call(*service.Client(), "GET", "/v1/saves/none", ann.Token).Status, 404);
+    EXPECT_EQ(fromFile.Process->Stop(std::chrono::seconds(20)), 0);
 }
 
 }  // namespace

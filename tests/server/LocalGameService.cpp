@@ -12,7 +12,8 @@ bool LocalGameService::Available() {
     return std::filesystem::exists(BREV_REDIS_SERVER_PROGRAM) && std::filesystem::exists(BREV_GAMED_PROGRAM);
 }
 
-LocalGameService::LocalGameService(const std::string& configJson) {
+LocalGameService::LocalGameService(const std::string& configJson, std::vector<std::string> gamedLauncher)
+    : launcher(std::move(gamedLauncher)) {
     redis = TestSupport::StartRedis(BREV_REDIS_SERVER_PROGRAM, folder.Path());
     gamedArgs = {"--redis", "127.0.0.1:" + std::to_string(redis.Port), "--threads", "8"};
     if (!configJson.empty()) {
@@ -24,7 +25,8 @@ LocalGameService::LocalGameService(const std::string& configJson) {
 
 void LocalGameService::StartGamed() {
     gamed = {};
-    gamed = TestSupport::StartGamed(BREV_GAMED_PROGRAM, gamedPort, gamedArgs, folder.Path() / "gamed.log", Secret);
+    gamed = TestSupport::StartGamed(BREV_GAMED_PROGRAM, gamedPort, gamedArgs, folder.Path() / "gamed.log", Secret,
+                                    launcher);
     gamedPort = gamed.Port;
 }
 

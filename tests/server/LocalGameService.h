@@ -18,10 +18,12 @@ class LocalGameService {
 public:
     static constexpr const char* Secret = "test-secret-0123456789abcdef0123456789abcdef";
 
-    // configJson: the gamed's configuration file; empty for its defaults.
-    explicit LocalGameService(const std::string& configJson = "");
+    // configJson: the gamed's configuration file; empty for its defaults. launcher: a command the gamed
+    // runs under, such as prlimit with its options.
+    explicit LocalGameService(const std::string& configJson = "", std::vector<std::string> launcher = {});
 
     int Port() const { return gamedPort; }
+    pid_t GamedPid() const { return gamed.Process->Pid(); }
     int RedisPort() const { return redis.Port; }
     std::unique_ptr<TestSupport::HttpClient> Client() const;
     // Stops the gamed with SIGTERM and returns its exit status (0 for a clean stop).
@@ -39,6 +41,7 @@ public:
 private:
     TestSupport::TempFolder folder;
     TestSupport::LocalServer redis;
+    std::vector<std::string> launcher;
     std::vector<std::string> gamedArgs;
     TestSupport::LocalServer gamed;
     int gamedPort = 0;

@@ -92,7 +92,7 @@ void ChildProcess::Kill() {
     status = 128 + SIGKILL;
 }
 
-double ChildProcess::CpuSeconds() const {
+double CpuSeconds(pid_t pid) {
     const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
     const auto nameEnd = stat.rfind(')');
     if (nameEnd == std::string::npos) return 0;

@@ -10,6 +10,9 @@
 
 namespace TestSupport {
 
+// User plus system CPU seconds a running process has used, from /proc.
+double CpuSeconds(pid_t pid);
+
 // A program started for a test or a benchmark, stdout and stderr appended to a log file; stopped
 // with SIGTERM (SIGKILL after a grace) when this goes.
 class ChildProcess {
@@ -22,6 +25,7 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
+    pid_t Pid() const { return pid; }
     bool Running();
     // Waits up to timeout for the process to end by itself: its exit status (128 + the signal when
     // one ended it), or nothing while it still runs.
@@ -31,7 +35,7 @@ public:
     // An outage: SIGKILL at once.
     void Kill();
     // User plus system CPU seconds so far (while it runs).
-    double CpuSeconds() const;
+    double CpuSeconds() const { return TestSupport::CpuSeconds(pid); }
     std::string Log() const;
     // Waits until a whole line of the log holds text and returns what follows it on that line;
     // nothing when the process ends or the timeout passes first.

@@ -67,7 +67,7 @@ HttpResponse HttpClient::Send(std::string_view method, std::string_view path, st
 }
 
 void HttpClient::Open() {
-    fd = Loopback::Connect(port);
+    fd = Loopback::Connect(port, connectTimeout);
     if (fd < 0) throw std::runtime_error("cannot connect to 127.0.0.1:" + std::to_string(port));
     timeval wait{static_cast<time_t>(timeout.count()), 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));

@@ -26,6 +26,9 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
+    // Bounds each connect from now on (10 s to begin with).
+    void SetConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout = timeout; }
+
     // A non-empty token goes as "Authorization: Bearer TOKEN", a non-empty body as JSON. Throws when
     // no answer comes (connection refused or lost, read timeout).
     HttpResponse Send(std::string_view method, std::string_view path, std::string_view token = {},
@@ -43,6 +46,7 @@ private:
 
     int port;
     std::chrono::seconds timeout;
+    std::chrono::milliseconds connectTimeout{std::chrono::seconds(10)};
     int fd = -1;
     std::string buffer;
     std::size_t offset = 0;

@@ -38,14 +38,16 @@ LocalServer StartRedis(const std::filesystem::path& program, const std::filesyst
 }
 
 LocalServer StartGamed(const std::filesystem::path& program, int listenPort, const std::vector<std::string>& args,
-                       const std::filesystem::path& log, const std::string& secret) {
-    std::vector<std::string> argv = {program.string(), "--listen", "127.0.0.1:" + std::to_string(listenPort)};
+                       const std::filesystem::path& log, const std::string& secret,
+                       const std::vector<std::string>& launcher) {
+    std::vector<std::string> argv = launcher;
+    argv.insert(argv.end(), {program.string(), "--listen", "127.0.0.1:" + std::to_string(listenPort)});
     argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env;
+    if (!secret.empty()) env.push_back("BREVANTOLMIRADE_GAMED_SECRET=" + secret);
     // A listening line from an earlier run would be taken for this one's.
     std::filesystem::remove(log);
-    LocalServer gamed{std::make_unique<ChildProcess>(argv, log,
-                                                     std::vector<std::string>{"BREVANTOLMIRADE_GAMED_SECRET=" + secret}),
-                      0};
+    LocalServer gamed{std::make_unique<ChildProcess>(argv, log, env), 0};
     const auto bound = gamed.Process->WaitForLog(GamedListening, StartTimeout);
     if (!bound) throw std::runtime_error("brevantolmirade-gamed did not start: " + gamed.Process->Log());
     gamed.Port = std::stoi(*bound);

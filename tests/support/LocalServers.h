@@ -20,9 +20,11 @@ struct LocalServer {
 LocalServer StartRedis(const std::filesystem::path& program, const std::filesystem::path& folder,
                        const std::vector<std::string>& extraArgs = {});
 
-// brevantolmirade-gamed on listenPort (0: one it picks), args after --listen, secret in its
-// environment. Throws, with its log, when it does not say where it listens.
+// brevantolmirade-gamed on listenPort (0: one it picks), args after --listen, a non-empty secret
+// in its environment, run under launcher (a command such as prlimit with its options) when one is
+// given. Throws, with its log, when it does not say where it listens.
 LocalServer StartGamed(const std::filesystem::path& program, int listenPort, const std::vector<std::string>& args,
-                       const std::filesystem::path& log, const std::string& secret);
+                       const std::filesystem::path& log, const std::string& secret,
+                       const std::vector<std::string>& launcher = {});
 
 } // namespace TestSupport
