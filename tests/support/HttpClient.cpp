@@ -31,7 +31,7 @@ std::string HttpResponse::Header(std::string_view name) const {
     return {};
 }
 
-HttpClient::HttpClient(int serverPort, std::chrono::seconds readTimeout) : port(serverPort), timeout(readTimeout) {}
+HttpClient::HttpClient(int serverPort) : port(serverPort) {}
 
 HttpClient::~HttpClient() {
     Close();
@@ -69,7 +69,7 @@ HttpResponse HttpClient::Send(std::string_view method, std::string_view path, st
 void HttpClient::Open() {
     fd = Loopback::Connect(port, connectTimeout);
     if (fd < 0) throw std::runtime_error("cannot connect to 127.0.0.1:" + std::to_string(port));
-    timeval wait{static_cast<time_t>(timeout.count()), 0};
+    timeval wait{static_cast<time_t>(readTimeout.count() / 1000), static_cast<suseconds_t>(readTimeout.count() % 1000 * 1000)};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
     buffer.clear();
     offset = 0;
@@ -105,7 +105,7 @@ bool HttpClient::Fill() {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             throw std::runtime_error("no answer from 127.0.0.1:" + std::to_string(port) + " within " +
-                                     std::to_string(timeout.count()) + " s");
+                                     std::to_string(readTimeout.count()) + " ms");
         return false;
     }
 }

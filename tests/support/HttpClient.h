@@ -21,13 +21,15 @@ struct HttpResponse {
 // after the server closed it. Answers need a Content-Length or end with the connection.
 class HttpClient {
 public:
-    explicit HttpClient(int port, std::chrono::seconds readTimeout = std::chrono::seconds(10));
+    explicit HttpClient(int port);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Bounds each connect from now on (10 s to begin with).
+    // Bound each connect, and each wait for more of an answer, from the next connection on (10 s
+    // each to begin with).
     void SetConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout = timeout; }
+    void SetReadTimeout(std::chrono::milliseconds timeout) { readTimeout = timeout; }
 
     // A non-empty token goes as "Authorization: Bearer TOKEN", a non-empty body as JSON. Throws when
     // no answer comes (connection refused or lost, read timeout).
@@ -45,8 +47,8 @@ private:
     bool ReadResponse(HttpResponse& response);
 
     int port;
-    std::chrono::seconds timeout;
     std::chrono::milliseconds connectTimeout{std::chrono::seconds(10)};
+    std::chrono::milliseconds readTimeout{std::chrono::seconds(10)};
     int fd = -1;
     std::string buffer;
     std::size_t offset = 0;
