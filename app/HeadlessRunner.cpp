@@ -79,6 +79,7 @@ int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario
 
     if (status == 0) {
         try {
+            ScenarioInput::SeedRandomPicks();
             Engine::Runtime& runtime = session->Start(platform);
             input.emplace(runtime, scenario);
             if (trace) {

@@ -1,6 +1,7 @@
 #include "app/ScenarioInput.h"
 
 #include "common/core/LoadingManager.h"
+#include "common/ui/IEnumerableExtensions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -68,6 +69,8 @@ void ScenarioInput::Poll(std::uint64_t frame, Engine::Input& input) {
         }
     }
 }
+
+void ScenarioInput::SeedRandomPicks() { Assets::Common::Scripts::Extensions::IEnumerableExtensions::Seed(ScenarioSeed); }
 
 Sdk::Ads::HouseAdsOptions ScenarioInput::AdOptions(const HeadlessScenario& scenario, bool interactive) {
     Sdk::Ads::HouseAdsOptions options;

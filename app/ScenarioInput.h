@@ -34,9 +34,13 @@ public:
     // Other players for a desktop game on its own local board: a board the player climbs ad by ad
     // (seeded once per data folder, matched by name).
     static void SeedNeighbours(Sdk::GameServices::IGameServicesBackend& services);
+    // Random picks (the music clip) the same in every run of a scenario, on every platform; before
+    // the session starts.
+    static void SeedRandomPicks();
 
 private:
     static constexpr int TapFinger = 0;
+    static constexpr std::uint64_t ScenarioSeed = 20261224;
     Engine::Runtime& runtime;
     const HeadlessScenario& scenario;
     std::size_t next = 0;

@@ -25,7 +25,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "sdk/gameservices/IGameServicesBackend.h"
-#include "tools/musicgen/Styles.h"
+#include "app/MusicStyles.h"
 
 #include <emscripten.h>
 
@@ -198,6 +198,7 @@ bool WebGame::Begin(const HeadlessScenario* scenario) {
     });
 
     try {
+        if (script) ScenarioInput::SeedRandomPicks();
         Engine::Runtime& runtime = session->Start(*platform, renderer.get());
         if (script) {
             scripted.emplace(runtime, *script);

@@ -123,6 +123,7 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
     const auto started = std::chrono::steady_clock::now();
     std::uint64_t frames = 0;
     try {
+        if (recording) ScenarioInput::SeedRandomPicks();
         Engine::Runtime& runtime = session->Start(*platform, renderer.get());
         scripted.emplace(runtime, scenario);
         std::optional<std::uint64_t> limit = scenario.frames;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -16,9 +17,15 @@ public:
     static std::optional<std::ranges::range_value_t<Range>> GetRandom(const Range& sequence) {
         const auto count = std::distance(std::ranges::begin(sequence), std::ranges::end(sequence));
         if (count == 0) return std::nullopt;
-        std::uniform_int_distribution<std::ptrdiff_t> pick(0, static_cast<std::ptrdiff_t>(count) - 1);
-        return *std::ranges::next(std::ranges::begin(sequence), pick(Generator()));
+        // The generator's bits are the same in every standard library; the distributions are not,
+        // so the mapping to an index is ours (its bias is far below 2^-50 for any short sequence).
+        const auto index = static_cast<std::ptrdiff_t>(Generator()() % static_cast<std::uint64_t>(count));
+        return *std::ranges::next(std::ranges::begin(sequence), index);
     }
+
+    // From now on this thread's picks follow `seed`: a scripted run then picks the same on every
+    // run and every platform.
+    static void Seed(std::uint64_t seed) { Generator().seed(seed); }
 
 private:
     static std::mt19937_64& Generator() {

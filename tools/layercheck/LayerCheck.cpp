@@ -19,10 +19,14 @@ const std::vector<Layer>& HouseLayers() {
         // The renderer half speaks OpenGL ES only; the platform half on SDL drives it.
         {"engine/backend/gles", {"engine"}},
         {"engine/backend/sdl", {"engine", "engine/backend/gles"}},
+        // The browser's platform half drives the same renderer half.
+        {"engine/backend/web", {"engine", "engine/backend/gles"}},
         {"sdk", {"engine"}},
         {"common", {"sdk", "engine"}},
         {"game", {"common", "sdk", "engine"}},
-        {"app", {"game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/gles", "engine/backend/sdl"}},
+        {"app",
+         {"game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/gles", "engine/backend/sdl",
+          "engine/backend/web"}},
         {"tools",
          {"app", "game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/gles", "engine/backend/sdl"}},
         {"server", {}},

@@ -1,8 +1,8 @@
 // Writes the game's music loops as WAV files: musicgen OUTPUT_FOLDER
 // One file per track the start scene names, each exactly as long as the scene says.
 
-#include "Styles.h"
-#include "Synth.h"
+#include "app/MusicStyles.h"
+#include "app/MusicSynth.h"
 
 #include "app/StartScene.h"
 

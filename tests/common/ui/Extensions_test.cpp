@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace Assets::Common::Scripts::Extensions;
 using namespace Assets::Common::Scripts::Helpers;
@@ -29,6 +30,15 @@ TEST(IEnumerableExtensions, PicksEveryElementAndNothingFromAnEmptySequence) {
     const std::vector<int> four{1, 2, 3, 4};
     for (int i = 0; i < 400 && seen.size() < 4; ++i) seen.insert(*IEnumerableExtensions::GetRandom(four));
     EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST(IEnumerableExtensions, ASeedGivesTheSamePicksWhateverTheStandardLibrary) {
+    // The same numbers come out of libc++ in the browser build: mt19937_64's bits and our mapping.
+    const std::vector<int> three{0, 1, 2};
+    IEnumerableExtensions::Seed(42);
+    std::vector<int> picks;
+    for (int i = 0; i < 12; ++i) picks.push_back(*IEnumerableExtensions::GetRandom(three));
+    EXPECT_EQ(picks, (std::vector<int>{0, 2, 1, 0, 2, 2, 1, 0, 1, 1, 1, 0}));
 }
 
 TEST(DictionaryExtensions, AddsOrReplaces) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Synth.h"
+#include "app/MusicSynth.h"
 
 #include <cstddef>
 #include <iterator>
@@ -8,7 +8,7 @@
 namespace MusicGen {
 
 // One composition per music track, in the start scene's order; more tracks than styles reuse
-// them. The build writes them as WAV files; the browser renders them where they are played.
+// them. The build writes them as WAV files (tools/musicgen); the browser makes them as they are played.
 inline const Style& StyleForTrack(std::size_t index) {
     static const Style styles[] = {
         {"bright", 120, 62, false, {0, 4, 5, 3}, 8, true, false, 11},     // D major, I–V–vi–IV

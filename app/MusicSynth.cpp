@@ -1,4 +1,4 @@
-#include "Synth.h"
+#include "app/MusicSynth.h"
 
 #include <algorithm>
 #include <cmath>
