@@ -461,12 +461,14 @@ TEST_F(HttpServerTest, AnswersNotTakenCountAgainstTheBudget) {
     std::string requests;
     for (int i = 0; i < 16; ++i) requests += "GET /big HTTP/1.1\r\n\r\n";
     Send(hoarder, requests);  // 16 MiB of answers, more than the sockets between can take
-    std::this_thread::sleep_for(milliseconds(200));
-
     auto handled = [this] {
         std::lock_guard guard(handler.lock);
         return handler.handled;
     };
+    for (int i = 0; i < 100 && handled() < 16; ++i) std::this_thread::sleep_for(milliseconds(20));
+    // The answers are counted once they are written out after the batch.
+    std::this_thread::sleep_for(milliseconds(300));
+
     int before = handled();
     std::string busy = Ask("127.0.0.1", "GET /v1/other HTTP/1.1\r\n\r\n");
     EXPECT_EQ(busy.rfind("HTTP/1.1 503 ", 0), 0u) << busy.substr(0, 200);
