@@ -137,8 +137,8 @@ TEST(Runtime, AnyFailureOfAHandlerAHookOrADeferredSceneLoadIsLoggedAndEndsOnlyTh
 }
 
 TEST(Runtime, APauseChangeReachesActiveStartedComponentsOnceInTheFrameItIsSeen) {
+    std::vector<std::string> log; // outlives the objects, which log their OnDestroy
     EngineHarness h;
-    std::vector<std::string> log;
     auto add = [&](const char* tag) -> Recorder& {
         auto& r = h.runtime.ActiveScene().CreateObject(tag).AddComponent<Recorder>();
         r.log = &log;
