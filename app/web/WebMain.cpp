@@ -190,7 +190,9 @@ bool WebGame::Begin(const HeadlessScenario* scenario) {
     renderer->AddOverlay(*adScreens);
     if (script)
         platform->SetInputScript([this](std::uint64_t frame, Engine::Input& in) {
-            if (scripted) scripted->Poll(frame, in);
+            if (!scripted) return;
+            scripted->Poll(frame, in);
+            platform->SetScriptedPause(scripted->Paused());
         });
     platform->SetInputFilter([this](Engine::Input& in) { adScreens->Filter(in, platform->ScreenWidth(), platform->ScreenHeight()); });
     platform->SetVisibilityHandler([this](bool hidden) {

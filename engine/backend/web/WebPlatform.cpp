@@ -18,7 +18,7 @@
 EM_JS(void, brev_web_history_install, (), {
     Module.brevBackPresses = 0;
     Module.brevHistoryArmed = false;
-    var push = function() { history.pushState({brevantolmirade: true}, ''); };
+    var push = function() { history.pushState({brevantolmirade: true}, ""); };
     push();
     window.addEventListener('popstate', function() {
         Module.brevBackPresses++;
@@ -40,7 +40,7 @@ EM_JS(int, brev_web_take_back_presses, (), {
 });
 
 EM_JS(void, brev_web_language, (char* out, int size), {
-    stringToUTF8(String(navigator.language || ''), out, size);
+    stringToUTF8(String(navigator.language || ""), out, size);
 });
 
 // The screen stays on while the game asks for it, where the browser offers a wake lock.

@@ -4,10 +4,10 @@
 // Implemented: the canvas sized to the page in device pixels, letterboxed to the scene's aspect;
 // the mouse's left button and every finger as touches with small finger ids; Escape and the
 // browser's back (a history entry of our own, popstate) as the back key; the page's visibility as
-// pause and resume; a real clock (or a fixed step for scenario runs); an input script beside real
-// input, then a filter that may take input before the game; data folder; device language from
-// navigator.language (Russian 30, anything else English 10); screen sleep through the wake lock
-// where the browser has one.
+// pause and resume (and a scenario's pause events); a real clock (or a fixed step for scenario
+// runs); an input script beside real input, then a filter that may take input before the game;
+// data folder; device language from navigator.language (Russian 30, anything else English 10);
+// screen sleep through the wake lock where the browser has one.
 // Missing: the other mouse buttons, wheel, text entry, gamepads; keys other than the back key.
 
 #include "engine/backend/gles/Letterbox.h"
@@ -60,13 +60,17 @@ public:
     void SetSleepTimeout(int timeout) override;
     int ScreenWidth() const override { return letterbox.Viewport().width; }
     int ScreenHeight() const override { return letterbox.Viewport().height; }
-    // The page is hidden (another tab, the phone's home screen, a locked screen).
+    // The page is hidden (another tab, the phone's home screen, a locked screen), or a scenario
+    // has the application away.
+    bool ApplicationPaused() const override { return hidden || scriptedPause; }
     bool Hidden() const { return hidden; }
 
     void SetInputScript(InputScript script) { inputScript = std::move(script); }
     void SetInputFilter(InputFilter filter) { inputFilter = std::move(filter); }
     void SetVisibilityHandler(VisibilityHandler handler) { visibilityHandler = std::move(handler); }
     void SetSystemLanguage(int value) { language = value; }
+    // A scenario's pause events.
+    void SetScriptedPause(bool paused) { scriptedPause = paused; }
     int SleepTimeout() const { return sleepTimeout; }
 
     const std::string& Canvas() const { return options.canvas; }
@@ -93,6 +97,7 @@ private:
     bool resized = false;
     bool backPressed = false;
     bool hidden = false;
+    bool scriptedPause = false;
     int language = 10;
     int sleepTimeout = 0;
     std::uint64_t frame = 0;

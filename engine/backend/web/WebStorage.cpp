@@ -26,7 +26,7 @@ EM_JS(void, brev_storage_mount, (const char* folder), {
     try { FS.mkdirTree(path); } catch (e) {}
     FS.mount(IDBFS, {}, path);
     FS.syncfs(true, function(error) {
-        var text = error ? String(error.message || error) : '';
+        var text = error ? String(error.message || error) : "";
         var top = stackSave();
         var bytes = lengthBytesUTF8(text) + 1;
         var at = stackAlloc(bytes);
