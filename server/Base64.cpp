@@ -10,9 +10,10 @@ namespace Gamed {
 
 std::string Base64::Encode(std::string_view bytes) {
     if (bytes.size() > INT_MAX / 4 * 3) throw std::length_error("too many bytes for one base64 text");
-    std::string text((bytes.size() + 2) / 3 * 4 + 1, '\0');  // EVP_EncodeBlock ends it with a NUL
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
-                                       reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    std::string text((bytes.size() + 2) / 3 * 4 + 1, '\0'); // EVP_EncodeBlock ends it with a NUL
+    const int length =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     text.resize(static_cast<std::size_t>(length));
     return text;
 }
@@ -20,8 +21,9 @@ std::string Base64::Encode(std::string_view bytes) {
 std::optional<std::string> Base64::Decode(std::string_view text) {
     if (text.size() % 4 != 0 || text.size() > INT_MAX) return std::nullopt;
     std::string bytes(text.size() / 4 * 3, '\0');
-    const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                                       reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    const int length =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (length < 0) return std::nullopt;
     // OpenSSL counts the padding as zero bytes, skips blanks around the text and lets spare bits pass:
     // only the one text that encodes the bytes is taken, so a token has a single spelling.
@@ -48,4 +50,4 @@ std::optional<std::string> Base64::DecodeUrl(std::string_view text) {
     return Decode(standard);
 }
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -24,9 +24,8 @@ RequestStatus SavedGameRequest(const ClientConfiguration& configuration, bool si
 } // namespace
 
 void GameServiceRules::RequireDisplayName(std::string_view name, std::string_view what) {
-    const bool printable = std::all_of(name.begin(), name.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
-    });
+    const bool printable = std::all_of(name.begin(), name.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != 0x7f; });
     if (name.empty() || name.size() > MaxDisplayNameLength || !printable) {
         throw std::invalid_argument(std::string(what) + " must be 1 to " + std::to_string(MaxDisplayNameLength) +
                                     " printable characters");

@@ -11,7 +11,7 @@ namespace {
 
 using Sdk::GameServices::Base64;
 
-#define REQUIRE_OPENSSL()                                                                                   \
+#define REQUIRE_OPENSSL()                                                                                              \
     if (!Sdk::GameServices::HttpClient::Available()) GTEST_SKIP() << "built without the network client"
 
 TEST(Base64, EveryLengthRoundTripsWithItsPadding) {
@@ -27,7 +27,8 @@ TEST(Base64, EveryLengthRoundTripsWithItsPadding) {
 
 TEST(Base64, RefusesAnythingButTheOneEncoding) {
     REQUIRE_OPENSSL();
-    for (const char* bad : {"AAE", "AA=C", "A===", "AB==", "AP9=", "AA*C", " AAA", "AAAA\n", "AA==AAAA", "====", "-_8="})
+    for (const char* bad :
+         {"AAE", "AA=C", "A===", "AB==", "AP9=", "AA*C", " AAA", "AAAA\n", "AA==AAAA", "====", "-_8="})
         EXPECT_FALSE(Base64::Decode(bad).has_value()) << '"' << bad << '"';
 }
 

@@ -33,10 +33,8 @@ TEST(GameServiceRules, NamesAndIdsWithinTheirLimits) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Rules::ValidSavedGameName(c.name), c.savedGame) << c.name;
-        if (c.displayName)
-            EXPECT_NO_THROW(Rules::RequireDisplayName(c.name, "Profile name")) << c.name;
-        else
-            EXPECT_THROW(Rules::RequireDisplayName(c.name, "Profile name"), std::invalid_argument) << c.name;
+        if (c.displayName) EXPECT_NO_THROW(Rules::RequireDisplayName(c.name, "Profile name")) << c.name;
+        else EXPECT_THROW(Rules::RequireDisplayName(c.name, "Profile name"), std::invalid_argument) << c.name;
     }
     try {
         Rules::RequireDisplayName(std::string(65, 'x'), "Player name");
@@ -74,7 +72,8 @@ TEST(GameServiceRules, RequestsAnswerTheFirstRefusalInOrder) {
 
     EXPECT_EQ(Rules::CommitRequest(on, false, open, 0, none), RequestStatus::AuthenticationError);
     EXPECT_EQ(Rules::CommitRequest(on, true, open, Rules::MaxSavedGameBytes, none), RequestStatus::Success);
-    EXPECT_EQ(Rules::CommitRequest(on, true, open, Rules::MaxSavedGameBytes + 1, failing), RequestStatus::BadInputError);
+    EXPECT_EQ(Rules::CommitRequest(on, true, open, Rules::MaxSavedGameBytes + 1, failing),
+              RequestStatus::BadInputError);
     EXPECT_EQ(Rules::CommitRequest(on, true, closed, 1, none), RequestStatus::BadInputError);
     EXPECT_EQ(Rules::CommitRequest(on, true, open, 1, failing), RequestStatus::TimeoutError);
 
