@@ -192,31 +192,33 @@ TEST_F(CoroutineBuilderTest, JoinWaitsForTheRoutineAnEmptyHandleCostsAFrame) {
     EXPECT_EQ(events, (std::vector<std::string>{"afterEmpty@1", "first@2", "second@2"}));
 }
 
-TEST_F(CoroutineBuilderTest, AChainThatLetsGoOfItselfRunsOnOrStopsCleanlyAndIsThenFreed) {
+TEST_F(CoroutineBuilderTest, AChainThatLetsGoOfItselfRunsOnOrIsStoppedCleanlyAndIsThenFreed) {
     BuilderPtr goesOn = factory.Create();
-    BuilderPtr stops = factory.Create();
-    std::weak_ptr<ICoroutineBuilder> goesOnWatch = goesOn, stopsWatch = stops;
+    BuilderPtr stopped = factory.Create();
+    std::weak_ptr<ICoroutineBuilder> goesOnWatch = goesOn, stoppedWatch = stopped;
+    ICoroutineBuilder* stoppedChain = stopped.get();
     // Too big to be kept inline in the step: the closure lives in a block the routines share.
     const std::string label(40, 'v');
     ChangeValue(*goesOn, 0.0f, 1.0f, [this, label](float v) {
         events.push_back(label.substr(0, 1) + std::to_string(static_cast<int>(v * 2)) + "@" + std::to_string(h.Frame()));
     }, 0.25f);
-    AddAction(*goesOn, [&] { goesOn.reset(); }); // the last holder goes while the chain runs
+    // The last holders go while the chains run.
+    AddAction(*goesOn, [&] { goesOn.reset(); });
     AddAction(*goesOn, Mark("after"));
-    Wait(*stops, 0.0f);
-    AddAction(*stops, [&] {
-        ICoroutineBuilder* self = stops.get();
-        stops.reset();
-        self->Stop(); // from inside its own step, held by nothing but its routines
-    });
-    AddAction(*stops, Mark("never"));
-    RunFrom([&] {
-        goesOn->Run();
-        stops->Run();
-    }, 6);
+    AddAction(*stopped, [&] { stopped.reset(); });
+    Wait(*stopped, 1.0f);
+    AddAction(*stopped, Mark("never"));
+    h.host->onUpdate = [&] {
+        if (h.Frame() == 0) {
+            goesOn->Run();
+            stopped->Run();
+        }
+        if (h.Frame() == 3) stoppedChain->Stop(); // held by nothing but the routines it stops
+    };
+    h.Frames(12);
     EXPECT_EQ(events, (std::vector<std::string>{"v1@0", "v2@1", "after@3"}));
     EXPECT_TRUE(goesOnWatch.expired());
-    EXPECT_TRUE(stopsWatch.expired());
+    EXPECT_TRUE(stoppedWatch.expired());
 }
 
 struct ValueCase {
