@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/routines/Coroutine.h"
 #include "engine/routines/RoutineFramePool.h"
 
-#include <coroutine>
 #include <cstdint>
 #include <utility>
 

@@ -1,0 +1,584 @@
+#include "engine/backend/gles/GlesRenderer.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Debug.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TextMesh.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/SpriteLook.h"
+
+#include "engine/backend/gles/ShaderSources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+
+namespace Engine {
+
+namespace {
+
+constexpr std::size_t MaxParticles = 8192;
+constexpr float WorldTextUnitsPerFontSize = 1.0f; // a 3D label's line is its font size in world units
+constexpr Color SkyColor{0.66f, 0.68f, 0.88f, 1};
+constexpr Color SparkColor{1.0f, 0.86f, 0.52f, 1};
+
+const Vector3 LightDirection = Vector3{-0.35f, 0.8f, -0.5f}.Normalized();
+
+float Determinant3(const Matrix4& m) {
+    return m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) - m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+           m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+}
+
+// A repeatable number in [0, 1) for particle `index` of an emitter.
+float Noise(std::uint32_t seed, std::uint32_t index, std::uint32_t channel) {
+    std::uint32_t h = seed ^ (index * 0x9E3779B1u) ^ (channel * 0x85EBCA77u);
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return static_cast<float>(h & 0xFFFFFFu) / static_cast<float>(0x1000000);
+}
+
+Color Lighter(Color c, float towardsWhite) { return Color::Lerp(c, Color::White(), towardsWhite).WithAlpha(c.a); }
+
+Color EmissionOf(const MeshRenderer& renderer, int materialIndex) {
+    const auto& materials = renderer.SharedMaterials();
+    if (materialIndex < 0 || static_cast<std::size_t>(materialIndex) >= materials.size()) return Color::Black();
+    const Material* m = materials[static_cast<std::size_t>(materialIndex)].get();
+    if (!m || !m->HasProperty("_EmissionColor")) return Color::Black();
+    return renderer.EffectiveColor(materialIndex, "_EmissionColor");
+}
+
+const SpriteLook& LookIn(const SpriteLookTable* table, std::string_view spriteName) {
+    return table ? table->For(spriteName) : SpriteLookTable::Default();
+}
+
+const Animator* FindAnimator(const GameObject& object) {
+    for (const GameObject* o = &object; o != nullptr; o = o->Parent())
+        if (const Animator* a = o->GetComponent<Animator>()) return a;
+    return nullptr;
+}
+
+} // namespace
+
+GlesRenderer::GlesRenderer(IGlSurface& glSurface, Options opts) : surface(glSurface), options(std::move(opts)) {
+    try {
+        lit = GlProgram("lit", Shaders::LitVertex, Shaders::LitFragment);
+        uModel = lit.Uniform("uModel");
+        uViewProjection = lit.Uniform("uViewProjection");
+        uNormalMatrix = lit.Uniform("uNormalMatrix");
+        uColor = lit.Uniform("uColor");
+        uEmission = lit.Uniform("uEmission");
+        uLight = lit.Uniform("uLightDirection");
+        uEye = lit.Uniform("uCameraPosition");
+        sparks = GlProgram("particles", Shaders::ParticleVertex, Shaders::ParticleFragment);
+        uSparkViewProjection = sparks.Uniform("uViewProjection");
+        uPointScale = sparks.Uniform("uPointScale");
+
+        meshes = std::make_unique<MeshLibrary>();
+        text = std::make_unique<TextCache>(options.fontFolder);
+        painter = std::make_unique<UiPainter>(*text);
+
+        glGenVertexArrays(1, &particleVao);
+        glBindVertexArray(particleVao);
+        glGenBuffers(1, &particleVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(MaxParticles * sizeof(ParticleVertex)), nullptr,
+                     GL_DYNAMIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                              reinterpret_cast<const void*>(offsetof(ParticleVertex, r)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                              reinterpret_cast<const void*>(offsetof(ParticleVertex, size)));
+        glBindVertexArray(0);
+    } catch (...) {
+        painter.reset();
+        text.reset();
+        meshes.reset();
+        lit = GlProgram();
+        sparks = GlProgram();
+        throw;
+    }
+    meshItems.reserve(256);
+    transparentItems.reserve(64);
+    labelItems.reserve(64);
+    particleItems.reserve(32);
+    canvasItems.reserve(16);
+    particleVertices.reserve(MaxParticles);
+    overlays.reserve(8);
+}
+
+GlesRenderer::GlesRenderer(IGlSurface& glSurface) : GlesRenderer(glSurface, Options{}) {}
+
+GlesRenderer::~GlesRenderer() {
+    // GL objects go while their context is still current: the surface outlives the renderer.
+    glDeleteBuffers(1, &particleVbo);
+    glDeleteVertexArrays(1, &particleVao);
+    painter.reset();
+    text.reset();
+    meshes.reset();
+    lit = GlProgram();
+    sparks = GlProgram();
+}
+
+void GlesRenderer::AddOverlay(IOverlay& overlay) { overlays.push_back(&overlay); }
+
+void GlesRenderer::RemoveOverlay(IOverlay& overlay) { std::erase(overlays, &overlay); }
+
+void GlesRenderer::Collect(Runtime& runtime) {
+    meshItems.clear();
+    transparentItems.clear();
+    labelItems.clear();
+    particleItems.clear();
+    canvasItems.clear();
+    camera = nullptr;
+    sceneIndex = 0;
+    const Matrix4 identity;
+    for (Scene* scene : {&runtime.PersistentScene(), &runtime.ActiveScene()})
+        for (auto& root : scene->Roots())
+            if (!root->IsPendingDestroy()) Visit(*root, identity, nullptr);
+    // Unique scene indices make the order total, so an unstable sort is deterministic.
+    std::sort(canvasItems.begin(), canvasItems.end(), [](const CanvasItem& a, const CanvasItem& b) {
+        return a.order != b.order ? a.order < b.order : a.sceneIndex < b.sceneIndex;
+    });
+}
+
+void GlesRenderer::Visit(GameObject& object, const Matrix4& parent, const Color* inheritedTint) {
+    if (!object.ActiveSelf() || object.IsPendingDestroy()) return;
+    const Transform& t = object.GetTransform();
+    const Matrix4 world = parent * Matrix4::TRS(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+
+    // Sparks take the colour of the nearest mesh at or above them (a glow follows its button).
+    Color ownTint;
+    const Color* tint = inheritedTint;
+    for (auto& component : object.Components())
+        if (auto* renderer = dynamic_cast<const MeshRenderer*>(component.get())) {
+            int last = std::max(0, static_cast<int>(renderer->SharedMaterials().size()) - 1);
+            ownTint = renderer->EffectiveColor(last, "_BaseColor");
+            tint = &ownTint;
+            break;
+        }
+
+    for (auto& component : object.Components()) {
+        Component* c = component.get();
+        if (auto* canvas = dynamic_cast<Canvas*>(c)) {
+            // The interface pass draws this subtree.
+            canvasItems.push_back({canvas, canvas->sortingOrder, sceneIndex++});
+            return;
+        }
+        if (auto* cam = dynamic_cast<const Camera*>(c)) {
+            if (!camera && cam->mainCamera) camera = cam;
+        } else if (auto* renderer = dynamic_cast<const MeshRenderer*>(c)) {
+            if (!renderer->Visible()) continue;
+            bool opaque = renderer->EffectiveColor(0, "_BaseColor").a >= 0.999f;
+            (opaque ? meshItems : transparentItems).push_back({renderer, world});
+        } else if (auto* label = dynamic_cast<const TextMesh*>(c)) {
+            labelItems.push_back({label, world});
+        } else if (auto* system = dynamic_cast<const ParticleSystem*>(c)) {
+            particleItems.push_back({system, world, tint ? Lighter(*tint, 0.45f) : SparkColor});
+        }
+    }
+    for (auto& child : object.Children()) Visit(*child, world, tint);
+}
+
+void GlesRenderer::DrawPart(MeshKind kind, const Matrix4& world, Color color, Color emission) {
+    const MeshLibrary::Mesh& mesh = meshes->Get(kind);
+    glBindVertexArray(mesh.vao);
+    glUniformMatrix4fv(uModel, 1, GL_FALSE, world.Data());
+    auto normal = world.NormalMatrix();
+    glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, normal.data());
+    glFrontFace(Determinant3(world) < 0 ? GL_CCW : GL_CW);
+    glUniform4f(uColor, color.r, color.g, color.b, color.a);
+    glUniform3f(uEmission, emission.r, emission.g, emission.b);
+    for (int s = 0; s < mesh.subMeshCount; ++s) {
+        const MeshLibrary::SubMesh& sub = mesh.subMeshes[static_cast<std::size_t>(s)];
+        glDrawElements(GL_TRIANGLES, sub.count, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(sub.first) * sizeof(GLushort)));
+    }
+}
+
+void GlesRenderer::DrawMesh(const MeshRenderer& renderer, const Matrix4& world) {
+    if (auto* posed = dynamic_cast<const PosedModel*>(&renderer)) {
+        DrawPosed(*posed, world);
+        return;
+    }
+    const MeshLibrary::Mesh& mesh = meshes->Get(renderer.Kind());
+    glBindVertexArray(mesh.vao);
+    glUniformMatrix4fv(uModel, 1, GL_FALSE, world.Data());
+    auto normal = world.NormalMatrix();
+    glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, normal.data());
+    glFrontFace(Determinant3(world) < 0 ? GL_CCW : GL_CW);
+    int materialCount = static_cast<int>(renderer.SharedMaterials().size());
+    for (int s = 0; s < mesh.subMeshCount; ++s) {
+        int m = std::clamp(s, 0, std::max(0, materialCount - 1));
+        Color color = renderer.EffectiveColor(m, "_BaseColor");
+        Color emission = EmissionOf(renderer, m);
+        glUniform4f(uColor, color.r, color.g, color.b, color.a);
+        glUniform3f(uEmission, emission.r, emission.g, emission.b);
+        const MeshLibrary::SubMesh& sub = mesh.subMeshes[static_cast<std::size_t>(s)];
+        glDrawElements(GL_TRIANGLES, sub.count, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(sub.first) * sizeof(GLushort)));
+    }
+    ++counts.meshes;
+}
+
+void GlesRenderer::DrawPosed(const PosedModel& model, const Matrix4& world) {
+    const PoseSet* set = model.Model();
+    if (!set) return;
+    std::string_view state;
+    float time = 0;
+    if (const Animator* animator = FindAnimator(model.GetGameObject())) {
+        AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
+        state = info.name;
+        time = info.normalizedTime;
+    }
+    model.Evaluate(state, time, poseParts);
+    int lastMaterial = std::max(0, static_cast<int>(model.SharedMaterials().size()) - 1);
+    for (std::size_t i = 0; i < poseParts.size(); ++i) {
+        const PoseSet::Part& part = set->parts[i];
+        int m = std::clamp(part.material, 0, lastMaterial);
+        const PartTransform& at = poseParts[i];
+        DrawPart(part.mesh, world * Matrix4::TRS(at.position, at.rotation, at.scale),
+                 model.EffectiveColor(m, "_BaseColor"), EmissionOf(model, m));
+    }
+    ++counts.meshes;
+}
+
+void GlesRenderer::DrawMeshes(const Camera& cam) {
+    const Transform& t = cam.GetTransform();
+    float aspect = screenHeight > 0 ? static_cast<float>(screenWidth) / static_cast<float>(screenHeight) : 1.0f;
+    Matrix4 projection =
+        cam.orthographic
+            ? Matrix4::Orthographic(-cam.orthographicSize * aspect, cam.orthographicSize * aspect, -cam.orthographicSize,
+                                    cam.orthographicSize, cam.nearClipPlane, cam.farClipPlane)
+            : Matrix4::Perspective(cam.fieldOfView, aspect, cam.nearClipPlane, cam.farClipPlane);
+    eye = t.Position();
+    viewProjection = projection * Matrix4::View(eye, t.Rotation());
+    pointScale = static_cast<float>(screenHeight) * projection(1, 1) * 0.5f;
+
+    lit.Use();
+    glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, viewProjection.Data());
+    glUniform3f(uLight, LightDirection.x, LightDirection.y, LightDirection.z);
+    glUniform3f(uEye, eye.x, eye.y, eye.z);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    // Nearest first, so the depth test spares the pixels hidden behind them (the ground mostly).
+    const Vector3 forward = t.Rotation() * Vector3::Forward();
+    std::sort(meshItems.begin(), meshItems.end(), [&](const MeshItem& a, const MeshItem& b) {
+        return Vector3::Dot(a.world.TransformPoint({}) - eye, forward) < Vector3::Dot(b.world.TransformPoint({}) - eye, forward);
+    });
+    for (const MeshItem& item : meshItems) DrawMesh(*item.renderer, item.world);
+    glFrontFace(GL_CW);
+}
+
+void GlesRenderer::DrawTransparentMeshes() {
+    if (transparentItems.empty()) return;
+    lit.Use();
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (const MeshItem& item : transparentItems) DrawMesh(*item.renderer, item.world);
+    glFrontFace(GL_CW);
+}
+
+void GlesRenderer::DrawWorldLabels() {
+    if (labelItems.empty()) return;
+    painter->BeginWorld(viewProjection);
+    for (const LabelItem& item : labelItems) {
+        const TextMesh& label = *item.label;
+        Color color = label.GetColor();
+        if (label.Text().empty() || color.a <= 0.002f) continue;
+        // Rasterise at about the size the label covers on screen.
+        float height = label.FontSize() * WorldTextUnitsPerFontSize;
+        Vector3 centre = item.world.TransformPoint({0, 0, 0});
+        Vector3 top = item.world.TransformPoint({0, height, 0});
+        Vector3 a = viewProjection.TransformPoint(centre), b = viewProjection.TransformPoint(top);
+        auto clipW = [&](Vector3 p) {
+            return viewProjection(3, 0) * p.x + viewProjection(3, 1) * p.y + viewProjection(3, 2) * p.z + viewProjection(3, 3);
+        };
+        float wa = clipW(centre), wb = clipW(top);
+        if (wa <= 0 || wb <= 0) continue;
+        float pixels = std::fabs(b.y / wb - a.y / wa) * 0.5f * static_cast<float>(screenHeight);
+        int raster = UiPainter::RasterSize(pixels);
+        if (raster <= 0) continue;
+
+        const std::vector<TextRun>& runs = label.Runs();
+        float total = 0;
+        for (const TextRun& run : runs)
+            if (run.kind == TextRun::Kind::Text)
+                if (const TextCache::Texture* tex = text->Get(run.text, label.Font(), raster))
+                    total += static_cast<float>(tex->width);
+        float unit = height / static_cast<float>(raster); // local units per raster pixel
+        float x = -total * 0.5f;
+        for (const TextRun& run : runs) {
+            if (run.kind != TextRun::Kind::Text) continue;
+            const TextCache::Texture* tex = text->Get(run.text, label.Font(), raster);
+            if (!tex) continue;
+            float w = static_cast<float>(tex->width) * unit, h = static_cast<float>(tex->height) * unit;
+            float left = x * unit;
+            UiPainter::Style style;
+            style.mode = UiPainter::Mode::AlphaTexture;
+            style.color = color;
+            style.texture = tex->id;
+            painter->Quad({item.world.TransformPoint({left, -h * 0.5f, 0}), item.world.TransformPoint({left, h * 0.5f, 0}),
+                           item.world.TransformPoint({left + w, h * 0.5f, 0}),
+                           item.world.TransformPoint({left + w, -h * 0.5f, 0})},
+                          style, 0, 1, 1, 0, {static_cast<float>(tex->width), static_cast<float>(tex->height)});
+            x += static_cast<float>(tex->width);
+        }
+        ++counts.labels3d;
+    }
+    painter->Flush();
+}
+
+void GlesRenderer::DrawParticles() {
+    particleVertices.clear();
+    for (const ParticleItem& item : particleItems) {
+        const ParticleSystem& system = *item.system;
+        if (!system.IsEmitting()) continue;
+        const float rate = 40, life = 0.9f;
+        float now = system.PlaybackTime();
+        Vector3 centre = item.world.TransformPoint({0, 0, 0});
+        Vector3 ax = item.world.TransformDirection({1, 0, 0}), ay = item.world.TransformDirection({0, 1, 0}),
+                az = item.world.TransformDirection({0, 0, 1});
+        float scale = (ax.Magnitude() + ay.Magnitude() + az.Magnitude()) / 3.0f;
+        auto seed = static_cast<std::uint32_t>(std::hash<std::string_view>{}(system.GetGameObject().GetName()));
+        auto first = static_cast<std::int64_t>(std::max(0.0f, std::floor((now - life) * rate)));
+        auto last = static_cast<std::int64_t>(std::floor(now * rate));
+        for (std::int64_t i = first; i <= last && particleVertices.size() < MaxParticles; ++i) {
+            float age = now - static_cast<float>(i) / rate;
+            if (age < 0 || age >= life) continue;
+            float u = age / life;
+            auto index = static_cast<std::uint32_t>(i);
+            float angle = 6.2831853f * Noise(seed, index, 0);
+            float ring = 0.5f * (0.9f + 0.2f * Noise(seed, index, 1)) * (1 + 0.25f * u);
+            float height = Noise(seed, index, 4) * 2 - 1 + (0.4f + 0.6f * Noise(seed, index, 2)) * age * 2;
+            Vector3 p = centre + ax * (std::cos(angle) * ring) + az * (std::sin(angle) * ring) + ay * height;
+            float alpha = std::min(u * 8, 1.0f) * (1 - u) * 0.8f;
+            float size = 0.12f * std::sqrt(scale) * (1.1f - 0.6f * u) * (0.7f + 0.6f * Noise(seed, index, 3));
+            particleVertices.push_back({p.x, p.y, p.z, item.tint.r, item.tint.g, item.tint.b, alpha, size});
+        }
+        ++counts.particles;
+    }
+    if (particleVertices.empty()) return;
+    sparks.Use();
+    glUniformMatrix4fv(uSparkViewProjection, 1, GL_FALSE, viewProjection.Data());
+    glUniform1f(uPointScale, pointScale);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVertices.size() * sizeof(ParticleVertex)),
+                 particleVertices.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(particleVertices.size()));
+    glBindVertexArray(0);
+}
+
+void GlesRenderer::DrawCanvas(Canvas& canvas) {
+    canvas.FitToScreen(screenWidth, screenHeight);
+    spriteLooks = canvas.spriteLooks.get();
+    VisitUi(canvas.GetGameObject());
+    spriteLooks = nullptr;
+    ++counts.canvases;
+}
+
+void GlesRenderer::VisitUi(GameObject& object) {
+    if (!object.ActiveSelf() || object.IsPendingDestroy()) return;
+    for (auto& component : object.Components()) {
+        if (auto* image = dynamic_cast<const Image*>(component.get())) DrawImage(*image);
+        else if (auto* label = dynamic_cast<const TextLabel*>(component.get()))
+            if (!dynamic_cast<const TextMesh*>(label)) DrawLabel(*label);
+    }
+    for (auto& child : object.Children()) VisitUi(*child);
+}
+
+void GlesRenderer::DrawImage(const Image& image) {
+    const RectTransform* rect = image.GetRectTransform();
+    Color color = image.GetColor();
+    if (!rect || color.a <= 0.002f) return;
+    std::array<Vector3, 4> c;
+    rect->GetWorldCorners(c);
+    Vector2 size{(c[3] - c[0]).Magnitude(), (c[1] - c[0]).Magnitude()};
+    if (size.x < 0.5f || size.y < 0.5f) return;
+
+    UiPainter::Style style;
+    style.color = color;
+    if (const std::optional<ScreenWipe>& wipe = image.Wipe()) {
+        const Material* material = image.GetMaterial();
+        style.mode = UiPainter::Mode::Wipe;
+        style.progress = material ? wipe->Progress(material->GetFloat(wipe->property)) : 0.0f;
+        if (style.progress <= 0) return;
+        style.color2 = Color{color.r * 0.72f, color.g * 0.72f, color.b * 0.8f, color.a};
+        painter->Quad(c, style);
+        ++counts.images;
+        return;
+    }
+
+    static const SpriteLook flat{SpriteLook::Shape::Flat, {}, 0};
+    const SpriteLook& look = image.GetSprite() ? LookIn(spriteLooks, image.GetSprite()->name) : flat;
+    float u1 = 1;
+    if (image.GetType() == Image::Type::Filled) {
+        float fill = image.FillAmount();
+        if (fill <= 0) return;
+        c[3] = c[0] + (c[3] - c[0]) * fill;
+        c[2] = c[1] + (c[2] - c[1]) * fill;
+        u1 = fill;
+    }
+    switch (look.shape) {
+    case SpriteLook::Shape::Glyph: {
+        Vector3 centre = (c[0] + c[2]) * 0.5f;
+        painter->TextAt(look.glyph, centre.x, centre.y, std::min(size.x, size.y) * 0.8f, color);
+        break;
+    }
+    case SpriteLook::Shape::Ellipse: style.mode = UiPainter::Mode::Ellipse; break;
+    case SpriteLook::Shape::RoundedRect:
+        style.mode = UiPainter::Mode::RoundedRect;
+        style.radius = std::min(size.x, size.y) * look.radiusFraction;
+        break;
+    case SpriteLook::Shape::Flat: style.mode = UiPainter::Mode::Flat; break;
+    }
+    if (look.shape != SpriteLook::Shape::Glyph) painter->Quad(c, style, 0, 0, u1, 1, size);
+    ++counts.images;
+}
+
+void GlesRenderer::DrawLabel(const TextLabel& label) {
+    const RectTransform* rect = label.GetRectTransform();
+    Color color = label.GetColor();
+    if (!rect || color.a <= 0.002f || label.Text().empty()) return;
+    std::array<Vector3, 4> c;
+    rect->GetWorldCorners(c);
+    Rect local = rect->GetRect();
+    float widthPx = (c[3] - c[0]).Magnitude();
+    float scale = local.width > 0 ? widthPx / local.width : 1.0f;
+    float pixelSize = label.FontSize() * scale;
+    Vector3 centre = (c[0] + c[2]) * 0.5f;
+
+    const std::vector<TextRun>& runs = label.Runs();
+    const SpriteAsset* sprites = label.GetSpriteAsset().get();
+    // Measure, then draw left to right around the rectangle's centre.
+    float total = 0;
+    bool single = runs.size() == 1 && runs[0].kind == TextRun::Kind::Text;
+    float wrap = 0;
+    for (const TextRun& run : runs)
+        total += run.kind == TextRun::Kind::Text ? painter->MeasureText(run.text, pixelSize, label.Font()).x : pixelSize * 1.1f;
+    if (single && total > widthPx * 1.02f && widthPx > pixelSize * 2) wrap = widthPx;
+    if (wrap > 0) {
+        painter->TextAt(runs[0].text, centre.x, centre.y, pixelSize, color, label.Font(), wrap);
+        ++counts.labels;
+        return;
+    }
+    float x = centre.x - total * 0.5f;
+    for (const TextRun& run : runs) {
+        if (run.kind == TextRun::Kind::Text) {
+            Vector2 s = painter->MeasureText(run.text, pixelSize, label.Font());
+            painter->TextAt(run.text, x + s.x * 0.5f, centre.y, pixelSize, color, label.Font());
+            x += s.x;
+            continue;
+        }
+        float box = pixelSize * 1.1f;
+        const Sprite* sprite = nullptr;
+        if (sprites && run.spriteIndex >= 0 && static_cast<std::size_t>(run.spriteIndex) < sprites->sprites.size())
+            sprite = sprites->sprites[static_cast<std::size_t>(run.spriteIndex)].get();
+        const SpriteLook& look = sprite ? LookIn(spriteLooks, sprite->name) : SpriteLookTable::Default();
+        float cx = x + box * 0.5f;
+        if (look.shape == SpriteLook::Shape::Glyph) {
+            painter->TextAt(look.glyph, cx, centre.y, pixelSize * 0.9f, color);
+        } else {
+            float s = pixelSize * 0.8f;
+            if (look.shape == SpriteLook::Shape::Ellipse) painter->Ellipse(cx - s * 0.5f, centre.y - s * 0.5f, s, s, color);
+            else painter->Rect(cx - s * 0.5f, centre.y - s * 0.5f, s, s, color, s * look.radiusFraction);
+        }
+        x += box;
+    }
+    ++counts.labels;
+}
+
+void GlesRenderer::ReadViewport(PngImage& out) {
+    const PixelRect& v = surface.View().Viewport();
+    out.width = v.width;
+    out.height = v.height;
+    out.channels = 3;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(v.width) * static_cast<std::size_t>(v.height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(v.x, v.y, v.width, v.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    out.pixels.resize(static_cast<std::size_t>(v.width) * static_cast<std::size_t>(v.height) * 3);
+    for (int y = 0; y < v.height; ++y) {
+        // GL rows run bottom-up; PNG rows top-down.
+        const std::uint8_t* src = &rgba[static_cast<std::size_t>(v.height - 1 - y) * static_cast<std::size_t>(v.width) * 4];
+        std::uint8_t* dst = &out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(v.width) * 3];
+        for (int x = 0; x < v.width; ++x) {
+            dst[x * 3] = src[x * 4];
+            dst[x * 3 + 1] = src[x * 4 + 1];
+            dst[x * 3 + 2] = src[x * 4 + 2];
+        }
+    }
+}
+
+void GlesRenderer::Render(Runtime& runtime) {
+    counts = {};
+    const Letterbox& view = surface.View();
+    const PixelRect& v = view.Viewport();
+    screenWidth = v.width;
+    screenHeight = v.height;
+
+    // The bars first, then everything inside the scene's viewport.
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, view.DrawableWidth(), view.DrawableHeight());
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(v.x, v.y, v.width, v.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(v.x, v.y, v.width, v.height);
+    // The sky is the scene's clear colour: a clear costs next to nothing, a full-screen quad does.
+    glClearColor(SkyColor.r, SkyColor.g, SkyColor.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    Collect(runtime);
+    if (camera) {
+        DrawMeshes(*camera);
+        DrawTransparentMeshes();
+        DrawParticles();
+        DrawWorldLabels();
+    }
+    painter->BeginScreen(screenWidth, screenHeight);
+    for (const CanvasItem& item : canvasItems) DrawCanvas(*item.canvas);
+    for (IOverlay* overlay : overlays) {
+        painter->BeginScreen(screenWidth, screenHeight);
+        overlay->Draw(*painter);
+    }
+    painter->Flush();
+    glDisable(GL_SCISSOR_TEST);
+
+    if (capture) {
+        ReadViewport(*capture);
+        capture = nullptr;
+    }
+    if (framesPresented == 0) glFinish();
+    surface.Present();
+    if (framesPresented == 0) firstPresent = std::chrono::steady_clock::now();
+    ++framesPresented;
+    text->EndFrame();
+    Debug::Prune(runtime.GetClock().realTimeSinceStartup);
+}
+
+} // namespace Engine

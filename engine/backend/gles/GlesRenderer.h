@@ -1,0 +1,151 @@
+#pragma once
+
+// The renderer half of the backend contract, in OpenGL ES 3.0 calls only (WebGL 2 has every one
+// of them) and without platform code: the platform supplies the surface (IGlSurface).
+// Implemented: the main camera (perspective or orthographic) over a sky-coloured clear; box, cylinder,
+// sphere and plane meshes with one key light, ambient, highlight and rim, colour from "_BaseColor"
+// (per-material and per-renderer property blocks first) and "_EmissionColor" where a material has
+// it; posed models (PosedModel) posed from their animator's state; world-space text labels;
+// particle systems as glowing sparks; root canvases in sorting order with images (sprites drawn
+// by the canvas's sprite looks, fill amount, alpha), text labels with inline sprites, and screen
+// wipes (ScreenWipe) driven by their material; overlays; PNG screenshots of the viewport. Text is
+// rasterised with stb_truetype from DejaVu, so every platform draws the same glyphs; its textures
+// are cached by content and nothing is allocated per frame once every text and object has been seen.
+// Missing: sprite pixels (sprites carry none), textures and custom shaders on meshes, shadows,
+// debug lines (pruned, not drawn), multiple cameras, masks and clipping, text alignment options.
+
+#include "engine/backend/gles/GlSurface.h"
+#include "engine/backend/gles/Matrix4.h"
+#include "engine/backend/gles/MeshLibrary.h"
+#include "engine/backend/gles/PngImage.h"
+#include "engine/backend/gles/TextCache.h"
+#include "engine/backend/gles/UiPainter.h"
+#include "engine/core/Platform.h"
+#include "engine/render/PosedModel.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Engine {
+
+class Camera;
+class Canvas;
+class GameObject;
+class Image;
+class MeshRenderer;
+class ParticleSystem;
+class SpriteLookTable;
+class TextLabel;
+class TextMesh;
+
+class GlesRenderer : public IRenderer {
+public:
+    struct Options {
+        std::filesystem::path fontFolder = BREV_FONT_DIR;
+    };
+
+    // Draws on the surface's current context, which must outlive the renderer; throws
+    // std::runtime_error when a shader does not compile.
+    GlesRenderer(IGlSurface& surface, Options options);
+    explicit GlesRenderer(IGlSurface& surface);
+    GlesRenderer(const GlesRenderer&) = delete;
+    GlesRenderer& operator=(const GlesRenderer&) = delete;
+    ~GlesRenderer() override;
+
+    void Render(Runtime& runtime) override;
+
+    // Drawn over the interface in the order added; the overlay must outlive the renderer or be removed.
+    void AddOverlay(IOverlay& overlay);
+    void RemoveOverlay(IOverlay& overlay);
+    // The next Render also reads the viewport back into `out` (before presenting it).
+    void CaptureNextFrame(PngImage& out) { capture = &out; }
+
+    std::uint64_t FramesPresented() const { return framesPresented; }
+    // When the first present returned; the clock's epoch before it.
+    std::chrono::steady_clock::time_point FirstPresent() const { return firstPresent; }
+    const TextCache& Texts() const { return *text; }
+    // What the last frame drew, for checks and the status line.
+    struct Counts {
+        int meshes = 0, labels3d = 0, particles = 0, canvases = 0, images = 0, labels = 0;
+    };
+    const Counts& LastCounts() const { return counts; }
+
+private:
+    struct MeshItem {
+        const MeshRenderer* renderer;
+        Matrix4 world;
+    };
+    struct LabelItem {
+        const TextMesh* label;
+        Matrix4 world;
+    };
+    struct ParticleItem {
+        const ParticleSystem* system;
+        Matrix4 world;
+        Color tint;
+    };
+    struct CanvasItem {
+        Canvas* canvas;
+        int order;
+        int sceneIndex;
+    };
+    struct ParticleVertex {
+        float x, y, z;
+        float r, g, b, a;
+        float size;
+    };
+
+    void Collect(Runtime& runtime);
+    void Visit(GameObject& object, const Matrix4& parent, const Color* inheritedTint);
+    void DrawMeshes(const Camera& camera); // opaque ones; sets the view for the passes after it
+    void DrawTransparentMeshes();
+    void DrawMesh(const MeshRenderer& renderer, const Matrix4& world);
+    void DrawPosed(const PosedModel& model, const Matrix4& world);
+    void DrawPart(MeshKind kind, const Matrix4& world, Color color, Color emission);
+    void DrawWorldLabels();
+    void DrawParticles();
+    void DrawCanvas(Canvas& canvas);
+    void VisitUi(GameObject& object);
+    void DrawImage(const Image& image);
+    void DrawLabel(const TextLabel& label);
+    void ReadViewport(PngImage& out);
+
+    IGlSurface& surface;
+    Options options;
+    std::unique_ptr<MeshLibrary> meshes;
+    std::unique_ptr<TextCache> text;
+    std::unique_ptr<UiPainter> painter;
+    GlProgram lit;
+    GlProgram sparks;
+    GLint uModel = -1, uViewProjection = -1, uNormalMatrix = -1, uColor = -1, uEmission = -1, uLight = -1, uEye = -1;
+    GLint uSparkViewProjection = -1, uPointScale = -1;
+    GLuint particleVao = 0, particleVbo = 0;
+
+    // Reused every frame.
+    std::vector<MeshItem> meshItems;
+    std::vector<MeshItem> transparentItems;
+    std::vector<LabelItem> labelItems;
+    std::vector<ParticleItem> particleItems;
+    std::vector<CanvasItem> canvasItems;
+    std::vector<ParticleVertex> particleVertices;
+    std::vector<IOverlay*> overlays;
+    std::vector<PartTransform> poseParts;
+
+    const Camera* camera = nullptr;
+    Matrix4 viewProjection;
+    Vector3 eye;
+    int screenWidth = 0, screenHeight = 0;
+    float pointScale = 1;
+    Counts counts;
+    const SpriteLookTable* spriteLooks = nullptr; // of the canvas being drawn
+    PngImage* capture = nullptr;
+    std::uint64_t framesPresented = 0;
+    std::chrono::steady_clock::time_point firstPresent;
+    int sceneIndex = 0;
+};
+
+} // namespace Engine

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/render/MeshRenderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <array>
+
+namespace Engine {
+
+// The built-in meshes on the GPU, in the sizes scene authors expect:
+//   Box      1 × 1 × 1, centred;               sub-meshes: 0 sides and bottom, 1 top (+y)
+//   Cylinder radius 0.5, height 2 (y −1 … 1);  sub-meshes: 0 side and bottom, 1 top cap
+//   Sphere   diameter 1, centred;              one sub-mesh
+//   Plane    10 × 10 in x and z, facing +y;    one sub-mesh
+// Sub-mesh i is drawn with material i, or the last material when there are fewer. Posed models
+// (PosedModel) are drawn as parts of these.
+class MeshLibrary {
+public:
+    struct SubMesh {
+        GLsizei first = 0; // index offset
+        GLsizei count = 0;
+    };
+    struct Mesh {
+        GLuint vao = 0;
+        int subMeshCount = 0;
+        std::array<SubMesh, 2> subMeshes{};
+    };
+
+    MeshLibrary();
+    MeshLibrary(const MeshLibrary&) = delete;
+    MeshLibrary& operator=(const MeshLibrary&) = delete;
+    ~MeshLibrary();
+
+    const Mesh& Get(MeshKind kind) const;
+
+private:
+    std::array<Mesh, 4> meshes{};
+    std::array<GLuint, 8> buffers{};
+};
+
+} // namespace Engine

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/backend/gles/TextRasterizer.h"
+
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine {
+
+// Text rasterised once per content (TextRasterizer) into alpha textures, found again by text, font
+// and pixel size without allocating; textures unused for a while go. A font whose name has "Bold"
+// in it gets the bold face, every other the regular one.
+class TextCache {
+public:
+    struct Texture {
+        GLuint id = 0;
+        int width = 0;
+        int height = 0;
+        std::uint64_t lastUsed = 0;
+    };
+
+    explicit TextCache(std::filesystem::path fontFolder);
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+    ~TextCache();
+
+    // The texture of `text` (UTF-8; "\n" breaks lines, `wrapWidth` > 0 also wraps) at a pixel
+    // size; null for empty text or a face that cannot be read (reported once).
+    const Texture* Get(std::string_view text, std::string_view font, int pixelSize, int wrapWidth = 0);
+    // Advances the cache's frame; textures unused for EvictAfterFrames are deleted.
+    void EndFrame();
+    std::size_t Size() const { return textures.size(); }
+    std::uint64_t Renders() const { return renders; }
+
+    static constexpr std::uint64_t EvictAfterFrames = 600;
+
+private:
+    struct Key {
+        std::string text;
+        std::string font;
+        int pixelSize = 0;
+        int wrapWidth = 0;
+    };
+    struct KeyView {
+        std::string_view text;
+        std::string_view font;
+        int pixelSize = 0;
+        int wrapWidth = 0;
+    };
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(const KeyView& k) const noexcept;
+        std::size_t operator()(const Key& k) const noexcept { return (*this)(KeyView{k.text, k.font, k.pixelSize, k.wrapWidth}); }
+    };
+    struct Equal {
+        using is_transparent = void;
+        static KeyView View(const Key& k) { return {k.text, k.font, k.pixelSize, k.wrapWidth}; }
+        static KeyView View(const KeyView& k) { return k; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const noexcept {
+            KeyView x = View(a), y = View(b);
+            return x.pixelSize == y.pixelSize && x.wrapWidth == y.wrapWidth && x.text == y.text && x.font == y.font;
+        }
+    };
+
+    TextRasterizer rasterizer;
+    TextRasterizer::Bitmap bitmap; // reused
+    std::unordered_map<Key, Texture, Hash, Equal> textures;
+    std::uint64_t frame = 0;
+    std::uint64_t renders = 0;
+};
+
+} // namespace Engine

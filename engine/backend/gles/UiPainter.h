@@ -1,0 +1,98 @@
+#pragma once
+
+#include "engine/backend/gles/GlProgram.h"
+#include "engine/backend/gles/Matrix4.h"
+#include "engine/backend/gles/TextCache.h"
+#include "engine/render/Color.h"
+
+#include <array>
+#include <vector>
+#include <string_view>
+
+namespace Engine {
+
+// Flat shapes, sprites and text as quads: the interface pass, world-space labels and overlays.
+// Screen coordinates are pixels of the viewport with the origin at the bottom-left. Quads are
+// recorded and drawn together at Flush (or the next Begin) from one upload: rewriting a buffer
+// between draws would make a software GL wait for every draw before it.
+class UiPainter {
+public:
+    enum class Mode { Flat = 0, RoundedRect = 1, Ellipse = 2, AlphaTexture = 3, Wipe = 4, Gradient = 5 };
+
+    // What a quad looks like beyond its corners.
+    struct Style {
+        Mode mode = Mode::Flat;
+        Color color = Color::White();
+        Color color2 = Color::White(); // wipe and gradient
+        float radius = 0;              // rounded rectangle, pixels
+        float progress = 0;            // wipe: the covered share, 0 … 1
+        GLuint texture = 0;            // alpha texture
+    };
+
+    explicit UiPainter(TextCache& text);
+    UiPainter(const UiPainter&) = delete;
+    UiPainter& operator=(const UiPainter&) = delete;
+    ~UiPainter();
+
+    static constexpr std::size_t MaxQuads = 4096; // per pass; more are dropped
+
+    // Starts drawing over a screen of this size (pixels, a screen-space pass).
+    void BeginScreen(int width, int height);
+    // Starts drawing in the world with this view-projection (depth-tested, labels in 3D).
+    void BeginWorld(const Matrix4& viewProjection);
+    // A screen pass drawn behind everything already in the depth buffer (the sky after the scene,
+    // so only the pixels the scene left bare are shaded).
+    void BeginBackdrop(int width, int height);
+    // Draws what the pass recorded, in order.
+    void Flush();
+    int Width() const { return width; }
+    int Height() const { return height; }
+    TextCache& Text() { return text; }
+
+    // Corners bottom-left, top-left, top-right, bottom-right; uv spans (u0, v0) … (u1, v1).
+    // `pixelSize` is the quad's size in pixels, for shapes whose edges are measured in pixels.
+    void Quad(const std::array<Vector3, 4>& corners, const Style& style, float u0 = 0, float v0 = 0, float u1 = 1,
+              float v1 = 1, Vector2 pixelSize = {});
+
+    void Rect(float x, float y, float w, float h, Color color, float radius = 0);
+    void Ellipse(float x, float y, float w, float h, Color color);
+    // Text centred on (centreX, centreY); returns its size in pixels (zero when nothing drew).
+    Vector2 TextAt(std::string_view value, float centreX, float centreY, float pixelSize, Color color,
+                   std::string_view font = "Default", float wrapWidth = 0);
+    // Size of text as TextAt would draw it, without drawing.
+    Vector2 MeasureText(std::string_view value, float pixelSize, std::string_view font = "Default", float wrapWidth = 0);
+    // Rasterised size: text is rendered at whole pixel sizes in steps, so zooming reuses textures.
+    static int RasterSize(float pixelSize);
+
+private:
+    struct Command {
+        Style style;
+        Vector2 pixelSize;
+    };
+
+    TextCache& text;
+    std::vector<float> vertices; // 4 × (x, y, z, u, v) per recorded quad
+    std::vector<Command> commands;
+    Matrix4 passTransform;
+    bool passDepthTested = false;
+    float passDepth = 0; // screen passes: the z every quad is drawn at
+    // One program per mode, with its uniform locations.
+    struct ModeProgram {
+        GlProgram program;
+        GLint uTransform = -1, uColor = -1, uColor2 = -1, uSize = -1, uRadius = -1, uProgress = -1, uTexture = -1;
+    };
+    static constexpr std::size_t ModeCount = 6;
+    ModeProgram& Program(std::size_t mode);
+    std::array<ModeProgram, ModeCount> programs;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    int width = 0, height = 0;
+};
+
+// Something drawn over the scene after the interface (ad screens of a stand-in SDK, a status line).
+class IOverlay {
+public:
+    virtual ~IOverlay() = default;
+    virtual void Draw(UiPainter& painter) = 0;
+};
+
+} // namespace Engine

@@ -1,0 +1,229 @@
+#include "engine/backend/gles/GlesRenderer.h"
+#include "engine/backend/sdl/SdlGlSurface.h"
+#include "engine/backend/sdl/SdlPlatform.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/PosedModel.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScreenWipe.h"
+#include "engine/ui/SpriteLook.h"
+#include "engine/ui/TextLabel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using namespace Engine;
+
+// A real window and GL context; on a machine without a display SDL draws off screen.
+class GlesRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        SdlPlatform::Options o;
+        o.title = "renderer test";
+        o.fixedDeltaTime = 1.0f / 60.0f;
+        try {
+            platform = std::make_unique<SdlPlatform>(o);
+            surface = std::make_unique<SdlGlSurface>(*platform, false);
+            renderer = std::make_unique<GlesRenderer>(*surface);
+        } catch (const std::exception& e) {
+            GTEST_SKIP() << "no GL surface here: " << e.what();
+        }
+        runtime = std::make_unique<Runtime>(*platform, renderer.get());
+        runtime->RegisterScene(0, "Demo", [](Engine::Scene&) {});
+        runtime->LoadScene(0);
+        GameObject& cam = Scene().CreateObject("Camera");
+        cam.GetTransform().SetPosition({0, 0, -10});
+        camera = &cam.AddComponent<Camera>();
+    }
+    void TearDown() override {
+        runtime.reset();
+        renderer.reset();
+        surface.reset();
+        platform.reset();
+    }
+
+    Engine::Scene& Scene() { return runtime->ActiveScene(); }
+
+    PngImage Shot() {
+        PngImage image;
+        renderer->CaptureNextFrame(image);
+        runtime->Frame();
+        return image;
+    }
+
+    MeshRenderer& Box(Vector3 at, Color color) {
+        GameObject& o = Scene().CreateObject("Box");
+        o.GetTransform().SetPosition(at);
+        auto material = std::make_shared<Material>("Box");
+        material->SetColor("_BaseColor", color);
+        return o.AddComponent<MeshRenderer>(MeshKind::Box, std::vector<std::shared_ptr<Material>>{material});
+    }
+
+    // A root canvas with one image stretched over the whole screen.
+    Image& FullScreenImage(Color color, std::shared_ptr<const SpriteLookTable> looks = nullptr) {
+        GameObject& root = Scene().CreateObject("Canvas");
+        root.AddComponent<RectTransform>();
+        root.AddComponent<Canvas>().spriteLooks = std::move(looks);
+        GameObject& child = Scene().CreateObject("Image", &root.GetTransform());
+        auto& rect = child.AddComponent<RectTransform>();
+        rect.anchorMin = {0, 0};
+        rect.anchorMax = {1, 1};
+        rect.sizeDelta = {0, 0};
+        Image& image = child.AddComponent<Image>();
+        image.SetColor(color);
+        return image;
+    }
+
+    // The pixel where the engine's own camera math puts a world point.
+    const std::uint8_t* PixelAt(const PngImage& image, Vector3 world) {
+        Vector3 s = camera->WorldToScreenPoint(world);
+        int x = static_cast<int>(s.x), y = image.height - 1 - static_cast<int>(s.y);
+        EXPECT_TRUE(x >= 0 && y >= 0 && x < image.width && y < image.height);
+        return image.At(std::clamp(x, 0, image.width - 1), std::clamp(y, 0, image.height - 1));
+    }
+
+    std::unique_ptr<SdlPlatform> platform;
+    std::unique_ptr<SdlGlSurface> surface;
+    std::unique_ptr<GlesRenderer> renderer;
+    std::unique_ptr<Runtime> runtime;
+    Camera* camera = nullptr;
+};
+
+bool Dominant(const std::uint8_t* p, int channel) {
+    int other1 = p[(channel + 1) % 3], other2 = p[(channel + 2) % 3];
+    return p[channel] > other1 + 60 && p[channel] > other2 + 60;
+}
+
+TEST_F(GlesRendererTest, MeshesLandWhereTheCameraProjectsThemInTheirEffectiveColour) {
+    MeshRenderer& right = Box({2.5f, 2, 0}, Color::Red());
+    Box({-2.5f, -2, 0}, Color::Blue());
+    // The renderer's block wins over the shared material, which stays red.
+    MaterialPropertyBlock block;
+    block.SetColor("_BaseColor", Color::Green());
+    right.SetPropertyBlock(block);
+
+    PngImage image = Shot();
+    EXPECT_EQ(image.width, 540);
+    EXPECT_EQ(image.height, 960);
+    EXPECT_TRUE(Dominant(PixelAt(image, {2.5f, 2, -0.5f}), 1)) << "override green, upper right";
+    EXPECT_TRUE(Dominant(PixelAt(image, {-2.5f, -2, -0.5f}), 2)) << "blue, lower left";
+    EXPECT_EQ(right.SharedMaterial()->GetColor("_BaseColor"), Color::Red());
+}
+
+TEST_F(GlesRendererTest, WipeFollowsThePropertyTheSceneNamesFromNothingToAllCovered) {
+    Image& screen = FullScreenImage(Color{1, 0, 1, 1});
+    auto material = std::make_shared<Material>("Cover", "Cover");
+    screen.SetMaterial(material);
+    screen.SetWipe({"Cover", 3});
+    auto magentaShare = [&](float cover) {
+        material->SetFloat("Cover", cover);
+        PngImage image = Shot();
+        int magenta = 0, total = 0;
+        for (int y = 0; y < image.height; y += 7)
+            for (int x = 0; x < image.width; x += 7, ++total) {
+                const std::uint8_t* p = image.At(x, y);
+                if (p[0] > 150 && p[2] > 150 && p[1] < 90) ++magenta;
+            }
+        return static_cast<double>(magenta) / total;
+    };
+    EXPECT_EQ(magentaShare(0), 0.0);
+    double half = magentaShare(1.5f);
+    EXPECT_GT(half, 0.1);
+    EXPECT_LT(half, 0.9);
+    EXPECT_EQ(magentaShare(3), 1.0);
+    // Any other property leaves the wipe where it is.
+    material->SetFloat("Shift", 3);
+    EXPECT_EQ(magentaShare(0), 0.0);
+}
+
+TEST_F(GlesRendererTest, SpritesTakeTheLookTheirCanvasGivesTheirExactName) {
+    auto looks = std::make_shared<SpriteLookTable>();
+    looks->Set("Dot", SpriteLook{SpriteLook::Shape::Ellipse, {}, 0});
+    Image& image = FullScreenImage(Color{0, 1, 0, 1}, looks);
+    auto green = [](const std::uint8_t* p) { return p[1] > 200 && p[0] < 60 && p[2] < 60; };
+    auto cornerAndCentre = [&](const char* sprite) {
+        image.SetSprite(std::make_shared<Sprite>(Sprite{sprite, {64, 64}}));
+        PngImage shot = Shot();
+        return std::pair{green(shot.At(3, 3)), green(shot.At(270, 480))};
+    };
+    // The ellipse leaves the corners bare; a name the table lacks (even one that contains "Dot")
+    // gets the default rounded rectangle, whose corner is round too; the flat look fills them.
+    EXPECT_EQ(cornerAndCentre("Dot"), std::pair(false, true));
+    looks->Set("Dot", SpriteLook{SpriteLook::Shape::Flat, {}, 0});
+    EXPECT_EQ(cornerAndCentre("Dot"), std::pair(true, true));
+    EXPECT_EQ(cornerAndCentre("Dotted"), std::pair(false, true));
+}
+
+TEST_F(GlesRendererTest, FilledImageShowsItsFillFromTheLeft) {
+    Image& bar = FullScreenImage(Color{1, 1, 0, 1});
+    bar.SetType(Image::Type::Filled);
+    bar.SetFillAmount(0.25f);
+    PngImage image = Shot();
+    auto yellow = [](const std::uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] < 60; };
+    EXPECT_TRUE(yellow(image.At(100, 480)));
+    EXPECT_FALSE(yellow(image.At(170, 480)));
+    EXPECT_FALSE(yellow(image.At(500, 480)));
+}
+
+TEST_F(GlesRendererTest, TextIsRenderedOncePerContent) {
+    GameObject& root = Scene().CreateObject("Canvas");
+    root.AddComponent<RectTransform>();
+    root.AddComponent<Canvas>();
+    GameObject& child = Scene().CreateObject("Label", &root.GetTransform());
+    child.AddComponent<RectTransform>().sizeDelta = {400, 100};
+    TextLabel& label = child.AddComponent<TextLabel>();
+    label.SetText("Привет, 42");
+    for (int i = 0; i < 5; ++i) runtime->Frame();
+    const std::uint64_t once = renderer->Texts().Renders();
+    EXPECT_EQ(once, 1u);
+    label.SetText("43");
+    runtime->Frame();
+    label.SetText("Привет, 42");
+    for (int i = 0; i < 5; ++i) runtime->Frame();
+    EXPECT_EQ(renderer->Texts().Renders(), once + 1);
+    EXPECT_EQ(renderer->LastCounts().labels, 1);
+}
+
+TEST_F(GlesRendererTest, PosedModelHoldsItsPoseAtSpeedZeroAndMovesInTheStateTheSceneMapped) {
+    // One box that stands in the rest pose and rises in the "Up" pose.
+    auto poses = std::make_shared<PoseSet>();
+    poses->parts = {{MeshKind::Box, 0}};
+    poses->poses = {{"Rest", true, {{0, {{{0, 0, 0}, {}, {1, 1, 1}}}}, {1, {{{0, 0.2f, 0}, {}, {1, 1, 1}}}}}},
+                    {"Up", false, {{0, {{{0, 0, 0}, {}, {1, 1, 1}}}}, {1, {{{0, 1.5f, 0}, {}, {1, 1, 1}}}}}}};
+    auto controller = std::make_shared<AnimatorController>();
+    controller->states = {{"Idle", 2.0f, true, ""}, {"Jump", 1.0f, false, ""}};
+    controller->transitions = {{"", "Jump", "Jump"}};
+    GameObject& figure = Scene().CreateObject("Figure");
+    figure.GetTransform().SetLocalScale({2, 2, 2});
+    auto material = std::make_shared<Material>("Figure");
+    material->SetColor("_BaseColor", Color::Red());
+    auto& model = figure.AddComponent<PosedModel>(poses, std::vector<std::shared_ptr<Material>>{material});
+    model.MapState("Jump", "Up");
+    Animator& animator = figure.AddComponent<Animator>(controller);
+    animator.SetSpeed(0);
+
+    PngImage a = Shot();
+    EXPECT_TRUE(Dominant(PixelAt(a, {0, 0, -1}), 0)) << "the box at rest, red";
+    for (int i = 0; i < 20; ++i) runtime->Frame();
+    PngImage b = Shot();
+    EXPECT_EQ(a.pixels, b.pixels) << "speed 0 holds the pose";
+
+    animator.SetSpeed(1);
+    animator.SetTrigger("Jump");
+    for (int i = 0; i < 80; ++i) runtime->Frame();
+    PngImage c = Shot();
+    EXPECT_TRUE(Dominant(PixelAt(c, {0, 3, -1}), 0)) << "risen by the mapped pose";
+    EXPECT_FALSE(Dominant(PixelAt(c, {0, -0.8f, -1}), 0)) << "and gone from where it stood";
+}
+
+} // namespace
