@@ -526,6 +526,8 @@ void GameServiceServer::Prepare() {
     for (const char* text : {LuaScripts::SubmitScore, LuaScripts::AroundPlayer, LuaScripts::CommitSave,
                              LuaScripts::ReadSave, LuaScripts::SignInDevice, LuaScripts::CountRequest})
         connection.Command({"SCRIPT", "LOAD", text});
+    // Each loop's connection is made now, while descriptors are to be had, not at its first request.
+    for (int loop = 0; loop < impl->loops; ++loop) impl->Redis(loop);
 }
 
 int GameServiceServer::Bind(const std::string& host, int port) {
