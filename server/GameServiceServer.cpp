@@ -7,6 +7,7 @@
 #include "server/LeaderboardStore.h"
 #include "server/LuaScripts.h"
 #include "server/Redis.h"
+#include "server/RedisRouter.h"
 #include "server/RequestLimit.h"
 #include "server/SaveStore.h"
 #include "server/ServerLog.h"
@@ -131,30 +132,32 @@ struct Work {
 };
 
 struct GameServiceServer::Impl : IHttpBatchHandler {
-    Impl(ServerConfig config, std::string secret, std::string redisHost, int redisPort)
+    Impl(ServerConfig config, std::string secret, std::vector<RedisAddress> redisSeeds)
         : config(std::move(config)),
           tokens(std::move(secret), std::chrono::seconds(this->config.TokenLifetimeSeconds)),
-          redisHost(std::move(redisHost)),
-          redisPort(redisPort),
+          redisSeeds(std::move(redisSeeds)),
           boards(this->config),
           loops(this->config.Threads > 0 ? this->config.Threads
                                          : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))),
-          redis(static_cast<std::size_t>(loops)),
-          http(*this, HttpLimits{.MaxBodyBytes = this->config.MaxBodyBytes}, loops) {}
+          http(*this, HttpLimits{.MaxBodyBytes = this->config.MaxBodyBytes}, loops) {
+        for (int i = 0; i < loops; ++i) redis.push_back(std::make_unique<RedisRouter>(this->redisSeeds, RouterOptions()));
+    }
 
     ServerConfig config;
     SessionTokens tokens;
-    std::string redisHost;
-    int redisPort;
+    std::vector<RedisAddress> redisSeeds;
     LeaderboardStore boards;
     int loops;
-    // One pipelined connection per event loop, opened on first use and again after a failure.
-    std::vector<std::unique_ptr<RedisConnection>> redis;
+    // Each event loop has its own connections (one per node, pipelined) and its own copy of the slot map.
+    std::vector<std::unique_ptr<RedisRouter>> redis;
     HttpServer http;
 
+    RedisRouterOptions RouterOptions() const {
+        return RedisRouterOptions{.AckReplicas = config.WriteReplicas,
+                                  .AckTimeout = std::chrono::milliseconds(config.WriteReplicaTimeoutMs)};
+    }
     void HandleBatch(std::span<HttpExchange> batch, int loop) override;
     std::optional<Work> Dispatch(const HttpRequest& request, HttpResponse& response);
-    RedisConnection& Redis(int loop);
 
     Session Authenticate(const HttpRequest& request);
     // The session of a call on the player's own data; someone else's player id is refused.
@@ -380,48 +383,29 @@ bool Answer(HttpResponse& response, Step&& step) {
 
 }  // namespace
 
-RedisConnection& GameServiceServer::Impl::Redis(int loop) {
-    auto& connection = redis.at(static_cast<std::size_t>(loop));
-    if (connection && connection->Broken()) connection.reset();
-    if (!connection) connection = std::make_unique<RedisConnection>(redisHost, redisPort, std::chrono::milliseconds(2000));
-    return *connection;
-}
-
 void GameServiceServer::Impl::HandleBatch(std::span<HttpExchange> batch, int loop) {
-    // Every request needs at most one script call: all of the batch's calls go to Redis in one write.
+    // Every request needs at most one script call: all of the batch's calls go to Redis together,
+    // one pipelined write per node.
     thread_local std::vector<std::optional<Work>> work;
+    thread_local std::vector<const RedisCall*> calls;
     thread_local std::vector<RedisValue> replies;
     work.clear();
     work.resize(batch.size());
-    replies.clear();
-    replies.resize(batch.size());
-    bool anyCall = false;
+    calls.clear();
     for (std::size_t i = 0; i < batch.size(); ++i) {
         Answer(batch[i].Response, [&] { work[i] = Dispatch(batch[i].Request, batch[i].Response); });
-        anyCall = anyCall || work[i].has_value();
+        if (work[i]) calls.push_back(&work[i]->Call);
     }
-    if (!anyCall) return;
+    if (calls.empty()) return;
+    replies.clear();
+    replies.resize(calls.size());
+    redis.at(static_cast<std::size_t>(loop))->Run(calls, replies);
 
-    std::optional<RedisError> failure;
-    try {
-        RedisConnection& connection = Redis(loop);
-        for (auto& item : work)
-            if (item) connection.Append(item->Call);
-        for (std::size_t i = 0; i < batch.size(); ++i)
-            if (work[i]) replies[i] = connection.ReadReply();
-        // A Redis that lost its scripts (restarted, flushed) gets each one in full once.
-        for (std::size_t i = 0; i < batch.size(); ++i)
-            if (work[i] && replies[i].IsNoScript()) replies[i] = connection.Eval(work[i]->Call);
-    } catch (const RedisError& error) {
-        failure = error;
-    }
-
-    for (std::size_t i = 0; i < batch.size(); ++i) {
+    for (std::size_t i = 0, next = 0; i < batch.size(); ++i) {
         if (!work[i]) continue;
+        const RedisValue& reply = replies[next++];
         HttpResponse& response = batch[i].Response;
         Answer(response, [&] {
-            if (failure) throw *failure;
-            const RedisValue& reply = replies[i];
             if (reply.IsError()) throw RedisError("Redis error: " + reply.Text);
             RequestLimit::Check(reply);
             response.Status = 200;
@@ -429,20 +413,26 @@ void GameServiceServer::Impl::HandleBatch(std::span<HttpExchange> batch, int loo
         });
     }
     work.clear();
+    calls.clear();
     replies.clear();
 }
 
-GameServiceServer::GameServiceServer(ServerConfig config, std::string secret, std::string redisHost, int redisPort)
-    : impl(std::make_unique<Impl>(std::move(config), std::move(secret), std::move(redisHost), redisPort)) {}
+GameServiceServer::GameServiceServer(ServerConfig config, std::string secret, std::vector<RedisAddress> redis)
+    : impl(std::make_unique<Impl>(std::move(config), std::move(secret), std::move(redis))) {}
 
 GameServiceServer::~GameServiceServer() = default;
 
 void GameServiceServer::Prepare() {
-    RedisConnection connection(impl->redisHost, impl->redisPort, std::chrono::milliseconds(2000));
-    connection.Command({"PING"});
-    for (const char* text : {LuaScripts::SubmitScore, LuaScripts::AroundPlayer, LuaScripts::CommitSave,
-                             LuaScripts::ReadSave, LuaScripts::SignInDevice, LuaScripts::CountRequest})
-        connection.Command({"SCRIPT", "LOAD", text});
+    RedisRouter probe(impl->redisSeeds, impl->RouterOptions());
+    probe.Discover();
+    for (const RedisAddress& master : probe.Masters()) {
+        RedisConnection connection(master.Host, master.Port, std::chrono::milliseconds(2000));
+        for (const char* text : {LuaScripts::SubmitScore, LuaScripts::AroundPlayer, LuaScripts::CommitSave,
+                                 LuaScripts::ReadSave, LuaScripts::SignInDevice, LuaScripts::CountRequest})
+            connection.Command({"SCRIPT", "LOAD", text});
+    }
+    ServerLog::Information(probe.IsCluster() ? "Redis Cluster with " + std::to_string(probe.Masters().size()) + " masters"
+                                             : "Redis at " + impl->redisSeeds.front().Text());
 }
 
 int GameServiceServer::Bind(const std::string& host, int port) {

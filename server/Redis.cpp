@@ -4,6 +4,9 @@
 
 #include <hiredis/hiredis.h>
 
+#include <poll.h>
+
+#include <cerrno>
 #include <charconv>
 
 namespace Gamed {
@@ -63,7 +66,8 @@ const RedisValue& RedisValue::At(std::size_t index) const {
     return Elements[index];
 }
 
-RedisScript::RedisScript(std::string text) : Text(std::move(text)), Sha(Crypto::Sha1Hex(Text)) {}
+RedisScript::RedisScript(std::string text, bool durable)
+    : Text(std::move(text)), Sha(Crypto::Sha1Hex(Text)), Durable(durable) {}
 
 RedisConnection::RedisConnection(const std::string& host, int port, std::chrono::milliseconds timeout) {
     context = redisConnectWithTimeout(host.c_str(), port, ToTimeval(timeout));
@@ -75,10 +79,24 @@ RedisConnection::RedisConnection(const std::string& host, int port, std::chrono:
         throw RedisError("cannot reach Redis at " + host + ":" + std::to_string(port) + ": " + reason);
     }
     redisSetTimeout(context, ToTimeval(timeout));
+    // Finds a peer that vanished without closing (a dead host) on connections that sit idle.
+    redisEnableKeepAlive(context);
 }
 
 RedisConnection::~RedisConnection() {
     if (context) redisFree(context);
+}
+
+RedisError RedisConnection::Failed(const char* what) {
+    broken = true;
+    timedOut = context->err == REDIS_ERR_IO && (errno == EAGAIN || errno == EWOULDBLOCK);
+    return RedisError(std::string(what) + ": " + context->errstr);
+}
+
+bool RedisConnection::ClosedByPeer() const {
+    if (broken) return true;
+    pollfd watched{context->fd, POLLIN | POLLRDHUP, 0};
+    return poll(&watched, 1, 0) != 0;
 }
 
 RedisValue RedisConnection::Run(const std::vector<std::string_view>& args, bool* noScript) {
@@ -93,10 +111,7 @@ RedisValue RedisConnection::Run(const std::vector<std::string_view>& args, bool*
     }
     auto* reply = static_cast<redisReply*>(
         redisCommandArgv(context, static_cast<int>(args.size()), argv.data(), lengths.data()));
-    if (!reply) {
-        broken = true;
-        throw RedisError(std::string("Redis connection failed: ") + context->errstr);
-    }
+    if (!reply) throw Failed("Redis connection failed");
     std::unique_ptr<redisReply, void (*)(void*)> owned(reply, freeReplyObject);
     if (reply->type == REDIS_REPLY_ERROR) {
         std::string message(reply->str, reply->len);
@@ -142,7 +157,7 @@ RedisValue RedisConnection::Eval(const RedisCall& call) {
     return Run(argv, nullptr);
 }
 
-void RedisConnection::Append(const RedisCall& call) {
+void RedisConnection::Append(const RedisCall& call, bool fullText) {
     if (broken) throw RedisError("Redis connection is broken");
     constexpr std::size_t Inline = 24;
     const char* argvInline[Inline];
@@ -158,27 +173,41 @@ void RedisConnection::Append(const RedisCall& call) {
         argv = argvHeap.data();
         lengths = lengthsHeap.data();
     }
-    argv[0] = "EVALSHA";
-    lengths[0] = 7;
-    argv[1] = call.Script->Sha.data();
-    lengths[1] = call.Script->Sha.size();
+    argv[0] = fullText ? "EVAL" : "EVALSHA";
+    lengths[0] = fullText ? 4 : 7;
+    const std::string& script = fullText ? call.Script->Text : call.Script->Sha;
+    argv[1] = script.data();
+    lengths[1] = script.size();
     for (std::size_t i = 0; i < call.Argv.size(); ++i) {
         argv[2 + i] = call.Argv[i].data();
         lengths[2 + i] = call.Argv[i].size();
     }
-    if (redisAppendCommandArgv(context, static_cast<int>(count), argv, lengths) != REDIS_OK) {
-        broken = true;
-        throw RedisError("Redis connection failed: cannot queue a command");
+    if (redisAppendCommandArgv(context, static_cast<int>(count), argv, lengths) != REDIS_OK)
+        throw Failed("Redis connection failed: cannot queue a command");
+}
+
+void RedisConnection::Append(const std::vector<std::string_view>& args) {
+    if (broken) throw RedisError("Redis connection is broken");
+    std::vector<const char*> argv;
+    std::vector<std::size_t> lengths;
+    for (auto arg : args) {
+        argv.push_back(arg.data());
+        lengths.push_back(arg.size());
     }
+    if (redisAppendCommandArgv(context, static_cast<int>(args.size()), argv.data(), lengths.data()) != REDIS_OK)
+        throw Failed("Redis connection failed: cannot queue a command");
+}
+
+void RedisConnection::Flush() {
+    if (broken) throw RedisError("Redis connection is broken");
+    for (int done = 0; !done;)
+        if (redisBufferWrite(context, &done) != REDIS_OK) throw Failed("Redis connection failed");
 }
 
 RedisValue RedisConnection::ReadReply() {
     if (broken) throw RedisError("Redis connection is broken");
     void* raw = nullptr;
-    if (redisGetReply(context, &raw) != REDIS_OK || !raw) {
-        broken = true;
-        throw RedisError(std::string("Redis connection failed: ") + context->errstr);
-    }
+    if (redisGetReply(context, &raw) != REDIS_OK || !raw) throw Failed("Redis connection failed");
     std::unique_ptr<redisReply, void (*)(void*)> owned(static_cast<redisReply*>(raw), freeReplyObject);
     return Convert(owned.get());
 }

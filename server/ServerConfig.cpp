@@ -64,6 +64,10 @@ ServerConfig ServerConfig::Parse(const std::string& jsonText) {
     config.SubmissionIdLifetimeSeconds =
         Integer(root, "submissionIdTtlSeconds", config.SubmissionIdLifetimeSeconds, 60, 365 * 24 * 3600);
     config.Threads = static_cast<int>(Integer(root, "threads", config.Threads, 0, 1024));
+    config.WriteReplicas = static_cast<int>(Integer(root, "writeReplicas", config.WriteReplicas, 0, 16));
+    // Below the 2 s a Redis reply may take, so a slow replica reads as unreplicated, not as a dead master.
+    config.WriteReplicaTimeoutMs =
+        Integer(root, "writeReplicaTimeoutMs", config.WriteReplicaTimeoutMs, 1, 1500);
     if (root.contains("boards")) {
         const auto& boards = root["boards"];
         if (!boards.is_object()) throw std::runtime_error("config: \"boards\" must be an object");

@@ -28,6 +28,11 @@ struct ServerConfig {
     std::int64_t SignInsPerMinute = 20;
     std::int64_t SubmissionIdLifetimeSeconds = 7 * 24 * 3600;
     int Threads = 0;  // event loops; 0: one per hardware thread, at most 4
+    // A score, save or new player is answered only once this many replicas of its master have it
+    // (at most the replicas the master has; a lone Redis has none); 0 answers without waiting.
+    int WriteReplicas = 1;
+    // Past this the write is answered 503 (it may still have been applied on the master).
+    std::int64_t WriteReplicaTimeoutMs = 500;
     // Board id to limits; "*" stands for any board not listed. No entry: the board does not exist.
     std::map<std::string, BoardLimits, std::less<>> Boards{{"*", BoardLimits{}}};
 

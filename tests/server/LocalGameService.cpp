@@ -25,6 +25,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr auto StartTimeout = 20s;
+
+}  // namespace
+
 int FreePort() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -70,9 +74,6 @@ void Terminate(pid_t& pid) {
     pid = -1;
 }
 
-constexpr auto StartTimeout = 20s;
-
-}  // namespace
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::filesystem::path& logPath,
             const std::vector<std::string>& extraEnv) {
@@ -121,27 +122,18 @@ std::string LocalGameService::Folder(const std::string& prefix) {
     return pattern;
 }
 
-LocalGameService::LocalGameService(const std::string& configJson) : folder(Folder("gamed-test")) {
-    // A port found free can be taken before redis binds it; try a few.
-    for (int attempt = 0; attempt < 5 && redis < 0; ++attempt) {
-        redisPort = FreePort();
-        pid_t pid = Spawn({BREV_REDIS_SERVER_PROGRAM, "--port", std::to_string(redisPort), "--bind", "127.0.0.1",
-                           "--dir", folder.string(), "--save", "", "--appendonly", "no"},
-                          folder / "redis.log", {});
-        auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (Accepts(redisPort)) {
-                redis = pid;
-                break;
-            }
-            if (WaitExit(pid, 0) != -1) break;
-            std::this_thread::sleep_for(5ms);
+LocalGameService::LocalGameService(const std::string& configJson, const std::string& redisSeeds)
+    : folder(Folder("gamed-test")) {
+    if (redisSeeds.empty()) {
+        // A port found free can be taken before redis binds it; try a few.
+        for (int attempt = 0; attempt < 5 && redis < 0; ++attempt) {
+            redisPort = FreePort();
+            LaunchRedis();
         }
-        if (redis < 0) Terminate(pid);
+        if (redis < 0) throw std::runtime_error("redis-server did not start: " + ReadFile(folder / "redis.log"));
     }
-    if (redis < 0) throw std::runtime_error("redis-server did not start: " + ReadFile(folder / "redis.log"));
 
-    gamedArgs = {"--redis", "127.0.0.1:" + std::to_string(redisPort), "--threads", "8"};
+    gamedArgs = {"--redis", redisSeeds.empty() ? "127.0.0.1:" + std::to_string(redisPort) : redisSeeds, "--threads", "8"};
     if (!configJson.empty()) {
         std::ofstream(folder / "gamed.json") << configJson;
         gamedArgs.insert(gamedArgs.end(), {"--config", (folder / "gamed.json").string()});
@@ -152,6 +144,46 @@ LocalGameService::LocalGameService(const std::string& configJson) : folder(Folde
         Terminate(redis);
         std::filesystem::remove_all(folder);
         throw;
+    }
+}
+
+void LocalGameService::LaunchRedis() {
+    pid_t pid = Spawn({BREV_REDIS_SERVER_PROGRAM, "--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--dir",
+                       folder.string(), "--save", "", "--appendonly", "no"},
+                      folder / "redis.log", {});
+    auto deadline = std::chrono::steady_clock::now() + StartTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Accepts(redisPort)) {
+            redis = pid;
+            return;
+        }
+        if (WaitExit(pid, 0) != -1) return;
+        std::this_thread::sleep_for(5ms);
+    }
+    Terminate(pid);
+}
+
+void LocalGameService::RestartRedis(std::chrono::milliseconds down) {
+    try {
+        Redis({"SHUTDOWN", "SAVE"});
+    } catch (const Gamed::RedisError&) {
+        // The connection closes as Redis goes: that is the answer.
+    }
+    if (WaitExit(redis, 20000) == -1) throw std::runtime_error("redis-server did not stop");
+    redis = -1;
+    std::this_thread::sleep_for(down);
+    LaunchRedis();
+    if (redis < 0) throw std::runtime_error("redis-server did not start again: " + ReadFile(folder / "redis.log"));
+    // It accepts before it has loaded its data, and answers LOADING until then.
+    auto deadline = std::chrono::steady_clock::now() + StartTimeout;
+    for (;;) {
+        try {
+            Redis({"PING"});
+            return;
+        } catch (const Gamed::RedisError&) {
+            if (std::chrono::steady_clock::now() >= deadline) throw;
+            std::this_thread::sleep_for(5ms);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
@@ -15,8 +16,9 @@ class LocalGameService {
 public:
     static constexpr const char* Secret = "test-secret-0123456789abcdef0123456789abcdef";
 
-    // configJson: the gamed's configuration file; empty for its defaults.
-    explicit LocalGameService(const std::string& configJson = "");
+    // configJson: the gamed's configuration file; empty for its defaults. redisSeeds: the gamed's
+    // --redis, for a Redis someone else runs; empty starts a private one.
+    explicit LocalGameService(const std::string& configJson = "", const std::string& redisSeeds = "");
     ~LocalGameService();
     LocalGameService(const LocalGameService&) = delete;
     LocalGameService& operator=(const LocalGameService&) = delete;
@@ -30,6 +32,8 @@ public:
     void KillGamed();
     // Starts it again on the same port, over the same Redis.
     void StartGamed();
+    // Redis goes down as in a restart (its data saved), stays down for `down`, and comes back on its port.
+    void RestartRedis(std::chrono::milliseconds down);
     // One command straight to this service's Redis.
     std::vector<std::string> Redis(const std::vector<std::string>& command) const;
     std::string GamedLog() const;
@@ -39,6 +43,7 @@ public:
 
 private:
     void LaunchGamed(int port);
+    void LaunchRedis();
 
     std::filesystem::path folder;
     std::vector<std::string> gamedArgs;
@@ -47,6 +52,14 @@ private:
     int redisPort = 0;
     int gamedPort = 0;
 };
+
+// A loopback port nobody listens on now; it may be taken before it is used, so callers retry.
+int FreePort();
+// Whether something accepts connections on the loopback port.
+bool Accepts(int port);
+std::string ReadFile(const std::filesystem::path& path);
+// SIGTERM, then SIGKILL if it is still there after 10 s.
+void Terminate(pid_t& pid);
 
 // Launches a program with stdout and stderr into logPath; extraEnv entries are "NAME=value".
 pid_t Spawn(const std::vector<std::string>& argv, const std::filesystem::path& logPath,
