@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the build needs are installed.
 # As root it installs what is missing; otherwise it prints the exact apt-get line and fails.
-# Usage: scripts/deps.sh [base|window|server|all]...   (default: base)
+# Usage: scripts/deps.sh [base|window|server|web|all]...   (default: base)
 set -euo pipefail
 
 base=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libsqlite3-dev nlohmann-json3-dev clang libclang-rt-dev)
 window=(libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri zlib1g-dev
         fonts-dejavu-core xvfb xauth)
+<<<<<<< HEAD
 server=(redis-server redis-tools libhiredis-dev libcpp-httplib-dev libssl-dev)
+=======
+server=(redis-server libhiredis-dev libcpp-httplib-dev libssl-dev)
+web=(emscripten node-acorn nodejs chromium nlohmann-json3-dev)
+>>>>>>> main
 
 wanted=()
 [ $# -eq 0 ] && set -- base
@@ -17,7 +22,8 @@ for set_name in "$@"; do
     base) wanted+=("${base[@]}") ;;
     window) wanted+=("${window[@]}") ;;
     server) wanted+=("${server[@]}") ;;
-    all) wanted+=("${base[@]}" "${window[@]}" "${server[@]}") ;;
+    web) wanted+=("${web[@]}") ;;
+    all) wanted+=("${base[@]}" "${window[@]}" "${server[@]}" "${web[@]}") ;;
     *) echo "deps.sh: unknown package set '$set_name'" >&2; exit 2 ;;
   esac
 done

@@ -1,6 +1,8 @@
 #include "common/localization/CompositeFormat.h"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace Assets::Common::Scripts::Helpers {
@@ -13,6 +15,20 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The shortest text that reads back as the same double.
+std::to_chars_result FormatShortest(char* first, char* last, double value) {
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+    // The browser toolchain's libc++ 13 has no floating-point to_chars.
+    for (int precision = 1;; ++precision) {
+        const int length = std::snprintf(first, static_cast<std::size_t>(last - first), "%.*g", precision, value);
+        if (length < 0 || length >= last - first) return {last, std::errc::value_too_large};
+        if (precision >= 17 || std::strtod(first, nullptr) == value) return {first + length, std::errc()};
+    }
+#else
+    return std::to_chars(first, last, value);
+#endif
+}
+
 } // namespace
 
 void CompositeFormat::AppendPlain(std::string& out, const FormatArgument& argument) {
@@ -21,7 +37,7 @@ void CompositeFormat::AppendPlain(std::string& out, const FormatArgument& argume
     switch (argument.index()) {
     case 0: result = std::to_chars(buffer, buffer + sizeof buffer, std::get<0>(argument)); break;
     case 1: result = std::to_chars(buffer, buffer + sizeof buffer, std::get<1>(argument)); break;
-    case 2: result = std::to_chars(buffer, buffer + sizeof buffer, std::get<2>(argument)); break;
+    case 2: result = FormatShortest(buffer, buffer + sizeof buffer, std::get<2>(argument)); break;
     default: out += std::get<3>(argument); return;
     }
     out.append(buffer, result.ptr);

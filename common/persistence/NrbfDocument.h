@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory_resource>
+#include "engine/core/MemoryResource.h"
 #include <span>
 #include <string_view>
 #include <vector>

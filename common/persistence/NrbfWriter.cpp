@@ -259,7 +259,9 @@ void NrbfWriter::UInt64(std::uint64_t value) {
 }
 void NrbfWriter::Double(double value) {
     ExpectPrimitive(PrimitiveType::Double);
-    PutLittle(std::bit_cast<std::uint64_t>(value));
+    std::uint64_t bits; // std::bit_cast, which the browser toolchain's libc++ lacks
+    std::memcpy(&bits, &value, sizeof bits);
+    PutLittle(bits);
 }
 void NrbfWriter::DateTime(std::int64_t ticksAndKind) {
     ExpectPrimitive(PrimitiveType::DateTime);

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory_resource>
+#include "engine/core/MemoryResource.h"
 #include <string_view>
 #include <vector>
 

@@ -3,7 +3,6 @@
 namespace Engine {
 
 WorkerPool::WorkerPool(std::size_t count) {
-    if (count == 0) count = 1;
     threads.reserve(count);
     for (std::size_t i = 0; i < count; ++i) threads.emplace_back([this] { Work(); });
 }
@@ -18,6 +17,13 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::Run(Task task) {
+    if (threads.empty()) {
+        try {
+            task();
+        } catch (...) {
+        }
+        return;
+    }
     {
         std::lock_guard lock(mutex);
         queue.push_back(std::move(task));
@@ -31,7 +37,11 @@ void WorkerPool::WaitIdle() {
 }
 
 WorkerPool& WorkerPool::Shared() {
+#ifdef __EMSCRIPTEN__
+    static WorkerPool pool(0);
+#else
     static WorkerPool pool(2);
+#endif
     return pool;
 }
 

@@ -13,11 +13,13 @@ namespace Engine {
 // Background threads for work off the frame thread. Tasks start in submission order, each on the
 // next free worker; a task handles its own errors (an exception escaping one is dropped, since
 // the platform log belongs to the frame thread). Destruction runs every queued task, then joins.
+// A pool of zero threads runs each task inside Run, on the caller's thread: the browser build's
+// shared pool is one, since threads there would need a cross-origin-isolated page.
 class WorkerPool {
 public:
     using Task = std::function<void()>;
 
-    explicit WorkerPool(std::size_t threads = 2);
+    explicit WorkerPool(std::size_t threads);
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
     ~WorkerPool();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <coroutine>
+#include "engine/routines/Coroutine.h"
 #include <cstdint>
 #include <utility>
 

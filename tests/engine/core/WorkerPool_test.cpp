@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 
 TEST(WorkerPool, RunsEveryTaskAndWaitsForIdle) {
     std::atomic<int> done{0};
@@ -29,4 +30,14 @@ TEST(WorkerPool, DestructionRunsWhatIsQueued) {
         for (int i = 0; i < 20; ++i) pool.Run([&] { ++done; });
     }
     EXPECT_EQ(done.load(), 20);
+}
+
+TEST(WorkerPool, ZeroThreadsRunEachTaskInsideRunOnTheCallersThread) {
+    Engine::WorkerPool pool(0);
+    const auto caller = std::this_thread::get_id();
+    std::thread::id ranOn;
+    pool.Run([&] { ranOn = std::this_thread::get_id(); });
+    EXPECT_EQ(ranOn, caller);
+    pool.Run([] { throw std::runtime_error("lost"); }); // dropped, as on a worker
+    pool.WaitIdle();
 }

@@ -1,0 +1,35 @@
+# What the browser build takes from outside the tree. scripts/build.sh web passes
+# BREV_WEB_DEPS, the folder where scripts/web-deps.sh unpacked SQLite's amalgamation and where
+# the JSON reader's headers are staged (emscripten's sysroot must not see the host's /usr/include).
+if(NOT BREV_WEB_DEPS)
+  message(FATAL_ERROR "BREV_WEB_DEPS is not set: build the web tree with scripts/build.sh web")
+endif()
+
+add_library(brev_sqlite3 STATIC ${BREV_WEB_DEPS}/sqlite3/sqlite3.c)
+target_include_directories(brev_sqlite3 SYSTEM PUBLIC ${BREV_WEB_DEPS}/sqlite3)
+# One thread, no extensions to load, no memory-mapped I/O: the browser's file system has none.
+target_compile_definitions(brev_sqlite3 PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION
+  SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DQS=0 SQLITE_MAX_MMAP_SIZE=0 SQLITE_OMIT_DEPRECATED)
+target_compile_options(brev_sqlite3 PRIVATE -w)
+add_library(SQLite::SQLite3 ALIAS brev_sqlite3)
+
+add_library(brev_json INTERFACE)
+target_include_directories(brev_json SYSTEM INTERFACE ${BREV_WEB_DEPS}/include)
+add_library(nlohmann_json::nlohmann_json ALIAS brev_json)
+
+# libc++ 13 of this emscripten names the coroutine support std::experimental.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+
+function(brev_web_targets)
+  # The scene benchmarks compiled to WebAssembly, run under node beside the native ones.
+  add_executable(brevantolmirade-bench-wasm ${CMAKE_SOURCE_DIR}/bench/SceneBench.cpp
+                 ${CMAKE_SOURCE_DIR}/bench/AllocCounter.cpp ${CMAKE_SOURCE_DIR}/bench/main.cpp
+                 ${CMAKE_SOURCE_DIR}/bench/wasm/Runner.cpp)
+  target_include_directories(brevantolmirade-bench-wasm PRIVATE ${CMAKE_SOURCE_DIR}/bench/wasm)
+  target_link_libraries(brevantolmirade-bench-wasm PRIVATE app)
+  target_link_options(brevantolmirade-bench-wasm PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+endfunction()
+
+# The game reports errors as exceptions: catch them with WebAssembly's own exception handling.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
