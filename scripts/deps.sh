@@ -8,12 +8,8 @@ base=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
       libsqlite3-dev nlohmann-json3-dev clang libclang-rt-dev)
 window=(libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri zlib1g-dev
         fonts-dejavu-core xvfb xauth)
-<<<<<<< HEAD
 server=(redis-server redis-tools libhiredis-dev libcpp-httplib-dev libssl-dev)
-=======
-server=(redis-server libhiredis-dev libcpp-httplib-dev libssl-dev)
 web=(emscripten node-acorn nodejs chromium nlohmann-json3-dev)
->>>>>>> main
 
 wanted=()
 [ $# -eq 0 ] && set -- base
