@@ -71,7 +71,7 @@ void LocalRedisCluster::StartNode(Node& node, int nodeTimeoutMs) {
                            std::to_string(busPort), "--bind", "127.0.0.1", "--dir", dir.string(), "--cluster-enabled",
                            "yes", "--cluster-config-file", (dir / "nodes.conf").string(), "--cluster-node-timeout",
                            std::to_string(nodeTimeoutMs), "--save", "", "--appendonly", "no",
-                           "--repl-diskless-sync-delay", "0"},
+                           "--repl-diskless-sync-delay", "0", "--repl-ping-replica-period", "1"},
                           dir / "redis.log", {});
         auto deadline = Clock::now() + 20s;
         while (Clock::now() < deadline && WaitExit(pid, 0) == -1 && !Accepts(port)) std::this_thread::sleep_for(5ms);
@@ -85,7 +85,8 @@ void LocalRedisCluster::StartNode(Node& node, int nodeTimeoutMs) {
 }
 
 void LocalRedisCluster::WaitReady(int masters, int replicasPerMaster) const {
-    // Replicas count in CLUSTER SLOTS only once they have synced, and every node must agree.
+    // Replicas count in CLUSTER SLOTS only once their master has replicated something to them (a write, or
+    // the replication ping, every second here), and every node must agree.
     auto deadline = Clock::now() + 30s;
     std::string last;
     while (Clock::now() < deadline) {
@@ -119,16 +120,34 @@ std::string LocalRedisCluster::Seeds() const {
     return seeds;
 }
 
-int LocalRedisCluster::MasterOf(const std::string& key) const {
+namespace {
+
+// Entry `which` of the key's slot range in CLUSTER SLOTS: 2 is the master, 3 on its replicas.
+int NodeOfSlot(const std::vector<int>& livePorts, const std::string& key, std::size_t which) {
     long long slot = Gamed::RedisKeySlot(key);
-    for (const auto& node : nodes) {
-        if (node.Pid < 0) continue;
-        Gamed::RedisValue slots = Ask(node.Port, {"CLUSTER", "SLOTS"});
+    for (int port : livePorts) {
+        Gamed::RedisValue slots = Ask(port, {"CLUSTER", "SLOTS"});
         for (const auto& range : slots.Elements)
             if (range.At(0).AsInteger() <= slot && slot <= range.At(1).AsInteger())
-                return static_cast<int>(range.At(2).At(1).AsInteger());
+                return static_cast<int>(range.At(which).At(1).AsInteger());
     }
     throw std::runtime_error("no live node serves the slot of " + key);
+}
+
+}  // namespace
+
+int LocalRedisCluster::MasterOf(const std::string& key) const {
+    std::vector<int> live;
+    for (const auto& node : nodes)
+        if (node.Pid > 0) live.push_back(node.Port);
+    return NodeOfSlot(live, key, 2);
+}
+
+int LocalRedisCluster::ReplicaOf(const std::string& key) const {
+    std::vector<int> live;
+    for (const auto& node : nodes)
+        if (node.Pid > 0) live.push_back(node.Port);
+    return NodeOfSlot(live, key, 3);
 }
 
 std::vector<int> LocalRedisCluster::Masters() const {
@@ -149,6 +168,11 @@ void LocalRedisCluster::Kill(int port) {
             WaitExit(node.Pid, 20000);
             node.Pid = -1;
         }
+}
+
+void LocalRedisCluster::Pause(int port, bool paused) {
+    for (auto& node : nodes)
+        if (node.Port == port && node.Pid > 0) kill(node.Pid, paused ? SIGSTOP : SIGCONT);
 }
 
 std::string LocalRedisCluster::Command(int port, const std::vector<std::string>& command) const {

@@ -22,9 +22,13 @@ public:
     std::string Seeds() const;
     // The port of the master serving the key's slot, as a live node sees it now.
     int MasterOf(const std::string& key) const;
+    // The port of a replica of that master.
+    int ReplicaOf(const std::string& key) const;
     std::vector<int> Masters() const;
     // The node dies at once, as a crashed host would.
     void Kill(int port);
+    // The node stops answering anyone (SIGSTOP), and goes on (SIGCONT).
+    void Pause(int port, bool paused);
     // One command to one node; error replies throw.
     std::string Command(int port, const std::vector<std::string>& command) const;
 
