@@ -73,6 +73,13 @@ RedisConnection* RedisRouter::Open(int index, std::string& failure) {
     }
 }
 
+void RedisRouter::Drop(int index) {
+    Node& node = nodes[static_cast<std::size_t>(index)];
+    if (node.Connection && node.Connection->TimedOut()) node.RetryAt = Clock::now() + HungInterval;
+    node.Connection.reset();
+    stale = cluster;
+}
+
 void RedisRouter::Discover() {
     nodes.clear();
     for (const auto& seed : seeds) NodeAt(seed);
@@ -87,7 +94,7 @@ void RedisRouter::Discover() {
             reply = connection->ReadReply();
         } catch (const RedisError& error) {
             failure = error.what();
-            nodes[i].Connection.reset();
+            Drop(static_cast<int>(i));
             continue;
         }
         if (reply.IsError()) {
@@ -148,22 +155,27 @@ void RedisRouter::ApplySlots(const RedisValue& reply, const std::string& askedHo
 void RedisRouter::Refresh() {
     nextRefresh = Clock::now() + RefreshInterval;
     mapExpires = std::max(mapExpires, nextRefresh);
-    // Any node can tell the whole map.
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        std::string failure;
-        RedisConnection* connection = Open(static_cast<int>(i), failure);
-        if (!connection) continue;
-        try {
-            connection->Append({"CLUSTER", "SLOTS"});
-            connection->Flush();
-            RedisValue reply = connection->ReadReply();
-            if (reply.Type != RedisValue::Kind::Array || reply.Elements.empty()) continue;
-            ApplySlots(reply, nodes[i].Address.Host);
-            return;
-        } catch (const RedisError&) {
-            nodes[i].Connection.reset();
+    // Any node can tell the whole map; the masters first, whose connections are open and in use.
+    std::vector<bool> master(nodes.size(), false);
+    for (auto node : slots)
+        if (node >= 0) master[static_cast<std::size_t>(node)] = true;
+    for (bool masters : {true, false})
+        for (std::size_t i = 0; i < master.size(); ++i) {
+            if (master[i] != masters) continue;
+            std::string failure;
+            RedisConnection* connection = Open(static_cast<int>(i), failure);
+            if (!connection) continue;
+            try {
+                connection->Append({"CLUSTER", "SLOTS"});
+                connection->Flush();
+                RedisValue reply = connection->ReadReply();
+                if (reply.Type != RedisValue::Kind::Array || reply.Elements.empty()) continue;
+                ApplySlots(reply, nodes[i].Address.Host);
+                return;
+            } catch (const RedisError&) {
+                Drop(static_cast<int>(i));
+            }
         }
-    }
 }
 
 void RedisRouter::Lost(Pending pending, const RedisConnection& connection) {
@@ -229,8 +241,7 @@ void RedisRouter::Send(int node, std::vector<Pending>& share) {
         waits[static_cast<std::size_t>(node)] = wanted;
     } catch (const RedisError&) {
         for (const auto& pending : share) Lost(pending, *connection);
-        nodes[static_cast<std::size_t>(node)].Connection.reset();
-        stale = cluster;
+        Drop(node);
         share.clear();
     }
 }
@@ -243,8 +254,7 @@ void RedisRouter::Collect(int node, std::vector<Pending>& share, int waitFor) {
         for (std::size_t j = from; j < share.size(); ++j) Lost(share[j], connection);
         // Their WAIT never answered: whether the writes reached a replica is unknown.
         for (const auto& pending : written) Lost(pending, connection);
-        nodes[static_cast<std::size_t>(node)].Connection.reset();
-        stale = cluster;
+        Drop(node);
     };
     for (std::size_t k = 0; k < share.size(); ++k) {
         Pending pending = share[k];

@@ -42,12 +42,14 @@ struct RedisRouterOptions {
 //    read again every MapLifetime anyway, so a replica that joined counts for rule 4.
 // 4. A durable call's reply counts only once WAIT says its writes reached the replicas asked for;
 //    otherwise it gets an error value, though the write may have been applied on the master.
-// 5. A node that refused a connection is not tried again for RetryInterval; its calls fail at once meanwhile.
+// 5. A node that refused a connection is not tried again for RetryInterval, one that did not answer in time
+//    (hung, or its host gone) not for HungInterval; its calls fail at once meanwhile.
 class RedisRouter {
 public:
     static constexpr int MaxRedirects = 5;
     static constexpr std::chrono::milliseconds RefreshInterval{100};
     static constexpr std::chrono::milliseconds RetryInterval{100};
+    static constexpr std::chrono::milliseconds HungInterval{1000};
     static constexpr std::chrono::milliseconds MapLifetime{1000};
 
     RedisRouter(std::vector<RedisAddress> seeds, RedisRouterOptions options);
@@ -92,6 +94,8 @@ private:
     void Collect(int node, std::vector<Pending>& share, int waitFor);
     void Redirect(Pending pending, const std::string& error, int from);
     void Lost(Pending pending, const RedisConnection& connection);
+    // Closes a node's failed connection; one that timed out also keeps the node out for HungInterval.
+    void Drop(int node);
 
     std::vector<RedisAddress> seeds;
     RedisRouterOptions options;
