@@ -1,6 +1,6 @@
 #include "app/HeadlessRunner.h"
 
-#include "app/AssetFolder.h"
+#include "app/GameSession.h"
 #include "app/MessageFields.h"
 #include "app/ScenarioInput.h"
 #include "app/StartScene.h"
@@ -11,24 +11,16 @@
 #include "engine/backend/null/NullPlatform.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/WorkerPool.h"
 #include "game/components/PillarEntity.h"
 #include "game/components/PillarsContainer.h"
 #include "game/components/modals/GlimmerackBaseModal.h"
-#include "game/managers/GameManager.h"
 #include "game/managers/ModalManager.h"
 #include "game/models/GameSettings.h"
 #include "game/models/GameState.h"
-#include "sdk/ads/AdsPlatform.h"
-#include "sdk/ads/HouseAdsSdk.h"
-#include "sdk/gameservices/GameServicesBackends.h"
-#include "sdk/gameservices/GameServicesPlatform.h"
-#include "sdk/gameservices/NetworkGameServices.h"
 
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <system_error>
 
 namespace App {
 
@@ -71,7 +63,7 @@ json EndSummary(Engine::Runtime& runtime) {
     if (DiContainer::IsRegistered<Assets::Scripts::Managers::ModalManager>()) {
         for (auto* modal : DiContainer::Resolve<Assets::Scripts::Managers::ModalManager>().OpenedModals())
             if (auto* window = dynamic_cast<Assets::Scripts::Components::GlimmerackBaseModal*>(modal))
-                modals.push_back(ModalTypeName(static_cast<int>(window->ModalType)));
+                modals.push_back(ModalTypeName(window->ModalType));
     }
     end["openModals"] = modals;
     json music = nullptr;
@@ -89,11 +81,18 @@ json EndSummary(Engine::Runtime& runtime) {
 } // namespace
 
 int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario) {
-    std::error_code error;
-    std::filesystem::create_directories(commandLine.dataDir, error);
-    if (error) {
-        std::fprintf(stderr, "brevantolmirade: cannot use the data folder %s: %s\n", commandLine.dataDir.c_str(),
-                     error.message().c_str());
+    GameSession::Options options;
+    options.dataDir = commandLine.dataDir;
+    options.profile = commandLine.profile;
+    options.gameServiceUrl = commandLine.gameService;
+    options.ads = ScenarioInput::AdOptions(scenario, false);
+    // Headless frames outrun the network: each frame first waits for the requests in hand.
+    options.waitForRequests = true;
+    std::optional<GameSession> session;
+    try {
+        session.emplace(std::move(options));
+    } catch (const SessionError& e) {
+        std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
         return 2;
     }
     std::unique_ptr<TraceWriter> trace;
@@ -108,8 +107,6 @@ int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario
 
     Engine::NullPlatform platform(static_cast<float>(scenario.dt), commandLine.dataDir, scenario.deviceLanguage);
     platform.SetScreenSize(scenario.screenWidth, scenario.screenHeight);
-    Engine::Runtime runtime(platform);
-    runtime.GetResources().SetAssetRoot(AssetFolder());
 
     int logObserver = 0;
     if (trace) {
@@ -117,58 +114,43 @@ int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario
         logObserver = Engine::Log::AddObserver([&trace](Engine::LogLevel level, std::string_view text) {
             trace->Log(Engine::LogLevelName(level), text);
         });
+        session->OnFrameStart([&] {
+            const Engine::Clock& clock = session->Runtime().GetClock();
+            trace->SetClock(clock.frameIndex, clock.gameTime);
+        });
     }
-
-    // The platform SDKs: the game service the command line chose (the embedded one in the data folder
-    // unless --game-service names a network service), and local house ads.
-    std::shared_ptr<Sdk::GameServices::IGameServices> services;
-    try {
-        services = Sdk::GameServices::GameServicesBackends::Create(commandLine.gameService, commandLine.dataDir,
-                                                                   commandLine.profile);
-    } catch (const std::exception& e) {
-        if (trace) {
-            Engine::Log::RemoveObserver(logObserver);
-            Engine::Log::SetStderrEnabled(true);
-        }
-        std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
-        return 2;
-    }
-    ScenarioInput::ApplyServiceFaults(scenario, *services);
-    auto ads = std::make_shared<Sdk::Ads::HouseAdsSdk>(ScenarioInput::AdOptions(scenario, false));
-    Sdk::Ads::AdsPlatform::Activate(ads);
-
-    const float dt = static_cast<float>(scenario.dt);
-    // Headless frames outrun the network: each frame first waits for the requests in hand, so a run
-    // plays the same whatever the latency.
-    auto* network = dynamic_cast<Sdk::GameServices::NetworkGameServices*>(services.get());
-    runtime.AddFrameStartHook([&] {
-        if (trace) trace->SetClock(runtime.GetClock().frameIndex, runtime.GetClock().gameTime);
-        if (network) network->WaitIdle(std::chrono::seconds(10));
-        services->Pump();
-        ads->Advance(dt);
-    });
-    ScenarioInput input(runtime, scenario);
-    platform.SetInputScript([&input](std::uint64_t frame, Engine::Input& in) { input.Poll(frame, in); });
-
-    runtime.RegisterScene(0, "Start", [&services](Engine::Scene& scene) { BuildStartScene(scene, {services}); });
     int status = 0;
     try {
-        runtime.LoadScene(0);
-        if (trace) {
-            DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>().SetObserver(
-                [&trace](const Assets::Common::Scripts::Messaging::IHubMessage& message) {
-                    trace->Message(message.GetClassName(), MessageFields(message));
-                });
-        }
-        const std::uint64_t frames = scenario.frames.value_or(DefaultFrames);
-        for (std::uint64_t i = 0; i < frames; ++i) runtime.Frame();
-        // Saves are written on a worker: let them land before the process ends.
-        Engine::WorkerPool::Shared().WaitIdle();
-        if (trace) trace->End(EndSummary(runtime));
+        ScenarioInput::ApplyServiceFaults(scenario, session->GameServices());
     } catch (const std::exception& e) {
-        Engine::Log::Exception(e.what());
-        std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
-        status = 1;
+        // A player the backend refuses (a name too long for it): the scenario is at fault.
+        std::fprintf(stderr, "brevantolmirade: invalid scenario: %s\n", e.what());
+        status = 2;
+    }
+    std::optional<ScenarioInput> input;
+    platform.SetInputScript([&input](std::uint64_t frame, Engine::Input& in) {
+        if (input) input->Poll(frame, in);
+    });
+
+    if (status == 0) {
+        try {
+            Engine::Runtime& runtime = session->Start(platform);
+            input.emplace(runtime, scenario);
+            if (trace) {
+                DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>().SetObserver(
+                    [&trace](const Assets::Common::Scripts::Messaging::IHubMessage& message) {
+                        trace->Message(message.GetClassName(), MessageFields(message));
+                    });
+            }
+            const std::uint64_t frames = scenario.frames.value_or(DefaultFrames);
+            for (std::uint64_t i = 0; i < frames; ++i) session->Frame();
+            session->WaitForSaves();
+            if (trace) trace->End(EndSummary(runtime));
+        } catch (const std::exception& e) {
+            Engine::Log::Exception(e.what());
+            std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
+            status = 1;
+        }
     }
     if (trace) {
         // The end line stays the last one.
@@ -178,11 +160,7 @@ int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario
             DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>().SetObserver(nullptr);
         trace.reset();
     }
-    // Scene objects first (they leave the hub), then the services, then the runtime itself.
-    runtime.DestroyAllObjects();
-    DiContainer::Clear();
-    Sdk::Ads::AdsPlatform::Deactivate();
-    Sdk::GameServices::GameServicesPlatform::Deactivate();
+    session->Stop();
     return status;
 }
 

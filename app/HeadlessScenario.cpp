@@ -1,5 +1,7 @@
 #include "app/HeadlessScenario.h"
 
+#include "common/localization/EnumExtensions.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -7,6 +9,21 @@
 #include <limits>
 #include <set>
 #include <sstream>
+
+namespace Assets::Common::Scripts::Extensions {
+
+// The scenario's names of the touch phases.
+template <>
+struct EnumDescription<Engine::TouchPhase> {
+    static constexpr std::string_view FullName = "Engine.TouchPhase";
+    static constexpr EnumMember<Engine::TouchPhase> Members[] = {{Engine::TouchPhase::Began, "began"},
+                                                                 {Engine::TouchPhase::Moved, "moved"},
+                                                                 {Engine::TouchPhase::Stationary, "stationary"},
+                                                                 {Engine::TouchPhase::Ended, "ended"},
+                                                                 {Engine::TouchPhase::Canceled, "cancelled"}};
+};
+
+} // namespace Assets::Common::Scripts::Extensions
 
 namespace App {
 
@@ -18,12 +35,22 @@ using nlohmann::json;
     throw ScenarioError("\"" + path + "\" " + what);
 }
 
-void OnlyMembers(const json& object, const std::string& path, std::initializer_list<const char*> allowed) {
+void OnlyMembers(const json& object, const std::string& path, const std::vector<std::string>& allowed) {
     std::set<std::string> names(allowed.begin(), allowed.end());
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (!names.count(it.key()))
             Fail(path.empty() ? it.key() : path + "." + it.key(), "is not a scenario member");
     }
+}
+
+// "a, b and c": the last separator between the last two.
+std::string Join(const std::vector<std::string>& items, const std::string& separator, const std::string& last) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += i + 1 == items.size() ? last : separator;
+        out += items[i];
+    }
+    return out;
 }
 
 const json& Object(const json& value, const std::string& path) {
@@ -100,39 +127,76 @@ void ReadAds(const json& ads, HeadlessScenario& s) {
     if (ads.contains("grantReward")) s.grantReward = Bool(ads["grantReward"], path + ".grantReward");
 }
 
+void ReadTap(const json& e, const std::string& path, HeadlessScenario::InputEvent& event) {
+    if (!e["tap"].is_string() || e["tap"].get<std::string>().empty()) Fail(path + ".tap", "must be an object name");
+    event.kind = HeadlessScenario::InputKind::Tap;
+    event.target = e["tap"].get<std::string>();
+}
+
+void ReadKey(const json& e, const std::string& path, HeadlessScenario::InputEvent& event) {
+    if (e["key"] != "back") Fail(path + ".key", "must be \"back\"");
+    event.kind = HeadlessScenario::InputKind::Key;
+    event.target = "back";
+}
+
+void ReadTouch(const json& e, const std::string& path, HeadlessScenario::InputEvent& event) {
+    using Assets::Common::Scripts::Extensions::EnumDescription;
+    using Assets::Common::Scripts::Extensions::EnumExtensions;
+    const json& at = e["touch"];
+    if (!at.is_array() || at.size() != 2 || !at[0].is_number() || !at[1].is_number())
+        Fail(path + ".touch", "must be [x, y] in pixels");
+    event.kind = HeadlessScenario::InputKind::Touch;
+    event.x = at[0].get<float>();
+    event.y = at[1].get<float>();
+    const auto* phase = e.contains("phase") && e["phase"].is_string()
+                            ? EnumExtensions::MemberNamed<Engine::TouchPhase>(e["phase"].get<std::string>())
+                            : nullptr;
+    if (!phase) {
+        std::vector<std::string> names;
+        for (const auto& member : EnumDescription<Engine::TouchPhase>::Members)
+            names.push_back("\"" + std::string(member.name) + "\"");
+        Fail(path + ".phase", "must be one of " + Join(names, ", ", ", "));
+    }
+    event.phase = phase->value;
+    if (e.contains("finger")) event.finger = static_cast<int>(Integer(e["finger"], path + ".finger", 0, 63));
+}
+
+// The kinds of input event: the member that makes an event of the kind, the members it may have
+// besides "frame", and its reader.
+struct EventKind {
+    const char* member;
+    std::vector<std::string> members;
+    void (*read)(const json& e, const std::string& path, HeadlessScenario::InputEvent& event);
+};
+
+const std::vector<EventKind>& EventKinds() {
+    static const std::vector<EventKind> kinds = {
+        {"tap", {"tap"}, ReadTap},
+        {"touch", {"touch", "phase", "finger"}, ReadTouch},
+        {"key", {"key"}, ReadKey},
+    };
+    return kinds;
+}
+
 HeadlessScenario::InputEvent ReadEvent(const json& e, const std::string& path) {
     Object(e, path);
     HeadlessScenario::InputEvent event;
     if (!e.contains("frame")) Fail(path + ".frame", "is required");
     event.frame = static_cast<std::uint64_t>(Integer(e["frame"], path + ".frame", 0, std::numeric_limits<std::int64_t>::max()));
-    const int kinds = static_cast<int>(e.contains("tap")) + static_cast<int>(e.contains("touch")) +
-                      static_cast<int>(e.contains("key"));
-    if (kinds != 1) Fail(path, "must have exactly one of \"tap\", \"touch\" and \"key\"");
-    if (e.contains("tap")) {
-        OnlyMembers(e, path, {"frame", "tap"});
-        if (!e["tap"].is_string() || e["tap"].get<std::string>().empty())
-            Fail(path + ".tap", "must be an object name");
-        event.kind = HeadlessScenario::InputKind::Tap;
-        event.target = e["tap"].get<std::string>();
-    } else if (e.contains("key")) {
-        OnlyMembers(e, path, {"frame", "key"});
-        if (e["key"] != "back") Fail(path + ".key", "must be \"back\"");
-        event.kind = HeadlessScenario::InputKind::Key;
-        event.target = "back";
-    } else {
-        OnlyMembers(e, path, {"frame", "touch", "phase", "finger"});
-        const json& at = e["touch"];
-        if (!at.is_array() || at.size() != 2 || !at[0].is_number() || !at[1].is_number())
-            Fail(path + ".touch", "must be [x, y] in pixels");
-        event.kind = HeadlessScenario::InputKind::Touch;
-        event.x = at[0].get<float>();
-        event.y = at[1].get<float>();
-        static const std::set<std::string> phases{"began", "moved", "stationary", "ended", "cancelled"};
-        if (!e.contains("phase") || !e["phase"].is_string() || !phases.count(e["phase"].get<std::string>()))
-            Fail(path + ".phase", "must be one of \"began\", \"moved\", \"stationary\", \"ended\", \"cancelled\"");
-        event.phase = e["phase"].get<std::string>();
-        if (e.contains("finger")) event.finger = static_cast<int>(Integer(e["finger"], path + ".finger", 0, 63));
+    const EventKind* kind = nullptr;
+    int kinds = 0;
+    std::vector<std::string> names;
+    for (const EventKind& k : EventKinds()) {
+        names.push_back("\"" + std::string(k.member) + "\"");
+        if (!e.contains(k.member)) continue;
+        kind = &k;
+        ++kinds;
     }
+    if (kinds != 1) Fail(path, "must have exactly one of " + Join(names, ", ", " and "));
+    std::vector<std::string> allowed = kind->members;
+    allowed.push_back("frame");
+    OnlyMembers(e, path, allowed);
+    kind->read(e, path, event);
     return event;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/localization/SupportedLanguages.h"
+#include "engine/input/Input.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -21,7 +24,7 @@ struct HeadlessScenario {
         InputKind kind = InputKind::Tap;
         std::string target;     // tap: the object name
         float x = 0, y = 0;     // touch: screen pixels
-        std::string phase;      // touch: began, moved, stationary, ended, cancelled
+        Engine::TouchPhase phase = Engine::TouchPhase::Began; // touch
         int finger = 0;         // touch
     };
 
@@ -29,7 +32,7 @@ struct HeadlessScenario {
     std::optional<std::uint64_t> frames;
     int screenWidth = 1080;
     int screenHeight = 1920;
-    int deviceLanguage = 10;
+    int deviceLanguage = Assets::Common::Scripts::Models::SupportedLanguages::English;
 
     std::vector<bool> signIn{true};       // successive attempts; the last repeats
     std::vector<bool> silentSignIn{true};

@@ -2,6 +2,7 @@
 
 #include "common/messages/ErrorModalMessage.h"
 #include "common/messages/LanguageChangedMessage.h"
+#include "common/localization/SupportedLanguages.h"
 #include "common/messages/SoundSettingsUpdateMessage.h"
 #include "game/messages/AdCountIncreasedMessage.h"
 #include "game/messages/CloseModalMessage.h"
@@ -13,20 +14,17 @@ namespace App {
 using nlohmann::json;
 namespace Messages = Assets::Scripts::Models::Messages;
 namespace Common = Assets::Common::Scripts::Messaging;
+using Assets::Common::Scripts::Extensions::EnumExtensions;
 
 json LanguageName(int language) {
-    if (language == 10) return "English";
-    if (language == 30) return "Russian";
+    using Assets::Common::Scripts::Models::SupportedLanguages;
+    if (auto* member = EnumExtensions::MemberOf(static_cast<SupportedLanguages>(language))) return member->name;
     return language;
 }
 
-const char* ModalTypeName(int type) {
-    switch (type) {
-    case 1: return "AuthorizationIsRequired";
-    case 4: return "Error";
-    case 5: return "Settings";
-    default: return "Unknown";
-    }
+std::string_view ModalTypeName(Assets::Scripts::Constants::ModalTypes type) {
+    if (auto* member = EnumExtensions::MemberOf(type)) return member->name;
+    return "Unknown";
 }
 
 json MessageFields(const Common::IHubMessage& message) {
@@ -34,12 +32,12 @@ json MessageFields(const Common::IHubMessage& message) {
     if (auto* m = dynamic_cast<const Messages::AdCountIncreasedMessage*>(&message)) {
         fields["Count"] = m->Count();
     } else if (auto* m = dynamic_cast<const Messages::CloseModalMessage*>(&message)) {
-        fields["Type"] = ModalTypeName(static_cast<int>(m->Type()));
+        fields["Type"] = ModalTypeName(m->Type());
     } else if (auto* m = dynamic_cast<const Messages::PlaceChangedMessage*>(&message)) {
         fields["OldPlace"] = m->OldPlace();
         fields["NewPlace"] = m->NewPlace();
     } else if (auto* m = dynamic_cast<const Messages::ShowModalMessage*>(&message)) {
-        fields["Type"] = ModalTypeName(static_cast<int>(m->Type()));
+        fields["Type"] = ModalTypeName(m->Type());
         fields["SuccessAction"] = static_cast<bool>(m->SuccessAction);
     } else if (auto* m = dynamic_cast<const Common::ErrorModalMessage*>(&message)) {
         fields["HeaderKey"] = m->HeaderKey;

@@ -7,7 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/managers/GameManager.h"
 #include "sdk/ads/HouseAdsSdk.h"
-#include "sdk/gameservices/EmbeddedGameServices.h"
+#include "sdk/gameservices/IGameServicesBackend.h"
 
 #include <optional>
 #include <string>
@@ -40,14 +40,6 @@ std::optional<Engine::Vector2> ScreenCentreOf(Engine::Runtime& runtime, const st
     return Engine::Vector2{p.x, p.y};
 }
 
-Engine::TouchPhase PhaseOf(const std::string& phase) {
-    if (phase == "moved") return Engine::TouchPhase::Moved;
-    if (phase == "stationary") return Engine::TouchPhase::Stationary;
-    if (phase == "ended") return Engine::TouchPhase::Ended;
-    if (phase == "cancelled") return Engine::TouchPhase::Canceled;
-    return Engine::TouchPhase::Began;
-}
-
 } // namespace
 
 void ScenarioInput::Poll(std::uint64_t frame, Engine::Input& input) {
@@ -59,7 +51,7 @@ void ScenarioInput::Poll(std::uint64_t frame, Engine::Input& input) {
         switch (event.kind) {
         case HeadlessScenario::InputKind::Key: input.PressBackKey(); break;
         case HeadlessScenario::InputKind::Touch:
-            input.AddTouch({event.finger, {event.x, event.y}, PhaseOf(event.phase)});
+            input.AddTouch({event.finger, {event.x, event.y}, event.phase});
             break;
         case HeadlessScenario::InputKind::Tap:
             if (auto at = ScreenCentreOf(runtime, event.target)) {
@@ -83,7 +75,8 @@ Sdk::Ads::HouseAdsOptions ScenarioInput::AdOptions(const HeadlessScenario& scena
     return options;
 }
 
-void ScenarioInput::ApplyServiceFaults(const HeadlessScenario& scenario, Sdk::GameServices::IGameServices& services) {
+void ScenarioInput::ApplyServiceFaults(const HeadlessScenario& scenario,
+                                       Sdk::GameServices::IGameServicesBackend& services) {
     Sdk::GameServices::FaultPlan faults;
     faults.SignInOutcomes = scenario.signIn;
     faults.SilentSignInOutcomes = scenario.silentSignIn;
@@ -92,20 +85,19 @@ void ScenarioInput::ApplyServiceFaults(const HeadlessScenario& scenario, Sdk::Ga
     if (scenario.cloudCommitFails) faults.CommitFailure = Sdk::GameServices::RequestStatus::NetworkError;
     services.SetFaults(faults);
     if (scenario.players.empty()) return;
-    auto* embedded = dynamic_cast<Sdk::GameServices::EmbeddedGameServices*>(&services);
-    if (!embedded) {
+    if (!services.HasLocalBoard()) {
         Engine::Log::Warning("Scenario players are seeded into the embedded game service only");
         return;
     }
-    std::vector<Sdk::GameServices::EmbeddedGameServices::SeededScore> seeds;
+    std::vector<Sdk::GameServices::IGameServicesBackend::SeededScore> seeds;
     for (const auto& p : scenario.players) seeds.push_back({p.name, p.score});
-    embedded->SeedScores(std::string(Assets::Scripts::Managers::GameManager::leaderBoardId), seeds);
+    services.SeedScores(std::string(Assets::Scripts::Managers::GameManager::leaderBoardId), seeds);
 }
 
-void ScenarioInput::SeedNeighbours(Sdk::GameServices::EmbeddedGameServices& services) {
+void ScenarioInput::SeedNeighbours(Sdk::GameServices::IGameServicesBackend& services) {
     static const char* const names[] = {"Ann",  "Boris", "Chen", "Dana", "Emil", "Farah", "Goran",
                                         "Hana", "Ivo",   "Jun",  "Kira", "Lev",  "Mila",  "Nils"};
-    std::vector<Sdk::GameServices::EmbeddedGameServices::SeededScore> seeds;
+    std::vector<Sdk::GameServices::IGameServicesBackend::SeededScore> seeds;
     std::int64_t score = 4;
     for (const char* name : names) {
         seeds.push_back({name, score});

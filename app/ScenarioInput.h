@@ -13,9 +13,8 @@ namespace Sdk::Ads {
 struct HouseAdsOptions;
 }
 namespace Sdk::GameServices {
-class EmbeddedGameServices;
-class IGameServices;
-} // namespace Sdk::GameServices
+class IGameServicesBackend;
+}
 
 namespace App {
 
@@ -30,11 +29,11 @@ public:
 
     // `interactive`: a player at the window closes videos by hand; they still end by themselves.
     static Sdk::Ads::HouseAdsOptions AdOptions(const HeadlessScenario& scenario, bool interactive);
-    // Players are seeded into the embedded game service only; another backend logs a warning.
-    static void ApplyServiceFaults(const HeadlessScenario& scenario, Sdk::GameServices::IGameServices& services);
-    // Other players for a desktop game on its own: a board the player climbs ad by ad (seeded
-    // once per data folder, matched by name).
-    static void SeedNeighbours(Sdk::GameServices::EmbeddedGameServices& services);
+    // Players are seeded into a local board only; on a shared one they are left out with a warning.
+    static void ApplyServiceFaults(const HeadlessScenario& scenario, Sdk::GameServices::IGameServicesBackend& services);
+    // Other players for a desktop game on its own local board: a board the player climbs ad by ad
+    // (seeded once per data folder, matched by name).
+    static void SeedNeighbours(Sdk::GameServices::IGameServicesBackend& services);
 
 private:
     static constexpr int TapFinger = 0;

@@ -4,21 +4,14 @@
 
 #include "AllocCounter.h"
 
-#include "app/AssetFolder.h"
-#include "app/StartScene.h"
+#include "app/GameSession.h"
 #include "common/core/DiContainer.h"
 #include "common/core/IMessagingSubscriber.h"
 #include "common/core/MessagingHub.h"
-#include "common/core/UndDestroyableComponent.h"
 #include "engine/backend/sdl/SdlPlatform.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/WorkerPool.h"
-#include "sdk/ads/AdsPlatform.h"
-#include "sdk/ads/HouseAdsSdk.h"
-#include "sdk/gameservices/EmbeddedGameServices.h"
-#include "sdk/gameservices/GameServicesPlatform.h"
 
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
@@ -26,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace {
@@ -45,17 +39,11 @@ public:
         options.fixedDeltaTime = 1.0f / 60.0f;
         platform = std::make_unique<Engine::SdlPlatform>(options);
         renderer = std::make_unique<Engine::SdlRenderer>(*platform, Engine::SdlRenderer::Options{false});
-        runtime = std::make_unique<Engine::Runtime>(*platform, renderer.get());
-        runtime->GetResources().SetAssetRoot(App::AssetFolder());
-        services = std::make_shared<Sdk::GameServices::EmbeddedGameServices>(dataDir, "Bench");
-        ads = std::make_shared<Sdk::Ads::HouseAdsSdk>();
-        Sdk::Ads::AdsPlatform::Activate(ads);
-        runtime->AddFrameStartHook([this] {
-            services->Pump();
-            ads->Advance(runtime->GetClock().deltaTime);
-        });
-        runtime->RegisterScene(0, "Start", [this](Engine::Scene& scene) { App::BuildStartScene(scene, {services}); });
-        runtime->LoadScene(0);
+        App::GameSession::Options sessionOptions;
+        sessionOptions.dataDir = dataDir;
+        sessionOptions.profile = "Bench";
+        session.emplace(std::move(sessionOptions));
+        runtime = &session->Start(*platform, renderer.get());
         auto& hub = DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>();
         hub.Subscribe(*this);
         for (int frames = 0; !waving && frames < 600; ++frames) runtime->Frame();
@@ -64,13 +52,7 @@ public:
         hub.UnSubscribe(*this);
     }
     ~WaveRun() override {
-        Engine::WorkerPool::Shared().WaitIdle();
-        runtime->DestroyAllObjects();
-        DiContainer::Clear();
-        Assets::Common::Scripts::Components::UndDestroyableComponent::ForgetInstances();
-        Sdk::Ads::AdsPlatform::Deactivate();
-        Sdk::GameServices::GameServicesPlatform::Deactivate();
-        runtime.reset();
+        session->Stop();
         renderer.reset();
         platform.reset();
         std::error_code ignored;
@@ -88,9 +70,8 @@ public:
     std::filesystem::path dataDir;
     std::unique_ptr<Engine::SdlPlatform> platform;
     std::unique_ptr<Engine::SdlRenderer> renderer;
-    std::unique_ptr<Engine::Runtime> runtime;
-    std::shared_ptr<Sdk::GameServices::EmbeddedGameServices> services;
-    std::shared_ptr<Sdk::Ads::HouseAdsSdk> ads;
+    std::optional<App::GameSession> session;
+    Engine::Runtime* runtime = nullptr;
 
 private:
     std::vector<std::string> names{"PlayLoadingAnimationMessage", "PlayPillarsStartAnimationMessage"};

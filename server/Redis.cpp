@@ -99,7 +99,7 @@ bool RedisConnection::ClosedByPeer() const {
     return poll(&watched, 1, 0) != 0;
 }
 
-RedisValue RedisConnection::Run(const std::vector<std::string_view>& args, bool* noScript) {
+RedisValue RedisConnection::Command(const std::vector<std::string_view>& args) {
     if (broken) throw RedisError("Redis connection is broken");
     std::vector<const char*> argv;
     std::vector<std::size_t> lengths;
@@ -113,48 +113,8 @@ RedisValue RedisConnection::Run(const std::vector<std::string_view>& args, bool*
         redisCommandArgv(context, static_cast<int>(args.size()), argv.data(), lengths.data()));
     if (!reply) throw Failed("Redis connection failed");
     std::unique_ptr<redisReply, void (*)(void*)> owned(reply, freeReplyObject);
-    if (reply->type == REDIS_REPLY_ERROR) {
-        std::string message(reply->str, reply->len);
-        if (noScript && message.rfind("NOSCRIPT", 0) == 0) {
-            *noScript = true;
-            return {};
-        }
-        throw RedisError("Redis error: " + message);
-    }
+    if (reply->type == REDIS_REPLY_ERROR) throw RedisError("Redis error: " + std::string(reply->str, reply->len));
     return Convert(reply);
-}
-
-RedisValue RedisConnection::Command(const std::vector<std::string_view>& args) {
-    return Run(args, nullptr);
-}
-
-RedisValue RedisConnection::Eval(const RedisScript& script, const std::vector<std::string_view>& keys,
-                                 const std::vector<std::string_view>& args) {
-    std::string keyCount = std::to_string(keys.size());
-    std::vector<std::string_view> argv;
-    argv.reserve(3 + keys.size() + args.size());
-    argv.push_back("EVALSHA");
-    argv.push_back(script.Sha);
-    argv.push_back(keyCount);
-    argv.insert(argv.end(), keys.begin(), keys.end());
-    argv.insert(argv.end(), args.begin(), args.end());
-    bool noScript = false;
-    RedisValue result = Run(argv, &noScript);
-    if (!noScript) return result;
-    argv[0] = "EVAL";
-    argv[1] = script.Text;
-    return Run(argv, nullptr);
-}
-
-RedisValue RedisConnection::Eval(const RedisCall& call) {
-    std::vector<std::string_view> argv{"EVALSHA", call.Script->Sha};
-    argv.insert(argv.end(), call.Argv.begin(), call.Argv.end());
-    bool noScript = false;
-    RedisValue result = Run(argv, &noScript);
-    if (!noScript) return result;
-    argv[0] = "EVAL";
-    argv[1] = call.Script->Text;
-    return Run(argv, nullptr);
 }
 
 void RedisConnection::Append(const RedisCall& call, bool fullText) {

@@ -61,10 +61,8 @@ public:
     RedisConnection(const RedisConnection&) = delete;
     RedisConnection& operator=(const RedisConnection&) = delete;
 
+    // One command and its reply; an error reply throws too.
     RedisValue Command(const std::vector<std::string_view>& args);
-    RedisValue Eval(const RedisScript& script, const std::vector<std::string_view>& keys,
-                    const std::vector<std::string_view>& args);
-    RedisValue Eval(const RedisCall& call);
     // Pipelining: queue calls by digest, then read their replies in order with ReadReply; error replies
     // (NOSCRIPT among them) come back as values so one failed call leaves the others readable.
     // fullText sends the script itself, for a server that answered NOSCRIPT.
@@ -73,7 +71,7 @@ public:
     // Sends what Append queued without waiting for replies, so several servers can work at once.
     void Flush();
     RedisValue ReadReply();
-    // After any error the connection is unusable; its owner opens a new one.
+    // After a failed read or write the connection is unusable; its owner opens a new one.
     bool Broken() const { return broken; }
     // The last failure was a read or write that ran out of time, not a closed connection.
     bool TimedOut() const { return timedOut; }
@@ -82,7 +80,6 @@ public:
     bool ClosedByPeer() const;
 
 private:
-    RedisValue Run(const std::vector<std::string_view>& args, bool* noScript);
     RedisError Failed(const char* what);
 
     redisContext* context = nullptr;

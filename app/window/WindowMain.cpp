@@ -1,11 +1,10 @@
 #include "app/window/WindowMain.h"
 
 #include "app/AssetFolder.h"
-#include "app/StartScene.h"
+#include "app/GameSession.h"
 #include "app/window/HouseAdScreens.h"
 #include "app/window/SceneProbe.h"
 #include "app/ScenarioInput.h"
-#include "common/core/DiContainer.h"
 #include "engine/audio/IAudioDevice.h"
 #include "engine/backend/sdl/PngImage.h"
 #include "engine/backend/sdl/SdlAudioDevice.h"
@@ -13,13 +12,8 @@
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/WorkerPool.h"
-#include "game/managers/GameManager.h"
-#include "sdk/ads/AdsPlatform.h"
 #include "sdk/ads/HouseAdsSdk.h"
-#include "sdk/gameservices/EmbeddedGameServices.h"
-#include "sdk/gameservices/GameServicesBackends.h"
-#include "sdk/gameservices/GameServicesPlatform.h"
+#include "sdk/gameservices/IGameServicesBackend.h"
 
 #include <SDL.h>
 
@@ -27,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 namespace App {
@@ -64,25 +59,32 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
         std::fprintf(stderr, "brevantolmirade: no display here; try: brevantolmirade --headless --scenario FILE\n");
         return 3;
     }
-    std::error_code error;
-    std::filesystem::create_directories(commandLine.dataDir, error);
-    if (error) {
-        std::fprintf(stderr, "brevantolmirade: cannot use the data folder %s: %s\n", commandLine.dataDir.c_str(),
-                     error.message().c_str());
-        return 2;
-    }
-    // The game service the command line chose: the embedded one unless --game-service names a URL.
-    std::shared_ptr<Sdk::GameServices::IGameServices> services;
-    try {
-        services = Sdk::GameServices::GameServicesBackends::Create(commandLine.gameService, commandLine.dataDir,
-                                                                   commandLine.profile);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
-        return 2;
-    }
     // Recordings run on the scenario's fixed clock, so the same command gives the same picture.
     const bool recording = commandLine.screenshot.has_value() || commandLine.scenario.has_value();
     const bool stats = std::getenv("BREVANTOLMIRADE_STATS") != nullptr;
+
+    GameSession::Options options;
+    options.dataDir = commandLine.dataDir;
+    options.profile = commandLine.profile;
+    options.gameServiceUrl = commandLine.gameService;
+    options.ads = ScenarioInput::AdOptions(scenario, !recording);
+    std::optional<GameSession> session;
+    try {
+        session.emplace(std::move(options));
+    } catch (const SessionError& e) {
+        std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
+        return 2;
+    }
+    // Faults and made-up neighbours are for a board of this machine's own, never a shared one.
+    if (session->GameServices().HasLocalBoard()) {
+        try {
+            if (recording) ScenarioInput::ApplyServiceFaults(scenario, session->GameServices());
+            else ScenarioInput::SeedNeighbours(session->GameServices());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "brevantolmirade: invalid scenario: %s\n", e.what());
+            return 2;
+        }
+    }
 
     Engine::SdlPlatform::Options windowOptions;
     windowOptions.title = WindowTitle;
@@ -107,72 +109,53 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
         Engine::Log::Warning(std::string(e.what()) + "; the game plays silent");
     }
 
-    int status = 0;
-    {
-        Engine::Runtime runtime(*platform, renderer.get());
-        runtime.GetResources().SetAssetRoot(AssetFolder());
-
-        auto ads = std::make_shared<Sdk::Ads::HouseAdsSdk>(ScenarioInput::AdOptions(scenario, !recording));
-        // Faults and made-up neighbours are for the embedded board only, never a shared one.
-        if (auto* embedded = dynamic_cast<Sdk::GameServices::EmbeddedGameServices*>(services.get())) {
-            if (recording) ScenarioInput::ApplyServiceFaults(scenario, *embedded);
-            else ScenarioInput::SeedNeighbours(*embedded);
-        }
-        Sdk::Ads::AdsPlatform::Activate(ads);
-        runtime.AddFrameStartHook([&] {
-            services->Pump();
-            ads->Advance(runtime.GetClock().deltaTime);
+    HouseAdScreens adScreens(session->Ads());
+    renderer->AddOverlay(adScreens);
+    std::optional<ScenarioInput> scripted;
+    if (recording)
+        platform->SetInputScript([&scripted](std::uint64_t frame, Engine::Input& in) {
+            if (scripted) scripted->Poll(frame, in);
         });
+    platform->SetInputFilter([&](Engine::Input& in) { adScreens.Filter(in, platform->ScreenWidth(), platform->ScreenHeight()); });
 
-        HouseAdScreens adScreens(ads);
-        renderer->AddOverlay(adScreens);
-        ScenarioInput scripted(runtime, scenario);
-        if (recording)
-            platform->SetInputScript([&scripted](std::uint64_t frame, Engine::Input& in) { scripted.Poll(frame, in); });
-        platform->SetInputFilter([&](Engine::Input& in) { adScreens.Filter(in, platform->ScreenWidth(), platform->ScreenHeight()); });
-
-        runtime.RegisterScene(0, "Start", [&services](Engine::Scene& scene) { BuildStartScene(scene, {services}); });
-        const auto started = std::chrono::steady_clock::now();
-        std::uint64_t frames = 0;
-        try {
-            runtime.LoadScene(0);
-            std::optional<std::uint64_t> limit = scenario.frames;
-            if (commandLine.screenshot && !limit) limit = DefaultScreenshotFrames;
-            Engine::PngImage shot;
-            while (!platform->QuitRequested() && (!limit || frames < *limit)) {
-                if (commandLine.screenshot && frames + 1 == *limit) renderer->CaptureNextFrame(shot);
-                runtime.Frame();
-                ++frames;
-            }
-            Engine::WorkerPool::Shared().WaitIdle();
-            if (commandLine.screenshot) {
-                if (shot.pixels.empty()) throw std::runtime_error("No frame was rendered for the screenshot");
-                shot.Save(*commandLine.screenshot);
-                // The house ad's screen hides the scene: nothing of it to probe then.
-                if (const char* probe = std::getenv("BREVANTOLMIRADE_PROBE"); probe && *probe)
-                    SceneProbe::Write(runtime, probe, ads->Session().has_value());
-            }
-        } catch (const std::exception& e) {
-            Engine::Log::Exception(e.what());
-            std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
-            status = 1;
+    int status = 0;
+    const auto started = std::chrono::steady_clock::now();
+    std::uint64_t frames = 0;
+    try {
+        Engine::Runtime& runtime = session->Start(*platform, renderer.get());
+        scripted.emplace(runtime, scenario);
+        std::optional<std::uint64_t> limit = scenario.frames;
+        if (commandLine.screenshot && !limit) limit = DefaultScreenshotFrames;
+        Engine::PngImage shot;
+        while (!platform->QuitRequested() && (!limit || frames < *limit)) {
+            if (commandLine.screenshot && frames + 1 == *limit) renderer->CaptureNextFrame(shot);
+            session->Frame();
+            ++frames;
         }
-        if (stats) {
-            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            double sinceFirst = static_cast<double>(SDL_GetPerformanceCounter() - renderer->FirstPresentTicks()) /
-                                static_cast<double>(SDL_GetPerformanceFrequency());
-            long long firstPresentWall = WallNanoseconds() - static_cast<long long>(sinceFirst * 1e9);
-            std::fprintf(stderr, "stats: frames=%llu seconds=%.3f fps=%.1f first_present_unix_ns=%lld\n",
-                         static_cast<unsigned long long>(frames), seconds,
-                         seconds > 0 ? static_cast<double>(frames) / seconds : 0.0, firstPresentWall);
+        session->WaitForSaves();
+        if (commandLine.screenshot) {
+            if (shot.pixels.empty()) throw std::runtime_error("No frame was rendered for the screenshot");
+            shot.Save(*commandLine.screenshot);
+            // The house ad's screen hides the scene: nothing of it to probe then.
+            if (const char* probe = std::getenv("BREVANTOLMIRADE_PROBE"); probe && *probe)
+                SceneProbe::Write(runtime, probe, session->Ads()->Session().has_value());
         }
-        renderer->RemoveOverlay(adScreens);
-        // Scene objects first (they leave the hub), then the services, then the runtime itself.
-        runtime.DestroyAllObjects();
-        Assets::Common::Scripts::Systems::DiContainer::Clear();
-        Sdk::Ads::AdsPlatform::Deactivate();
-        Sdk::GameServices::GameServicesPlatform::Deactivate();
+    } catch (const std::exception& e) {
+        Engine::Log::Exception(e.what());
+        std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
+        status = 1;
     }
+    if (stats) {
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        double sinceFirst = static_cast<double>(SDL_GetPerformanceCounter() - renderer->FirstPresentTicks()) /
+                            static_cast<double>(SDL_GetPerformanceFrequency());
+        long long firstPresentWall = WallNanoseconds() - static_cast<long long>(sinceFirst * 1e9);
+        std::fprintf(stderr, "stats: frames=%llu seconds=%.3f fps=%.1f first_present_unix_ns=%lld\n",
+                     static_cast<unsigned long long>(frames), seconds,
+                     seconds > 0 ? static_cast<double>(frames) / seconds : 0.0, firstPresentWall);
+    }
+    renderer->RemoveOverlay(adScreens);
+    session->Stop();
     Engine::Audio::SetDevice(nullptr);
     audio.reset();
     renderer.reset();

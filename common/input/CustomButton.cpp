@@ -1,7 +1,7 @@
 #include "common/input/CustomButton.h"
 
 #include "common/input/InputSystem.h"
-#include "common/input/NotImplementedError.h"
+#include "common/exceptions/NotImplementedError.h"
 #include "engine/core/GameObject.h"
 
 namespace Assets::Common::Scripts::Components {

@@ -34,15 +34,12 @@ class EnumExtensions {
 public:
     // The value's display name: its EnumNameAttribute's description when it has a non-empty one,
     // else its name; an undescribed number shows as its digits. Cached per type and value name.
+    // The description is read per value, not from the enumeration type: one description for the
+    // whole type would give every value the same display name.
     template <DescribedEnum E>
     static const std::string& GetName(E value) {
         using D = EnumDescription<E>;
-        const EnumMember<E>* member = nullptr;
-        for (const auto& m : D::Members)
-            if (m.value == value) {
-                member = &m;
-                break;
-            }
+        const EnumMember<E>* member = MemberOf(value);
         const std::string valueName =
             member ? std::string(member->name)
                    : std::to_string(static_cast<std::underlying_type_t<E>>(value));
@@ -52,6 +49,21 @@ public:
                                 ? std::string(member->attribute.Description)
                                 : valueName;
         return enumCache.emplace(std::move(key), std::move(shown)).first->second;
+    }
+
+    // The member of a value, or null for a number the enumeration does not name.
+    template <DescribedEnum E>
+    static const EnumMember<E>* MemberOf(E value) {
+        for (const auto& m : EnumDescription<E>::Members)
+            if (m.value == value) return &m;
+        return nullptr;
+    }
+    // The member of that name (not its description), or null.
+    template <DescribedEnum E>
+    static const EnumMember<E>* MemberNamed(std::string_view name) {
+        for (const auto& m : EnumDescription<E>::Members)
+            if (m.name == name) return &m;
+        return nullptr;
     }
 
     static std::size_t CacheSize() { return enumCache.size(); }

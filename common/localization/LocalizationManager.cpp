@@ -1,5 +1,6 @@
 #include "common/localization/LocalizationManager.h"
 
+#include "common/localization/SupportedLanguages.h"
 #include "engine/core/Runtime.h"
 
 #include <nlohmann/json.hpp>
@@ -9,11 +10,7 @@
 namespace Assets::Common::Scripts::Managers {
 
 std::string LocalizationManager::LanguageName(int language) {
-    switch (language) {
-    case 10: return "English";
-    case 30: return "Russian";
-    default: return std::to_string(language);
-    }
+    return Extensions::EnumExtensions::GetName(static_cast<Models::SupportedLanguages>(language));
 }
 
 std::string LocalizationManager::ResourceName(int language) { return "Localization\\" + LanguageName(language); }

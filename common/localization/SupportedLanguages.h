@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/localization/EnumExtensions.h"
+
 #include <cstdint>
 
 namespace Assets::Common::Scripts::Models {
@@ -11,3 +13,15 @@ enum SupportedLanguages : std::int32_t {
 };
 
 } // namespace Assets::Common::Scripts::Models
+
+namespace Assets::Common::Scripts::Extensions {
+
+// The one table of language names: the localization resources and the traces use it.
+template <>
+struct EnumDescription<Models::SupportedLanguages> {
+    static constexpr std::string_view FullName = "Assets.Common.Scripts.Models.SupportedLanguages";
+    static constexpr EnumMember<Models::SupportedLanguages> Members[] = {{Models::English, "English"},
+                                                                         {Models::Russian, "Russian"}};
+};
+
+} // namespace Assets::Common::Scripts::Extensions

@@ -1,6 +1,6 @@
 #include "common/ui/ProgressBar.h"
 
-#include "common/input/NotImplementedError.h"
+#include "common/exceptions/NotImplementedError.h"
 #include "engine/core/ObjectMap.h"
 #include "engine/ui/Image.h"
 

@@ -208,14 +208,19 @@ void Runtime::CollectObjects(GameObject& object, std::vector<GameObject*>& out) 
     for (auto& child : object.children) CollectObjects(*child, out);
 }
 
-void Runtime::Call(Component& component, void (Component::*handler)()) {
+template <class Work>
+void Runtime::Contain(Work&& work, const char* what) {
     try {
-        (component.*handler)();
+        work();
     } catch (const std::exception& e) {
         Log::Exception(e.what());
     } catch (...) {
-        Log::Exception("unknown error in a handler");
+        Log::Exception(std::string("unknown error in ") + what);
     }
+}
+
+void Runtime::Call(Component& component, void (Component::*handler)()) {
+    Contain([&] { (component.*handler)(); }, "a handler");
 }
 
 void Runtime::Collect(std::vector<Component*>& out) const {
@@ -229,15 +234,7 @@ bool Runtime::Eligible(const Component& component) const {
     return component.created && object.ActiveInHierarchy() && !object.IsPendingDestroy();
 }
 
-int Runtime::AddFrameStartHook(std::function<void()> hook) {
-    int id = nextHookId++;
-    frameStartHooks.emplace_back(id, std::move(hook));
-    return id;
-}
-
-void Runtime::RemoveFrameStartHook(int id) {
-    std::erase_if(frameStartHooks, [id](const auto& entry) { return entry.first == id; });
-}
+void Runtime::AddFrameStartHook(std::function<void()> hook) { frameStartHooks.push_back(std::move(hook)); }
 
 void Runtime::Frame() {
     if (started) ++clock.frameIndex;
@@ -252,13 +249,7 @@ void Runtime::Frame() {
     clock.gameTime += advance.deltaTime;
     clock.realTimeSinceStartup = advance.realTimeSinceStartup;
     routines.SetClock(clock.frameIndex, clock.gameTime);
-    for (std::size_t i = 0; i < frameStartHooks.size(); ++i) {
-        try {
-            frameStartHooks[i].second();
-        } catch (const std::exception& e) {
-            Log::Exception(e.what());
-        }
-    }
+    for (std::size_t i = 0; i < frameStartHooks.size(); ++i) Contain(frameStartHooks[i], "a frame-start hook");
 
     // 2. First activation. Pointers in `walk` stay valid: nothing is freed before step 6.
     Collect(walk);
@@ -283,13 +274,7 @@ void Runtime::Frame() {
 
     // 6. Deferred structural change.
     ApplyDestroys();
-    if (pendingSceneLoad >= 0) {
-        try {
-            ApplySceneLoad(pendingSceneLoad);
-        } catch (const std::exception& e) {
-            Log::Exception(e.what());
-        }
-    }
+    if (pendingSceneLoad >= 0) Contain([this] { ApplySceneLoad(pendingSceneLoad); }, "a scene load");
     walk.clear();
     inFrame = false;
 

@@ -41,8 +41,13 @@ private:
 //   7. the renderer draws the scene data.
 // Handlers are called persistent scene first, then the active scene: roots in order, each subtree
 // depth-first, components in attachment order. Objects created during a step join from the next
-// step that walks the scene. An exception escaping a handler is logged at exception level and ends
-// only that handler's work for the frame.
+// step that walks the scene.
+//
+// Failures: whatever a handler, a frame-start hook or a deferred scene load throws, of any type, is
+// contained in one place (Contain) the same way: logged at exception level (its message, or "unknown
+// error in a handler" / "… a frame-start hook" / "… a scene load"), it ends only that piece of work;
+// the rest of the frame and the frames after it run. A failed scene load leaves the scene as far as
+// its builder got. A load outside a frame (LoadScene before the first Frame) throws to its caller.
 class Runtime {
 public:
     explicit Runtime(IPlatform& platform, IRenderer* renderer = nullptr);
@@ -54,7 +59,6 @@ public:
     static Runtime* TryCurrent();
 
     IPlatform& Platform() const { return *platform; }
-    void SetRenderer(IRenderer* value) { renderer = value; }
     const Clock& GetClock() const { return clock; }
     const Input& GetInput() const { return input; }
     RoutineScheduler& Routines() { return routines; }
@@ -82,9 +86,8 @@ public:
     // Takes effect at step 6 of the current (or next) frame; the object gets no handlers meanwhile.
     void Destroy(GameObject& object);
 
-    // Called once per frame at step 1, after the clock; returns an id for RemoveFrameStartHook.
-    int AddFrameStartHook(std::function<void()> hook);
-    void RemoveFrameStartHook(int id);
+    // Called once per frame at step 1, after the clock, in the order added.
+    void AddFrameStartHook(std::function<void()> hook);
 
     void Frame();
     bool InFrame() const { return inFrame; }
@@ -98,6 +101,8 @@ private:
     void InstantiateInto(const GameObject& original, Transform* parent, ObjectMap& map);
     std::unique_ptr<GameObject> CopyTree(const GameObject& original, ObjectMap& map);
     void CreateAll(GameObject& root); // OnCreate for every component of the subtree not yet created
+    template <class Work>
+    static void Contain(Work&& work, const char* what);
     void Call(Component& component, void (Component::*handler)());
     void Collect(std::vector<Component*>& out) const;
     bool Eligible(const Component& component) const;
@@ -125,8 +130,7 @@ private:
     std::vector<GameObject*> destroyedThisPass;
     int pendingSceneLoad = -1;
     std::vector<std::shared_ptr<bool>> pendingLoadStates;
-    std::vector<std::pair<int, std::function<void()>>> frameStartHooks;
-    int nextHookId = 1;
+    std::vector<std::function<void()>> frameStartHooks;
     std::vector<Component*> walk; // reused every step
     bool inFrame = false;
     bool started = false;

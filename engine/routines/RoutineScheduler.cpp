@@ -173,12 +173,6 @@ void RoutineScheduler::StopAllOwnedBy(const void* owner) {
     }
 }
 
-void RoutineScheduler::StopAll() {
-    for (std::uint32_t i = 0; i < slots.size(); ++i) {
-        if (slots[i].live) End(i);
-    }
-}
-
 void RoutineScheduler::Pass(std::uint64_t frameIndex, double now) {
     SetClock(frameIndex, now);
     // Suspensions made during the pass land in the (now empty) queue; entries not yet due are kept

@@ -29,7 +29,6 @@ public:
     RoutineHandle Start(Routine routine, const void* owner = nullptr);
     void Stop(RoutineHandle handle);
     void StopAllOwnedBy(const void* owner);
-    void StopAll();
     // Ends every routine without stepping any waiter, for shutting down: nothing runs after it.
     void EndAllQuietly();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/localization/EnumExtensions.h"
+
 #include <cstdint>
 
 namespace Assets::Scripts::Constants {
@@ -12,3 +14,16 @@ enum class ModalTypes : std::int32_t {
 };
 
 } // namespace Assets::Scripts::Constants
+
+namespace Assets::Common::Scripts::Extensions {
+
+template <>
+struct EnumDescription<Assets::Scripts::Constants::ModalTypes> {
+    using ModalTypes = Assets::Scripts::Constants::ModalTypes;
+    static constexpr std::string_view FullName = "Assets.Scripts.Constants.ModalTypes";
+    static constexpr EnumMember<ModalTypes> Members[] = {{ModalTypes::AuthorizationIsRequired, "AuthorizationIsRequired"},
+                                                         {ModalTypes::Error, "Error"},
+                                                         {ModalTypes::Settings, "Settings"}};
+};
+
+} // namespace Assets::Common::Scripts::Extensions

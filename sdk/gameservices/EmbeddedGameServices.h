@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "sdk/core/CompletionQueue.h"
-#include "sdk/gameservices/IGameServices.h"
+#include "sdk/gameservices/IGameServicesBackend.h"
 #include "sdk/gameservices/LeaderboardScreen.h"
 #include "sdk/gameservices/SqliteDatabase.h"
 
@@ -18,17 +18,12 @@ namespace Sdk::GameServices {
 
 // The default backend: one SQLite database in the persistent data folder holding players,
 // boards and saved games. Works offline; processes sharing a folder share its board.
-class EmbeddedGameServices final : public IGameServices {
+class EmbeddedGameServices final : public IGameServicesBackend {
 public:
     static constexpr std::string_view DatabaseFileName = "gameservices.db";
     static constexpr std::string_view DefaultProfileName = "Player";
     static constexpr int MaxRowCount = 25;
     static constexpr std::size_t MaxSavedGameBytes = 3 * 1024 * 1024;
-
-    struct SeededScore {
-        std::string Name;
-        std::int64_t Score = 0;
-    };
 
     // The profile name picks the local player (created on first use); it is display text only.
     explicit EmbeddedGameServices(const std::filesystem::path& dataFolder,
@@ -56,9 +51,10 @@ public:
     std::size_t Pump() override { return completions.Pump(); }
     void SetFaults(FaultPlan plan) override { faults = std::move(plan); }
 
-    // Other players' scores, matched by display name and created when missing; a player keeps
-    // the best of its stored and seeded score. One transaction, so seeding twice changes nothing.
-    void SeedScores(const std::string& leaderboardId, std::span<const SeededScore> players);
+    bool HasLocalBoard() const override { return true; }
+    // One transaction, so seeding twice changes nothing.
+    void SeedScores(const std::string& leaderboardId, std::span<const SeededScore> players) override;
+    bool WaitIdle(std::chrono::milliseconds) override { return true; }
 
     // The local player whether or not signed in.
     const PlayerProfile& Profile() const { return profile; }

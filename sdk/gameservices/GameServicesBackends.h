@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "sdk/gameservices/IGameServices.h"
+#include "sdk/gameservices/IGameServicesBackend.h"
 
 namespace Sdk::GameServices {
 
@@ -13,8 +13,9 @@ namespace Sdk::GameServices {
 class GameServicesBackends {
 public:
     // Throws with the reason when the chosen backend cannot start.
-    static std::shared_ptr<IGameServices> Create(const std::optional<std::string>& serviceUrl,
-                                                 const std::filesystem::path& dataFolder, const std::string& profile);
+    static std::shared_ptr<IGameServicesBackend> Create(const std::optional<std::string>& serviceUrl,
+                                                        const std::filesystem::path& dataFolder,
+                                                        const std::string& profile);
 };
 
 } // namespace Sdk::GameServices

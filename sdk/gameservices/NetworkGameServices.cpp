@@ -393,6 +393,10 @@ std::size_t NetworkGameServices::Pump() {
 
 bool NetworkGameServices::WaitIdle(std::chrono::milliseconds timeout) { return worker->WaitIdle(timeout); }
 
+void NetworkGameServices::SeedScores(const std::string&, std::span<const SeededScore>) {
+    throw std::logic_error("The network game service's board is shared: it takes no made-up players");
+}
+
 std::size_t NetworkGameServices::PendingScores() const { return worker->PendingCount(); }
 
 void NetworkGameServices::SignIn(bool outcome, bool silent, SignInCallback callback) {

@@ -30,7 +30,7 @@
 #include <string_view>
 
 #include "sdk/core/CompletionQueue.h"
-#include "sdk/gameservices/IGameServices.h"
+#include "sdk/gameservices/IGameServicesBackend.h"
 #include "sdk/gameservices/LeaderboardScreen.h"
 
 namespace Sdk::GameServices {
@@ -41,7 +41,7 @@ struct NetworkOptions {
     std::chrono::milliseconds LongestRetryDelay{std::chrono::minutes(5)};
 };
 
-class NetworkGameServices final : public IGameServices {
+class NetworkGameServices final : public IGameServicesBackend {
 public:
     static constexpr std::string_view DefaultProfileName = "Player";
     static constexpr int MaxRowCount = 25;
@@ -79,8 +79,10 @@ public:
     std::size_t Pump() override;
     void SetFaults(FaultPlan plan) override { faults = std::move(plan); }
 
-    // Waits until the worker has no request in hand or queued; retries that are not yet due don't count.
-    bool WaitIdle(std::chrono::milliseconds timeout);
+    // The board is the service's, shared with every other player: it takes no made-up players.
+    bool HasLocalBoard() const override { return false; }
+    void SeedScores(const std::string& leaderboardId, std::span<const SeededScore> players) override;
+    bool WaitIdle(std::chrono::milliseconds timeout) override;
     // Score submissions waiting for a retry.
     std::size_t PendingScores() const;
 

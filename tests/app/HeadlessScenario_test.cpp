@@ -47,7 +47,7 @@ TEST(HeadlessScenario, ReadsEveryMember) {
     EXPECT_EQ(s.input[0].target, "WatchButton");
     EXPECT_EQ(s.input[1].kind, HeadlessScenario::InputKind::Touch);
     EXPECT_FLOAT_EQ(s.input[1].y, 20.5f);
-    EXPECT_EQ(s.input[1].phase, "moved");
+    EXPECT_EQ(s.input[1].phase, Engine::TouchPhase::Moved);
     EXPECT_EQ(s.input[1].finger, 1);
     EXPECT_EQ(s.input[2].kind, HeadlessScenario::InputKind::Key);
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace GamedTest {
@@ -16,14 +17,17 @@ class LocalGameService {
 public:
     static constexpr const char* Secret = "test-secret-0123456789abcdef0123456789abcdef";
 
-    // configJson: the gamed's configuration file; empty for its defaults. redisSeeds: the gamed's
-    // --redis, for a Redis someone else runs; empty starts a private one.
-    explicit LocalGameService(const std::string& configJson = "", const std::string& redisSeeds = "");
+    // configJson: the gamed's configuration file; empty for its defaults. launcher: a command the gamed
+    // runs under, such as prlimit with its options. redisSeeds: the gamed's --redis, for a Redis someone
+    // else runs; empty starts a private one.
+    explicit LocalGameService(const std::string& configJson = "", std::vector<std::string> launcher = {},
+                              const std::string& redisSeeds = "");
     ~LocalGameService();
     LocalGameService(const LocalGameService&) = delete;
     LocalGameService& operator=(const LocalGameService&) = delete;
 
     int Port() const { return gamedPort; }
+    pid_t GamedPid() const { return gamed; }
     int RedisPort() const { return redisPort; }
     std::unique_ptr<httplib::Client> Client() const;
     // Stops the gamed with SIGTERM and returns its exit status (0 for a clean stop).
@@ -46,6 +50,7 @@ private:
     void LaunchRedis();
 
     std::filesystem::path folder;
+    std::vector<std::string> launcher;
     std::vector<std::string> gamedArgs;
     pid_t redis = -1;
     pid_t gamed = -1;

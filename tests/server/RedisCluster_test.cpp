@@ -89,11 +89,15 @@ TEST(RedisCluster, CallsFollowASlotThatMoves) {
 TEST(RedisCluster, KilledBoardMasterFailsOverAndEveryAcknowledgedWriteStays) {
     REQUIRE_CLUSTER();
     LocalRedisCluster cluster(3, 1);
-    LocalGameService service(R"({"requestsPerMinute": 100000000, "boards": {"load": {"limitRise": false}}})",
-                             cluster.Seeds());
+    // Through "*", each board request is also counted over all the player's boards: a call to the
+    // player's own slot, mostly on another master than the board's.
+    LocalGameService service(
+        R"({"requestsPerMinute": 100000000, "boardRequestsPerMinute": 100000000, "boards": {"*": {"limitRise": false}}})",
+        {}, cluster.Seeds());
     WriteLoad load(service, 12, "load");
     std::set<int> saveMasters;
-    for (const auto& player : load.Players()) saveMasters.insert(cluster.MasterOf("gs:save:{" + player.PlayerId + "}:slot"));
+    for (const auto& player : load.Players())
+        saveMasters.insert(cluster.MasterOf("gs:save:{" + player.PlayerId + "}:slot"));
     EXPECT_GE(saveMasters.size(), 2u) << "the players' saves should be spread over the masters";
     const int boardMaster = cluster.MasterOf("gs:lb:{load}:z");
 

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 using GamedTest::LocalGameService;
 using GamedTest::WriteLoad;
 
-constexpr const char* LoadConfig = R"({"requestsPerMinute": 100000000, "boards": {"load": {"limitRise": false}}})";
+constexpr const char* LoadConfig = R"({"requestsPerMinute": 100000000, "boardRequestsPerMinute": 100000000, "boards": {"load": {"limitRise": false}}})";
 
 #define REQUIRE_SERVICE()                                                                   \
     if (!LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing"

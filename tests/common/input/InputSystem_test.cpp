@@ -4,7 +4,7 @@
 #include "common/input/InputHelper.h"
 #include "common/input/InputSubscriber.h"
 #include "common/input/InputSystem.h"
-#include "common/input/NotImplementedError.h"
+#include "common/exceptions/NotImplementedError.h"
 #include "common/input/SimpleButton.h"
 #include "common/input/UiHelper.h"
 #include "engine/render/Camera.h"

@@ -2,7 +2,7 @@
 
 #include "common/input/ChangeColorButton.h"
 #include "common/input/InputSystem.h"
-#include "common/input/NotImplementedError.h"
+#include "common/exceptions/NotImplementedError.h"
 #include "common/input/PressButton.h"
 #include "common/input/SimpleButton.h"
 

@@ -90,6 +90,51 @@ TEST(Runtime, AnExceptionEndsOnlyThatHandlersWork) {
               (std::vector<std::string>{"handler failed", "handler failed"}));
 }
 
+TEST(Runtime, AnyFailureOfAHandlerAHookOrADeferredSceneLoadIsLoggedAndEndsOnlyThatWork) {
+    enum class Site { Handler, FrameStartHook, SceneLoad };
+    struct Case {
+        Site site;
+        bool standard; // a std::exception, or anything else thrown
+        const char* logged;
+    };
+    const Case cases[] = {
+        {Site::Handler, true, "it failed"},
+        {Site::Handler, false, "unknown error in a handler"},
+        {Site::FrameStartHook, true, "it failed"},
+        {Site::FrameStartHook, false, "unknown error in a frame-start hook"},
+        {Site::SceneLoad, true, "it failed"},
+        {Site::SceneLoad, false, "unknown error in a scene load"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        EngineHarness h;
+        TestSupport::LogCapture capture;
+        auto fail = [standard = c.standard] {
+            if (standard) throw std::runtime_error("it failed");
+            throw 42;
+        };
+        int hooksAfter = 0, updatesAfter = 0;
+        h.runtime.DontDestroyOnLoad(h.host->GetGameObject());
+        if (c.site == Site::FrameStartHook) h.runtime.AddFrameStartHook(fail);
+        h.runtime.AddFrameStartHook([&] { ++hooksAfter; });
+        if (c.site == Site::Handler) h.host->onUpdate = fail;
+        if (c.site == Site::SceneLoad) {
+            h.runtime.RegisterScene(1, "Broken", [&](Scene&) { fail(); });
+            h.host->onUpdate = [&] {
+                if (h.Frame() == 0) h.runtime.LoadScene(1);
+            };
+        }
+        h.runtime.PersistentScene().CreateObject("Later").AddComponent<Probe>().onUpdate = [&] { ++updatesAfter; };
+        ASSERT_NO_THROW(h.Frames(2));
+        EXPECT_EQ(hooksAfter, 2);
+        EXPECT_EQ(updatesAfter, 2);
+        const auto logged = capture.Texts(Engine::LogLevel::Exception);
+        ASSERT_FALSE(logged.empty());
+        EXPECT_EQ(logged.front(), c.logged);
+        EXPECT_EQ(logged.size(), c.site == Site::SceneLoad ? 1u : 2u);
+    }
+}
+
 TEST(Runtime, SceneBuildDefersOnCreateUntilTheWholeSceneExistsAndPersistentObjectsSurviveLoads) {
     std::vector<std::string> log;
     Engine::NullPlatform platform;

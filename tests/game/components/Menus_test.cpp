@@ -1,7 +1,7 @@
-#include "game/components/SceneFixture.h"
+#include "support/SceneFixture.h"
 
 #include "common/input/InputSystem.h"
-#include "common/input/NotImplementedError.h"
+#include "common/exceptions/NotImplementedError.h"
 #include "common/localization/LocalizationManager.h"
 #include "common/localization/TextMeshProLocalized.h"
 #include "common/core/MessagingSubscriber.h"

@@ -1,0 +1,83 @@
+#include "app/GameSession.h"
+
+#include "app/AssetFolder.h"
+#include "app/StartScene.h"
+#include "common/core/DiContainer.h"
+#include "common/core/UndDestroyableComponent.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/WorkerPool.h"
+#include "sdk/ads/AdsPlatform.h"
+#include "sdk/gameservices/GameServicesBackends.h"
+#include "sdk/gameservices/GameServicesPlatform.h"
+
+#include <chrono>
+#include <system_error>
+
+namespace App {
+
+namespace {
+
+constexpr int StartSceneIndex = 0;
+constexpr auto RequestWait = std::chrono::seconds(10);
+
+} // namespace
+
+GameSession::GameSession(Options sessionOptions) : options(std::move(sessionOptions)) {
+    std::error_code error;
+    std::filesystem::create_directories(options.dataDir, error);
+    if (error) throw SessionError("cannot use the data folder " + options.dataDir.string() + ": " + error.message());
+    try {
+        services = Sdk::GameServices::GameServicesBackends::Create(options.gameServiceUrl, options.dataDir,
+                                                                   options.profile);
+    } catch (const std::exception& e) {
+        throw SessionError(e.what());
+    }
+    ads = std::make_shared<Sdk::Ads::HouseAdsSdk>(options.ads);
+}
+
+GameSession::~GameSession() { Stop(); }
+
+void GameSession::OnFrameStart(std::function<void()> hook) { frameStartHooks.push_back(std::move(hook)); }
+
+Engine::Runtime& GameSession::Start(Engine::IPlatform& platform, Engine::IRenderer* renderer) {
+    if (runtime) throw std::logic_error("The game session has already started");
+    runtime = std::make_unique<Engine::Runtime>(platform, renderer);
+    runtime->GetResources().SetAssetRoot(AssetFolder());
+    Sdk::Ads::AdsPlatform::Activate(ads);
+    // The start scene's host activates the game service itself, as part of the game's own start-up.
+    runtime->AddFrameStartHook([this] { FrameStart(); });
+    runtime->RegisterScene(StartSceneIndex, "Start",
+                           [this](Engine::Scene& scene) { BuildStartScene(scene, {services}); });
+    runtime->LoadScene(StartSceneIndex);
+    return *runtime;
+}
+
+void GameSession::FrameStart() {
+    for (auto& hook : frameStartHooks) hook();
+    if (options.waitForRequests) services->WaitIdle(RequestWait);
+    services->Pump();
+    ads->Advance(runtime->GetClock().deltaTime);
+}
+
+Engine::Runtime& GameSession::Runtime() const {
+    if (!runtime) throw std::logic_error("The game session is not running");
+    return *runtime;
+}
+
+void GameSession::Frame() { Runtime().Frame(); }
+
+void GameSession::WaitForSaves() { Engine::WorkerPool::Shared().WaitIdle(); }
+
+void GameSession::Stop() {
+    if (!runtime) return;
+    WaitForSaves();
+    // Scene objects first (they leave the hub), then the services, then the runtime itself.
+    runtime->DestroyAllObjects();
+    Assets::Common::Scripts::Systems::DiContainer::Clear();
+        Assets::Common::Scripts::Components::UndDestroyableComponent::ForgetInstances();
+    Sdk::Ads::AdsPlatform::Deactivate();
+    Sdk::GameServices::GameServicesPlatform::Deactivate();
+    runtime.reset();
+}
+
+} // namespace App
