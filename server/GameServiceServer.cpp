@@ -503,15 +503,16 @@ GameServiceServer::GameServiceServer(ServerConfig config, std::string secret, st
 GameServiceServer::~GameServiceServer() = default;
 
 void GameServiceServer::Prepare() {
-    RedisRouter probe(impl->redisSeeds, impl->RouterOptions());
-    probe.Discover();
-    for (const RedisAddress& master : probe.Masters()) {
+    // Each loop's connections are made now, while descriptors are to be had, not at its first request.
+    for (auto& router : impl->redis) router->Discover();
+    const RedisRouter& first = *impl->redis.front();
+    for (const RedisAddress& master : first.Masters()) {
         RedisConnection connection(master.Host, master.Port, std::chrono::milliseconds(2000));
         for (const char* text : {LuaScripts::SubmitScore, LuaScripts::AroundPlayer, LuaScripts::CommitSave,
                                  LuaScripts::ReadSave, LuaScripts::SignInDevice, LuaScripts::CountRequest})
             connection.Command({"SCRIPT", "LOAD", text});
     }
-    ServerLog::Information(probe.IsCluster() ? "Redis Cluster with " + std::to_string(probe.Masters().size()) + " masters"
+    ServerLog::Information(first.IsCluster() ? "Redis Cluster with " + std::to_string(first.Masters().size()) + " masters"
                                              : "Redis at " + impl->redisSeeds.front().Text());
 }
 

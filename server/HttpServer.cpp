@@ -148,6 +148,7 @@ struct Connection {
     std::size_t Taken = 0;       // requests taken so far; a new one re-arms the deadline
     std::size_t ArmedFor = 0;
     Clock::time_point Deadline;
+    Clock::time_point LastSent;  // while Writing: when the client last took answer bytes
     bool Writing = false;        // waiting for the socket to take more; reading paused
     bool CloseAfterWrite = false;
     bool DrainAfterWrite = false;  // read and drop what the client still sends, so it sees the answer
@@ -421,10 +422,14 @@ void HttpServer::Run() {
                                     MSG_NOSIGNAL);
                 if (sent > 0) {
                     conn.OutSent += static_cast<std::size_t>(sent);
+                    conn.LastSent = now;
                 } else if (sent < 0 && errno == EINTR) {
                     continue;
                 } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                    if (!conn.Writing) Watch(loop.Epoll, conn, EPOLLOUT, EPOLL_CTL_MOD);
+                    if (!conn.Writing) {
+                        Watch(loop.Epoll, conn, EPOLLOUT, EPOLL_CTL_MOD);
+                        conn.LastSent = now;
+                    }
                     conn.Writing = true;
                     return;
                 } else {
@@ -747,8 +752,10 @@ void HttpServer::Run() {
             bool stopDue = loop.StopStarted && now >= loop.StopDeadline;
             if (now >= nextSweep || stopDue) {
                 nextSweep = now + std::chrono::milliseconds(SweepMs);
+                // A client that takes none of its answers for IdleTimeout is gone, whatever the answers' size.
                 for (auto& [fd, conn] : loop.connections)
-                    if (stopDue || now >= conn->Deadline) conn->Dead = true;
+                    if (stopDue || now >= conn->Deadline || (conn->Writing && now - conn->LastSent >= limits.IdleTimeout))
+                        conn->Dead = true;
                 loop.carried.erase(std::remove_if(loop.carried.begin(), loop.carried.end(),
                                                   [](Connection* conn) { return conn->Dead; }),
                                    loop.carried.end());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 
 namespace Gamed {
 
@@ -112,6 +113,9 @@ void RedisRouter::Discover() {
         cluster = true;
         ApplySlots(reply, seeds[i].Host);
         discovered = true;
+        // A master that cannot be reached yet is tried again by the first call that needs it.
+        for (auto node : std::set<std::int16_t>(slots.begin(), slots.end()))
+            if (node >= 0) Open(node, failure);
         return;
     }
     throw RedisError("no Redis answered: " + failure);

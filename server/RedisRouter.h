@@ -57,8 +57,9 @@ public:
     RedisRouter(const RedisRouter&) = delete;
     RedisRouter& operator=(const RedisRouter&) = delete;
 
-    // Finds out whether the seeds are a cluster and learns its slots; Run does this on first use.
-    // Throws RedisError when no seed answers, or when several seeds are given and one is a lone Redis.
+    // Finds out whether the seeds are a cluster, learns its slots and connects to every master; Run does
+    // this on first use. Throws RedisError when no seed answers, or when several seeds are given and one
+    // is a lone Redis.
     void Discover();
     bool IsCluster() const { return cluster; }
     // The nodes that serve slots (the one Redis when there is no cluster).

@@ -88,6 +88,7 @@ std::optional<milliseconds> TimeToSignIn(const LocalGameService& service, const 
     while (Clock::now() - start < bound) {
         auto client = service.Client();
         client->set_connection_timeout(1, 0);
+        client->set_read_timeout(2, 0);
         try {
             SignIn(*client, device, "Legit");
             return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
@@ -115,7 +116,7 @@ TEST(HostileClients, DescriptorExhaustionNeitherSpinsNorStopsService) {
     EXPECT_NE(service.GamedLog().find("out of file descriptors"), std::string::npos) << service.GamedLog();
 
     auto signedIn = TimeToSignIn(service, "device-legit", milliseconds(10'000));
-    ASSERT_TRUE(signedIn) << "no legitimate sign-in while attackers held the descriptors";
+    ASSERT_TRUE(signedIn) << "no legitimate sign-in while attackers held the descriptors\n" << service.GamedLog();
     EXPECT_LE(signedIn->count(), 8000);
 }
 

@@ -405,6 +405,44 @@ TEST_F(HttpServerTest, ConnectionsFromOneAddressAreCapped) {
     for (int fd : held) close(fd);
 }
 
+// Answers may take long at the minimum rate, but a client that takes none of them for the idle timeout
+// (pipelining requests and never reading) loses its connection.
+TEST_F(HttpServerTest, ClientThatStopsTakingItsAnswersIsCut) {
+    HttpLimits limits = SmallLimits();
+    limits.IdleTimeout = milliseconds(500);
+    limits.MinBodyBytesPerSecond = 1;
+    Start(limits);
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int small = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+
+    // Requests until neither side's buffers take more: the server is left holding answers.
+    std::string requests;
+    for (int i = 0; i < 256; ++i) requests += "GET /v1/" + std::string(100, 'p') + " HTTP/1.1\r\n\r\n";
+    auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::seconds(5) &&
+           send(fd, requests.data(), requests.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0) {
+    }
+    std::optional<milliseconds> cutAfter;
+    auto stalled = Clock::now();
+    while (!cutAfter && Clock::now() - stalled < std::chrono::seconds(4)) {
+        char byte = 'x';
+        if (send(fd, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            cutAfter = std::chrono::duration_cast<milliseconds>(Clock::now() - stalled);
+        else
+            std::this_thread::sleep_for(milliseconds(50));
+    }
+    close(fd);
+    ASSERT_TRUE(cutAfter) << "a client that read nothing held its connection for 4 s";
+    EXPECT_LE(cutAfter->count(), 2500);
+    EXPECT_NE(Ask("127.0.0.1", "GET /v1/after HTTP/1.1\r\n\r\n").find("GET /v1/after"), std::string::npos);
+}
+
 // After Stop a request being finished gets its answer, and clients that never finish cannot hold the
 // server past its grace.
 TEST_F(HttpServerTest, StopEndsWithinTheGraceWhateverClientsDo) {
