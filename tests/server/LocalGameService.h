@@ -1,13 +1,15 @@
 #pragma once
 
-#include <httplib.h>
+#include "support/HttpClient.h"
+#include "support/LocalServers.h"
+#include "support/TempFolder.h"
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
-#include <sys/types.h>
 
 namespace GamedTest {
 
@@ -22,55 +24,34 @@ public:
     // else runs; empty starts a private one.
     explicit LocalGameService(const std::string& configJson = "", std::vector<std::string> launcher = {},
                               const std::string& redisSeeds = "");
-    ~LocalGameService();
-    LocalGameService(const LocalGameService&) = delete;
-    LocalGameService& operator=(const LocalGameService&) = delete;
 
     int Port() const { return gamedPort; }
-    pid_t GamedPid() const { return gamed; }
-    int RedisPort() const { return redisPort; }
-    std::unique_ptr<httplib::Client> Client() const;
+    pid_t GamedPid() const { return gamed.Process->Pid(); }
+    int RedisPort() const { return redis.Port; }
+    std::unique_ptr<TestSupport::HttpClient> Client() const;
     // Stops the gamed with SIGTERM and returns its exit status (0 for a clean stop).
     int StopGamed();
     // An outage: the gamed dies at once.
     void KillGamed();
     // Starts it again on the same port, over the same Redis.
     void StartGamed();
-    // Redis goes down as in a restart (its data saved), stays down for `down`, and comes back on its port.
+    // Redis goes down as in a restart (its data saved), stays down for `down`, comes back on its port,
+    // and this returns once it answers.
     void RestartRedis(std::chrono::milliseconds down);
     // One command straight to this service's Redis.
     std::vector<std::string> Redis(const std::vector<std::string>& command) const;
     std::string GamedLog() const;
 
     static bool Available();
-    static std::string Folder(const std::string& prefix);
 
 private:
-    void LaunchGamed(int port);
-    void LaunchRedis();
-
-    std::filesystem::path folder;
+    TestSupport::TempFolder folder;
+    TestSupport::LocalServer redis;
     std::vector<std::string> launcher;
     std::vector<std::string> gamedArgs;
-    pid_t redis = -1;
-    pid_t gamed = -1;
-    int redisPort = 0;
+    TestSupport::LocalServer gamed;
     int gamedPort = 0;
 };
-
-// A loopback port nobody listens on now; it may be taken before it is used, so callers retry.
-int FreePort();
-// Whether something accepts connections on the loopback port.
-bool Accepts(int port);
-std::string ReadFile(const std::filesystem::path& path);
-// SIGTERM, then SIGKILL if it is still there after 10 s.
-void Terminate(pid_t& pid);
-
-// Launches a program with stdout and stderr into logPath; extraEnv entries are "NAME=value".
-pid_t Spawn(const std::vector<std::string>& argv, const std::filesystem::path& logPath,
-            const std::vector<std::string>& extraEnv);
-// Waits up to the deadline for the process to end; returns its exit status, or -1 if it still runs.
-int WaitExit(pid_t pid, int timeoutMs);
 
 // One signed-in device: its token and player id.
 struct Player {
@@ -78,7 +59,7 @@ struct Player {
     std::string PlayerId;
 };
 
-Player SignIn(httplib::Client& client, const std::string& deviceId, const std::string& name,
+Player SignIn(TestSupport::HttpClient& client, const std::string& deviceId, const std::string& name,
               const std::string& deviceSecret = "device-secret-0123456789");
 
 struct Reply {
@@ -86,7 +67,7 @@ struct Reply {
     nlohmann::json Body;
 };
 
-Reply Call(httplib::Client& client, const std::string& method, const std::string& path, const std::string& token,
-           const nlohmann::json& body = nullptr);
+Reply Call(TestSupport::HttpClient& client, const std::string& method, const std::string& path,
+           const std::string& token, const nlohmann::json& body = nullptr);
 
 }  // namespace GamedTest

@@ -1,11 +1,14 @@
 #include "server/LocalGameService.h"
-#include "server/LocalRedisCluster.h"
 #include "server/Redis.h"
 #include "server/RedisKeySlot.h"
 #include "server/RedisRouter.h"
 #include "server/WriteLoad.h"
+#include "support/LocalRedisCluster.h"
+#include "support/RedisClient.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <iostream>
@@ -17,15 +20,25 @@ namespace {
 
 using namespace std::chrono_literals;
 using GamedTest::LocalGameService;
-using GamedTest::LocalRedisCluster;
 using GamedTest::WriteLoad;
+using TestSupport::LocalRedisCluster;
 
-#define REQUIRE_CLUSTER()                                                     \
-    if (!LocalGameService::Available() || !LocalRedisCluster::Available()) \
+#define REQUIRE_CLUSTER()                                                                     \
+    if (!LocalGameService::Available() || !std::filesystem::exists(BREV_REDIS_CLI_PROGRAM)) \
     GTEST_SKIP() << "redis-server, redis-cli or the gamed is missing"
 
-std::string Id(const LocalRedisCluster& cluster, int port) {
-    return cluster.Command(port, {"CLUSTER", "MYID"});
+LocalRedisCluster Cluster(int masters, int replicasPerMaster) {
+    return LocalRedisCluster(BREV_REDIS_SERVER_PROGRAM, BREV_REDIS_CLI_PROGRAM, masters, replicasPerMaster);
+}
+
+// One command to one node, its reply as text; an error reply throws.
+std::string Command(int port, const std::vector<std::string>& command) {
+    TestSupport::RedisReply reply = TestSupport::RedisClient(port).Checked(command);
+    return reply.Type == TestSupport::RedisReply::Kind::Integer ? std::to_string(reply.Integer) : reply.Text;
+}
+
+std::string Id(int port) {
+    return Command(port, {"CLUSTER", "MYID"});
 }
 
 // One call of a script that adds one to a counter and answers the new count.
@@ -49,17 +62,17 @@ long long Bump(Gamed::RedisRouter& router, const std::string& key) {
 
 TEST(RedisCluster, KeySlotsAgreeWithTheServer) {
     REQUIRE_CLUSTER();
-    LocalRedisCluster cluster(3, 0);
+    LocalRedisCluster cluster = Cluster(3, 0);
     int port = cluster.Masters().at(0);
     for (const char* key : {"", "a", "123456789", "gs:lb:{CgkIlP7tq8EbEAIQAQ}:z", "gs:save:{0123abcd}:slot", "{}x",
                             "x{}y{z}", "{a}{b}", "pre{tag", "pre}x{tag}", "\xff\x80{\x01}"})
-        EXPECT_EQ(Gamed::RedisKeySlot(key), std::stoi(cluster.Command(port, {"CLUSTER", "KEYSLOT", key}))) << key;
+        EXPECT_EQ(Gamed::RedisKeySlot(key), std::stoi(Command(port, {"CLUSTER", "KEYSLOT", key}))) << key;
 }
 
 // A slot moves from one master to another while calls keep coming: ASK while it migrates, MOVED after.
 TEST(RedisCluster, CallsFollowASlotThatMoves) {
     REQUIRE_CLUSTER();
-    LocalRedisCluster cluster(3, 0);
+    LocalRedisCluster cluster = Cluster(3, 0);
     Gamed::RedisRouter router({{"127.0.0.1", cluster.Masters().at(0)}}, {});
     router.Discover();
     ASSERT_TRUE(router.IsCluster());
@@ -71,24 +84,24 @@ TEST(RedisCluster, CallsFollowASlotThatMoves) {
         if (port != source) target = port;
     EXPECT_EQ(Bump(router, old), 1);
 
-    cluster.Command(target, {"CLUSTER", "SETSLOT", std::to_string(slot), "IMPORTING", Id(cluster, source)});
-    cluster.Command(source, {"CLUSTER", "SETSLOT", std::to_string(slot), "MIGRATING", Id(cluster, target)});
+    Command(target, {"CLUSTER", "SETSLOT", std::to_string(slot), "IMPORTING", Id(source)});
+    Command(source, {"CLUSTER", "SETSLOT", std::to_string(slot), "MIGRATING", Id(target)});
     EXPECT_EQ(Bump(router, old), 2);    // still on the source
     EXPECT_EQ(Bump(router, fresh), 1);  // not on the source: ASK sends it to the target
-    cluster.Command(source, {"MIGRATE", "127.0.0.1", std::to_string(target), old, "0", "5000"});
+    Command(source, {"MIGRATE", "127.0.0.1", std::to_string(target), old, "0", "5000"});
     EXPECT_EQ(Bump(router, old), 3);  // moved: ASK again
 
     for (int port : cluster.Masters())
-        cluster.Command(port, {"CLUSTER", "SETSLOT", std::to_string(slot), "NODE", Id(cluster, target)});
+        Command(port, {"CLUSTER", "SETSLOT", std::to_string(slot), "NODE", Id(target)});
     EXPECT_EQ(Bump(router, old), 4);  // the router's map still names the source: MOVED
     EXPECT_EQ(Bump(router, fresh), 2);
     EXPECT_EQ(cluster.MasterOf(old), target);
-    EXPECT_EQ(cluster.Command(target, {"GET", old}), "4");
+    EXPECT_EQ(Command(target, {"GET", old}), "4");
 }
 
 TEST(RedisCluster, KilledBoardMasterFailsOverAndEveryAcknowledgedWriteStays) {
     REQUIRE_CLUSTER();
-    LocalRedisCluster cluster(3, 1);
+    LocalRedisCluster cluster = Cluster(3, 1);
     // Through "*", each board request is also counted over all the player's boards: a call to the
     // player's own slot, mostly on another master than the board's.
     LocalGameService service(
@@ -107,9 +120,9 @@ TEST(RedisCluster, KilledBoardMasterFailsOverAndEveryAcknowledgedWriteStays) {
     GamedTest::Player probe = GamedTest::SignIn(*client, "probe-device", "Probe");
     const int boardReplica = cluster.ReplicaOf("gs:lb:{load}:z");
     nlohmann::json score = {{"value", 2}, {"submissionId", "probe"}};
-    cluster.Pause(boardReplica, true);
+    kill(cluster.Node(boardReplica).Pid(), SIGSTOP);
     auto unreplicated = GamedTest::Call(*client, "POST", "/v1/leaderboards/load/scores", probe.Token, score);
-    cluster.Pause(boardReplica, false);
+    kill(cluster.Node(boardReplica).Pid(), SIGCONT);
     EXPECT_EQ(unreplicated.Status, 503);
     auto replayed = GamedTest::Call(*client, "POST", "/v1/leaderboards/load/scores", probe.Token, score);
     EXPECT_EQ(replayed.Status, 200);
@@ -118,7 +131,7 @@ TEST(RedisCluster, KilledBoardMasterFailsOverAndEveryAcknowledgedWriteStays) {
     load.Start();
     std::this_thread::sleep_for(500ms);
     auto killed = WriteLoad::Clock::now();
-    cluster.Kill(boardMaster);
+    cluster.Node(boardMaster).Kill();
     // Answering again means a score, on the board whose master died, acknowledged after the kill.
     std::optional<WriteLoad::Clock::time_point> recovered;
     while (!recovered && WriteLoad::Clock::now() < killed + 10s) {

@@ -43,8 +43,6 @@ std::vector<WriteLoad::Answer> WriteLoad::Answers() const {
 
 void WriteLoad::Client(std::size_t index) {
     auto client = service.Client();
-    client->set_keep_alive(true);
-    client->set_tcp_nodelay(true);
     const Player& player = players[index];
     Acknowledged& mine = acknowledged[index];
     const std::string scores = "/v1/leaderboards/" + board + "/scores";
