@@ -16,35 +16,35 @@ namespace {
 RedisValue Convert(const redisReply* reply) {
     RedisValue value;
     switch (reply->type) {
-        case REDIS_REPLY_STRING:
-        case REDIS_REPLY_STATUS:
-            value.Type = RedisValue::Kind::Text;
-            value.Text.assign(reply->str, reply->len);
-            break;
-        case REDIS_REPLY_INTEGER:
-            value.Type = RedisValue::Kind::Integer;
-            value.Integer = reply->integer;
-            break;
-        case REDIS_REPLY_ERROR:
-            value.Type = RedisValue::Kind::Error;
-            value.Text.assign(reply->str, reply->len);
-            break;
-        case REDIS_REPLY_ARRAY:
-            value.Type = RedisValue::Kind::Array;
-            value.Elements.reserve(reply->elements);
-            for (std::size_t i = 0; i < reply->elements; ++i) value.Elements.push_back(Convert(reply->element[i]));
-            break;
-        default:
-            break;
+    case REDIS_REPLY_STRING:
+    case REDIS_REPLY_STATUS:
+        value.Type = RedisValue::Kind::Text;
+        value.Text.assign(reply->str, reply->len);
+        break;
+    case REDIS_REPLY_INTEGER:
+        value.Type = RedisValue::Kind::Integer;
+        value.Integer = reply->integer;
+        break;
+    case REDIS_REPLY_ERROR:
+        value.Type = RedisValue::Kind::Error;
+        value.Text.assign(reply->str, reply->len);
+        break;
+    case REDIS_REPLY_ARRAY:
+        value.Type = RedisValue::Kind::Array;
+        value.Elements.reserve(reply->elements);
+        for (std::size_t i = 0; i < reply->elements; ++i) value.Elements.push_back(Convert(reply->element[i]));
+        break;
+    default: break;
     }
     return value;
 }
 
 timeval ToTimeval(std::chrono::milliseconds timeout) {
-    return timeval{static_cast<time_t>(timeout.count() / 1000), static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
+    return timeval{static_cast<time_t>(timeout.count() / 1000),
+                   static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
 }
 
-}  // namespace
+} // namespace
 
 long long RedisValue::AsInteger() const {
     if (Type == Kind::Integer) return Integer;
@@ -109,8 +109,8 @@ RedisValue RedisConnection::Command(const std::vector<std::string_view>& args) {
         argv.push_back(arg.data());
         lengths.push_back(arg.size());
     }
-    auto* reply = static_cast<redisReply*>(
-        redisCommandArgv(context, static_cast<int>(args.size()), argv.data(), lengths.data()));
+    auto* reply =
+        static_cast<redisReply*>(redisCommandArgv(context, static_cast<int>(args.size()), argv.data(), lengths.data()));
     if (!reply) throw Failed("Redis connection failed");
     std::unique_ptr<redisReply, void (*)(void*)> owned(reply, freeReplyObject);
     if (reply->type == REDIS_REPLY_ERROR) throw RedisError("Redis error: " + std::string(reply->str, reply->len));
@@ -172,4 +172,4 @@ RedisValue RedisConnection::ReadReply() {
     return Convert(owned.get());
 }
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -87,4 +87,4 @@ private:
     bool timedOut = false;
 };
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -25,7 +25,7 @@ std::uint16_t Crc16(std::string_view bytes) {
     return crc;
 }
 
-}  // namespace
+} // namespace
 
 int RedisKeySlot(std::string_view key) {
     if (std::size_t open = key.find('{'); open != std::string_view::npos) {
@@ -35,4 +35,4 @@ int RedisKeySlot(std::string_view key) {
     return Crc16(key) % RedisSlotCount;
 }
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -10,4 +10,4 @@ constexpr int RedisSlotCount = 16384;
 // modulo 16384. Keys that share a tag share a slot, so one script may touch them all.
 int RedisKeySlot(std::string_view key);
 
-}  // namespace Gamed
+} // namespace Gamed

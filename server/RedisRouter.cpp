@@ -33,7 +33,7 @@ bool ParseAddress(std::string_view text, const std::string& answeringHost, Redis
     return true;
 }
 
-}  // namespace
+} // namespace
 
 RedisRouter::RedisRouter(std::vector<RedisAddress> seeds, RedisRouterOptions options)
     : seeds(std::move(seeds)), options(options) {}
@@ -149,7 +149,8 @@ void RedisRouter::ApplySlots(const RedisValue& reply, const std::string& askedHo
         if (address.Host.empty() || address.Host == "?") address.Host = askedHost;
         int node = NodeAt(address);
         nodes[static_cast<std::size_t>(node)].Replicas = static_cast<int>(range.Elements.size() - 3);
-        for (long long slot = first; slot <= last; ++slot) fresh[static_cast<std::size_t>(slot)] = static_cast<std::int16_t>(node);
+        for (long long slot = first; slot <= last; ++slot)
+            fresh[static_cast<std::size_t>(slot)] = static_cast<std::int16_t>(node);
     }
     slots = std::move(fresh);
     stale = false;
@@ -328,7 +329,8 @@ void RedisRouter::Run(std::span<const RedisCall* const> batch, std::span<RedisVa
         for (const auto& pending : current) {
             int node = pending.Target >= 0 ? pending.Target : NodeFor(*calls[pending.Index]);
             if (node < 0) {
-                replies[pending.Index] = ErrorValue("no Redis node serves the slot of " + calls[pending.Index]->Argv[1]);
+                replies[pending.Index] =
+                    ErrorValue("no Redis node serves the slot of " + calls[pending.Index]->Argv[1]);
                 stale = cluster;
                 continue;
             }
@@ -344,4 +346,4 @@ void RedisRouter::Run(std::span<const RedisCall* const> batch, std::span<RedisVa
     }
 }
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -78,7 +78,7 @@ private:
     };
     struct Pending {
         std::size_t Index = 0;
-        int Target = -1;  // a node named by ASK; -1: by the slot map
+        int Target = -1; // a node named by ASK; -1: by the slot map
         bool Asking = false;
         bool FullText = false;
         bool Resent = false;
@@ -103,7 +103,7 @@ private:
     bool discovered = false;
     bool cluster = false;
     std::vector<Node> nodes;
-    std::vector<std::int16_t> slots;  // slot -> node, -1 when no node serves it
+    std::vector<std::int16_t> slots; // slot -> node, -1 when no node serves it
     bool stale = false;
     Clock::time_point nextRefresh{};
     Clock::time_point mapExpires{};
@@ -116,4 +116,4 @@ private:
     std::vector<Pending> current, next, written;
 };
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -23,8 +23,8 @@ using GamedTest::LocalGameService;
 using GamedTest::WriteLoad;
 using TestSupport::LocalRedisCluster;
 
-#define REQUIRE_CLUSTER()                                                                     \
-    if (!LocalGameService::Available() || !std::filesystem::exists(BREV_REDIS_CLI_PROGRAM)) \
+#define REQUIRE_CLUSTER()                                                                                              \
+    if (!LocalGameService::Available() || !std::filesystem::exists(BREV_REDIS_CLI_PROGRAM))                            \
     GTEST_SKIP() << "redis-server, redis-cli or the gamed is missing"
 
 LocalRedisCluster Cluster(int masters, int replicasPerMaster) {
@@ -37,9 +37,7 @@ std::string Command(int port, const std::vector<std::string>& command) {
     return reply.Type == TestSupport::RedisReply::Kind::Integer ? std::to_string(reply.Integer) : reply.Text;
 }
 
-std::string Id(int port) {
-    return Command(port, {"CLUSTER", "MYID"});
-}
+std::string Id(int port) { return Command(port, {"CLUSTER", "MYID"}); }
 
 // One call of a script that adds one to a counter and answers the new count.
 struct Increment {
@@ -86,14 +84,13 @@ TEST(RedisCluster, CallsFollowASlotThatMoves) {
 
     Command(target, {"CLUSTER", "SETSLOT", std::to_string(slot), "IMPORTING", Id(source)});
     Command(source, {"CLUSTER", "SETSLOT", std::to_string(slot), "MIGRATING", Id(target)});
-    EXPECT_EQ(Bump(router, old), 2);    // still on the source
-    EXPECT_EQ(Bump(router, fresh), 1);  // not on the source: ASK sends it to the target
+    EXPECT_EQ(Bump(router, old), 2);   // still on the source
+    EXPECT_EQ(Bump(router, fresh), 1); // not on the source: ASK sends it to the target
     Command(source, {"MIGRATE", "127.0.0.1", std::to_string(target), old, "0", "5000"});
-    EXPECT_EQ(Bump(router, old), 3);  // moved: ASK again
+    EXPECT_EQ(Bump(router, old), 3); // moved: ASK again
 
-    for (int port : cluster.Masters())
-        Command(port, {"CLUSTER", "SETSLOT", std::to_string(slot), "NODE", Id(target)});
-    EXPECT_EQ(Bump(router, old), 4);  // the router's map still names the source: MOVED
+    for (int port : cluster.Masters()) Command(port, {"CLUSTER", "SETSLOT", std::to_string(slot), "NODE", Id(target)});
+    EXPECT_EQ(Bump(router, old), 4); // the router's map still names the source: MOVED
     EXPECT_EQ(Bump(router, fresh), 2);
     EXPECT_EQ(cluster.MasterOf(old), target);
     EXPECT_EQ(Command(target, {"GET", old}), "4");
@@ -159,4 +156,4 @@ TEST(RedisCluster, KilledBoardMasterFailsOverAndEveryAcknowledgedWriteStays) {
     load.ExpectEveryAcknowledgedWriteKept();
 }
 
-}  // namespace
+} // namespace

@@ -14,9 +14,10 @@ using namespace std::chrono_literals;
 using GamedTest::LocalGameService;
 using GamedTest::WriteLoad;
 
-constexpr const char* LoadConfig = R"({"requestsPerMinute": 100000000, "boardRequestsPerMinute": 100000000, "boards": {"load": {"limitRise": false}}})";
+constexpr const char* LoadConfig =
+    R"({"requestsPerMinute": 100000000, "boardRequestsPerMinute": 100000000, "boards": {"load": {"limitRise": false}}})";
 
-#define REQUIRE_SERVICE()                                                                   \
+#define REQUIRE_SERVICE()                                                                                              \
     if (!LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing"
 
 // Status -> count, of the answers to requests begun at `from` or later and answered before `to`.
@@ -117,4 +118,4 @@ TEST(RedisFaults, CommitSentTwiceIsCommittedOnce) {
     EXPECT_EQ(GamedTest::Call(*client, "PUT", "/v1/saves/slot", ann.Token, commit).Status, 409);
 }
 
-}  // namespace
+} // namespace

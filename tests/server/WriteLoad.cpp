@@ -12,7 +12,7 @@ std::string SaveData(std::size_t player, std::int64_t round) {
     return "player " + std::to_string(player) + " round " + std::to_string(round);
 }
 
-}  // namespace
+} // namespace
 
 WriteLoad::WriteLoad(const LocalGameService& service, int clients, const std::string& board)
     : service(service), board(board), acknowledged(static_cast<std::size_t>(clients)) {
@@ -21,9 +21,7 @@ WriteLoad::WriteLoad(const LocalGameService& service, int clients, const std::st
         players.push_back(SignIn(*client, "load-device-" + std::to_string(i), "Load " + std::to_string(i)));
 }
 
-WriteLoad::~WriteLoad() {
-    Stop();
-}
+WriteLoad::~WriteLoad() { Stop(); }
 
 void WriteLoad::Start() {
     stopping = false;
@@ -50,7 +48,7 @@ void WriteLoad::Client(std::size_t index) {
         std::int64_t round = ++mine.Round;
         bool score = round % 2 == 1;
         auto start = Clock::now();
-        int status = 0;  // no answer at all
+        int status = 0; // no answer at all
         try {
             if (score) {
                 std::int64_t value = mine.Attempted += 2;
@@ -69,8 +67,7 @@ void WriteLoad::Client(std::size_t index) {
                     mine.SaveData = data;
                 }
             }
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         std::lock_guard lock(mutex);
         answers.push_back({start, Clock::now(), status, score});
     }
@@ -100,4 +97,4 @@ void WriteLoad::ExpectEveryAcknowledgedWriteKept() const {
     }
 }
 
-}  // namespace GamedTest
+} // namespace GamedTest

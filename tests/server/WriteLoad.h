@@ -47,7 +47,7 @@ private:
         std::int64_t SaveVersion = 0;
         std::int64_t SavePlayed = 0;
         std::string SaveData;
-        std::int64_t Round = 0;  // rounds go on across Stop and Start, so played time keeps rising
+        std::int64_t Round = 0; // rounds go on across Stop and Start, so played time keeps rising
     };
 
     void Client(std::size_t index);
@@ -62,4 +62,4 @@ private:
     std::vector<Answer> answers;
 };
 
-}  // namespace GamedTest
+} // namespace GamedTest

@@ -30,8 +30,7 @@ LocalRedisCluster::LocalRedisCluster(const std::filesystem::path& redisServer, c
     for (const auto& node : nodes) create.push_back("127.0.0.1:" + std::to_string(node.Port));
     create.insert(create.end(), {"--cluster-replicas", std::to_string(replicasPerMaster), "--cluster-yes"});
     ChildProcess cli(create, folder.Path() / "create.log");
-    if (cli.Wait(ReadyTimeout) != 0)
-        throw std::runtime_error("redis-cli --cluster create failed: " + cli.Log());
+    if (cli.Wait(ReadyTimeout) != 0) throw std::runtime_error("redis-cli --cluster create failed: " + cli.Log());
     WaitReady(masters, replicasPerMaster);
 }
 
@@ -47,14 +46,30 @@ void LocalRedisCluster::StartNode(Member& node, int nodeTimeoutMs, const std::fi
         std::filesystem::path dir = folder.Path() / std::to_string(port);
         std::filesystem::create_directories(dir);
         // The replication ping every second lets a fresh replica count as in sync soon (see WaitReady).
-        auto process = std::make_unique<ChildProcess>(
-            std::vector<std::string>{redisServer.string(), "--port", std::to_string(port), "--cluster-port",
-                                     std::to_string(busPort), "--bind", "127.0.0.1", "--dir", dir.string(),
-                                     "--cluster-enabled", "yes", "--cluster-config-file", (dir / "nodes.conf").string(),
-                                     "--cluster-node-timeout", std::to_string(nodeTimeoutMs), "--save", "",
-                                     "--appendonly", "no", "--repl-diskless-sync-delay", "0",
-                                     "--repl-ping-replica-period", "1"},
-            dir / "redis.log");
+        auto process = std::make_unique<ChildProcess>(std::vector<std::string>{redisServer.string(),
+                                                                               "--port",
+                                                                               std::to_string(port),
+                                                                               "--cluster-port",
+                                                                               std::to_string(busPort),
+                                                                               "--bind",
+                                                                               "127.0.0.1",
+                                                                               "--dir",
+                                                                               dir.string(),
+                                                                               "--cluster-enabled",
+                                                                               "yes",
+                                                                               "--cluster-config-file",
+                                                                               (dir / "nodes.conf").string(),
+                                                                               "--cluster-node-timeout",
+                                                                               std::to_string(nodeTimeoutMs),
+                                                                               "--save",
+                                                                               "",
+                                                                               "--appendonly",
+                                                                               "no",
+                                                                               "--repl-diskless-sync-delay",
+                                                                               "0",
+                                                                               "--repl-ping-replica-period",
+                                                                               "1"},
+                                                      dir / "redis.log");
         auto deadline = Clock::now() + StartTimeout;
         while (process->Running() && Clock::now() < deadline) {
             if (Loopback::Accepts(port)) {
@@ -99,7 +114,8 @@ void LocalRedisCluster::WaitReady(int masters, int replicasPerMaster) const {
 
 std::string LocalRedisCluster::Seeds() const {
     std::string seeds;
-    for (const auto& node : nodes) seeds += (seeds.empty() ? "" : ",") + std::string("127.0.0.1:") + std::to_string(node.Port);
+    for (const auto& node : nodes)
+        seeds += (seeds.empty() ? "" : ",") + std::string("127.0.0.1:") + std::to_string(node.Port);
     return seeds;
 }
 
@@ -128,13 +144,9 @@ int LocalRedisCluster::NodeOfSlot(const std::string& key, std::size_t which) con
     throw std::runtime_error("no live node serves the slot of " + key);
 }
 
-int LocalRedisCluster::MasterOf(const std::string& key) const {
-    return NodeOfSlot(key, 2);
-}
+int LocalRedisCluster::MasterOf(const std::string& key) const { return NodeOfSlot(key, 2); }
 
-int LocalRedisCluster::ReplicaOf(const std::string& key) const {
-    return NodeOfSlot(key, 3);
-}
+int LocalRedisCluster::ReplicaOf(const std::string& key) const { return NodeOfSlot(key, 3); }
 
 std::vector<int> LocalRedisCluster::Masters() const {
     for (const auto& node : nodes) {

@@ -34,9 +34,7 @@ RedisClient::RedisClient(int port) : fd(Loopback::Connect(port)) {
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
 }
 
-RedisClient::~RedisClient() {
-    close(fd);
-}
+RedisClient::~RedisClient() { close(fd); }
 
 RedisReply RedisClient::Command(const std::vector<std::string>& args) {
     std::string out = "*" + std::to_string(args.size()) + "\r\n";
@@ -83,35 +81,35 @@ RedisReply RedisClient::Read() {
     if (line.empty()) throw std::runtime_error("redis: unreadable reply");
     RedisReply reply;
     switch (line[0]) {
-        case '+':
-            reply.Type = RedisReply::Kind::Text;
-            reply.Text = line.substr(1);
-            return reply;
-        case '-':
-            reply.Type = RedisReply::Kind::Error;
-            reply.Text = line.substr(1);
-            return reply;
-        case ':':
-            reply.Type = RedisReply::Kind::Integer;
-            reply.Integer = std::stoll(line.substr(1));
-            return reply;
-        case '$': {
-            long long length = std::stoll(line.substr(1));
-            if (length < 0) return reply;
-            while (buffer.size() - offset < static_cast<std::size_t>(length) + 2)
-                if (!Fill()) throw std::runtime_error("redis: connection lost while reading");
-            reply.Type = RedisReply::Kind::Text;
-            reply.Text = buffer.substr(offset, static_cast<std::size_t>(length));
-            offset += static_cast<std::size_t>(length) + 2;
-            return reply;
-        }
-        case '*': {
-            long long count = std::stoll(line.substr(1));
-            if (count < 0) return reply;
-            reply.Type = RedisReply::Kind::Array;
-            for (long long i = 0; i < count; ++i) reply.Elements.push_back(Read());
-            return reply;
-        }
+    case '+':
+        reply.Type = RedisReply::Kind::Text;
+        reply.Text = line.substr(1);
+        return reply;
+    case '-':
+        reply.Type = RedisReply::Kind::Error;
+        reply.Text = line.substr(1);
+        return reply;
+    case ':':
+        reply.Type = RedisReply::Kind::Integer;
+        reply.Integer = std::stoll(line.substr(1));
+        return reply;
+    case '$': {
+        long long length = std::stoll(line.substr(1));
+        if (length < 0) return reply;
+        while (buffer.size() - offset < static_cast<std::size_t>(length) + 2)
+            if (!Fill()) throw std::runtime_error("redis: connection lost while reading");
+        reply.Type = RedisReply::Kind::Text;
+        reply.Text = buffer.substr(offset, static_cast<std::size_t>(length));
+        offset += static_cast<std::size_t>(length) + 2;
+        return reply;
+    }
+    case '*': {
+        long long count = std::stoll(line.substr(1));
+        if (count < 0) return reply;
+        reply.Type = RedisReply::Kind::Array;
+        for (long long i = 0; i < count; ++i) reply.Elements.push_back(Read());
+        return reply;
+    }
     }
     throw std::runtime_error("redis: unreadable reply");
 }
