@@ -11,6 +11,7 @@
 #include "server/SaveStore.h"
 #include "server/ServerLog.h"
 #include "server/SessionTokens.h"
+#include "server/StaticFiles.h"
 
 #include <nlohmann/json.hpp>
 
@@ -140,7 +141,9 @@ struct GameServiceServer::Impl : IHttpBatchHandler {
           loops(this->config.Threads > 0 ? this->config.Threads
                                          : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))),
           redis(static_cast<std::size_t>(loops)),
-          http(*this, HttpLimits{.MaxBodyBytes = this->config.MaxBodyBytes}, loops) {}
+          http(*this, HttpLimits{.MaxBodyBytes = this->config.MaxBodyBytes}, loops) {
+        if (!this->config.WebRoot.empty()) page.emplace(this->config.WebRoot);
+    }
 
     ServerConfig config;
     SessionTokens tokens;
@@ -151,6 +154,7 @@ struct GameServiceServer::Impl : IHttpBatchHandler {
     // One pipelined connection per event loop, opened on first use and again after a failure.
     std::vector<std::unique_ptr<RedisConnection>> redis;
     HttpServer http;
+    std::optional<StaticFiles> page;
 
     void HandleBatch(std::span<HttpExchange> batch, int loop) override;
     std::optional<Work> Dispatch(const HttpRequest& request, HttpResponse& response);
@@ -298,7 +302,7 @@ Work GameServiceServer::Impl::CommitSave(const HttpRequest& request, const Sessi
             }};
 }
 
-std::optional<Work> GameServiceServer::Impl::Dispatch(const HttpRequest& request, HttpResponse&) {
+std::optional<Work> GameServiceServer::Impl::Dispatch(const HttpRequest& request, HttpResponse& response) {
     auto parts = SplitPath(request.Path);
     std::string_view method = request.Method;
     auto is = [&](std::initializer_list<std::string_view> shape) {
@@ -325,6 +329,10 @@ std::optional<Work> GameServiceServer::Impl::Dispatch(const HttpRequest& request
         return method == "GET" ? ReadSave(session, name) : CommitSave(request, session, name);
     };
 
+    if ((parts.empty() || parts[0] != "v1") && page) {
+        page->Serve(request, response);
+        return std::nullopt;
+    }
     if (parts.empty() || parts[0] != "v1") throw HttpError(404, "no such route");
     if (method == "POST" && is({"v1", "auth", "device"})) return SignInDevice(request);
     if (method == "POST" && is({"v1", "auth", "refresh"})) return Refresh(request);

@@ -64,6 +64,10 @@ ServerConfig ServerConfig::Parse(const std::string& jsonText) {
     config.SubmissionIdLifetimeSeconds =
         Integer(root, "submissionIdTtlSeconds", config.SubmissionIdLifetimeSeconds, 60, 365 * 24 * 3600);
     config.Threads = static_cast<int>(Integer(root, "threads", config.Threads, 0, 1024));
+    if (root.contains("webRoot")) {
+        if (!root["webRoot"].is_string()) throw std::runtime_error("config: \"webRoot\" must be a folder's path");
+        config.WebRoot = root["webRoot"].get<std::string>();
+    }
     if (root.contains("boards")) {
         const auto& boards = root["boards"];
         if (!boards.is_object()) throw std::runtime_error("config: \"boards\" must be an object");

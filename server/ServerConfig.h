@@ -28,6 +28,8 @@ struct ServerConfig {
     std::int64_t SignInsPerMinute = 20;
     std::int64_t SubmissionIdLifetimeSeconds = 7 * 24 * 3600;
     int Threads = 0;  // event loops; 0: one per hardware thread, at most 4
+    // The folder of the game's page, served beside the API; empty: the API only.
+    std::filesystem::path WebRoot;
     // Board id to limits; "*" stands for any board not listed. No entry: the board does not exist.
     std::map<std::string, BoardLimits, std::less<>> Boards{{"*", BoardLimits{}}};
 

@@ -17,6 +17,8 @@ constexpr const char* SecretVariable = "BREVANTOLMIRADE_GAMED_SECRET";
 constexpr std::size_t MinSecretLength = 32;
 constexpr const char* Usage =
     "usage: brevantolmirade-gamed --listen HOST:PORT --redis HOST:PORT [--config FILE] [--threads N]\n"
+    "       [--web-root DIR]\n"
+    "  DIR: the game's page, served beside the API on the same origin\n"
     "  the server secret (at least 32 characters) comes from the environment variable "
     "BREVANTOLMIRADE_GAMED_SECRET\n";
 
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
     std::optional<Address> listen, redis;
     std::optional<std::string> configPath;
     std::optional<int> threads;
+    std::optional<std::string> webRoot;
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
@@ -63,6 +66,8 @@ int main(int argc, char** argv) {
             if (!(redis = ParseAddress(value)) || redis->Port == 0) return Fail("--redis needs HOST:PORT, not " + value);
         } else if (flag == "--config") {
             configPath = value;
+        } else if (flag == "--web-root") {
+            webRoot = value;
         } else if (flag == "--threads") {
             try {
                 threads = std::stoi(value);
@@ -92,6 +97,7 @@ int main(int argc, char** argv) {
     try {
         Gamed::ServerConfig config = configPath ? Gamed::ServerConfig::Load(*configPath) : Gamed::ServerConfig{};
         if (threads) config.Threads = *threads;
+        if (webRoot) config.WebRoot = *webRoot;
         Gamed::GameServiceServer server(config, secret, redis->Host, redis->Port);
         server.Prepare();
         int port = server.Bind(listen->Host, listen->Port);
