@@ -1,9 +1,11 @@
 #include "app/StartScene.h"
 
+#include "app/AvatarFigure.h"
 #include "common/core/SplashScreenComponent.h"
 #include "common/input/BlockingInputComponent.h"
 #include "common/input/PressButton.h"
 #include "common/input/SimpleButton.h"
+#include "common/localization/CommonLocalizationKeys.h"
 #include "common/localization/LocalizationManager.h"
 #include "common/localization/TextMeshProLocalized.h"
 #include "common/services/IronSourceManager.h"
@@ -19,11 +21,14 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/PosedModel.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScreenWipe.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/SpriteLook.h"
 #include "engine/ui/TextLabel.h"
 #include "game/components/AdsCounterComponent.h"
 #include "game/components/AudioToggleButton.h"
@@ -61,6 +66,7 @@ using Assets::Common::Scripts::Components::SplashScreenComponent;
 using Assets::Common::Scripts::Components::TextMeshProLocalized;
 using Assets::Common::Scripts::Models::FontSizes;
 using Assets::Common::Scripts::Models::SupportedLanguages;
+using Assets::Common::Scripts::Constants::CommonLocalizationKeys;
 using Constants::LocalizationKeys;
 using Engine::Color;
 using Engine::GameObject;
@@ -87,6 +93,11 @@ const Color TextColor{0.97f, 0.97f, 1.0f, 1};
 const Color GroundColor{0.22f, 0.42f, 0.30f, 1};
 const Color WatchEnabled{0.20f, 0.85f, 0.35f, 1};
 const Color WatchDisabled{0.45f, 0.47f, 0.52f, 1};
+const Color SkinColor{1.0f, 0.85f, 0.72f, 1};
+const Color EyeColor{0.07f, 0.07f, 0.12f, 1};
+
+// The counter's icon, drawn inline before the count.
+constexpr const char* AdIconSprite = "AdIcon";
 
 std::shared_ptr<Engine::Material> MakeMaterial(const std::string& name, const std::string& shader, Color color) {
     auto m = std::make_shared<Engine::Material>(name, shader);
@@ -201,15 +212,16 @@ void BuildWindows(Ui& ui, Contexts::ResourceContext& context, GameObject& modals
                                                                  Constants::ModalTypes::AuthorizationIsRequired,
                                                                  LocalizationKeys::AuthorizationTitle, {900, 760},
                                                                  false, panel);
-    ui.Localized(*panel, "Message", {0, 40}, {760, 360}, 44, "Common.PleaseAuthorizeMessage");
+    ui.Localized(*panel, "Message", {0, 40}, {760, 360}, 44, CommonLocalizationKeys::PleaseAuthorizeMessage);
     auth.retryButton = &ui.Button<PressButton>(*panel, "RetryButton", {0, -260}, {520, 150}, AccentColor,
                                                LocalizationKeys::AuthorizationRetry, 52);
     modals.AuthorizationRequiredModal = &auth;
 
     auto& error = Window<Components::TextModal>(ui, context, "ErrorModal", Constants::ModalTypes::Error,
-                                                "Common.Error", {900, 700}, true, panel);
+                                                CommonLocalizationKeys::Error, {900, 700}, true, panel);
     error.headerLabel = panel->FindInChildren("Title")->GetComponent<TextMeshProLocalized>();
-    error.messageLabel = &ui.Localized(*panel, "Message", {0, 30}, {760, 320}, 44, "Common.PleaseCheckInternetMessage");
+    error.messageLabel =
+        &ui.Localized(*panel, "Message", {0, 30}, {760, 320}, 44, CommonLocalizationKeys::PleaseCheckInternetMessage);
     error.okButton = &ui.Button<PressButton>(*panel, "OkButton", {0, -230}, {420, 150}, AccentColor,
                                              LocalizationKeys::Ok, 52);
     modals.ErrorModal = &error;
@@ -237,11 +249,17 @@ const Components::PlayerEntity& BuildAvatarTemplate(Contexts::ResourceContext& c
     auto root = GameObject::CreateTemplate("Player");
     auto& player = root->AddComponent<Components::PlayerEntity>();
     GameObject& model = root->CreateChild("Model");
-    model.AddComponent<Engine::MeshRenderer>(
-        Engine::MeshKind::Avatar,
-        std::vector<std::shared_ptr<Engine::Material>>{MakeMaterial("Avatar", "Lit", AccentColor)});
+    auto& figure = model.AddComponent<Engine::PosedModel>(
+        AvatarFigure::Poses(),
+        std::vector<std::shared_ptr<Engine::Material>>{MakeMaterial("Avatar", "Lit", AccentColor),
+                                                       MakeMaterial("AvatarSkin", "Lit", SkinColor),
+                                                       MakeMaterial("AvatarEyes", "Lit", EyeColor)});
+    figure.MapState("Idle", AvatarFigure::IdlePose);
+    figure.MapState(std::string(Components::PlayerEntity::HoorayTrigger), AvatarFigure::CheerPose);
     auto& animator = model.AddComponent<Engine::Animator>(
-        Controller({{"Idle", 2.0f, true, ""}, {"Hooray", 1.2f, false, "Idle"}}, {{"", "Hooray", "Hooray"}}));
+        Controller({{"Idle", 2.0f, true, ""}, {std::string(Components::PlayerEntity::HoorayTrigger), 1.2f, false, "Idle"}},
+                   {{"", std::string(Components::PlayerEntity::HoorayTrigger),
+                     std::string(Components::PlayerEntity::HoorayTrigger)}}));
     GameObject& sparkle = root->CreateChild("SpawnParticles");
     sparkle.GetTransform().SetLocalPosition({0, 0.8f, 0});
     auto& particles = sparkle.AddComponent<Engine::ParticleSystem>();
@@ -327,7 +345,9 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
 
     auto icons = std::make_shared<Engine::SpriteAsset>();
     icons->name = "Icons";
-    icons->sprites.push_back(std::make_shared<Engine::Sprite>(Engine::Sprite{"AdIcon", {64, 64}}));
+    icons->sprites.push_back(std::make_shared<Engine::Sprite>(Engine::Sprite{AdIconSprite, {64, 64}}));
+    auto looks = std::make_shared<Engine::SpriteLookTable>();
+    looks->Set(AdIconSprite, Engine::SpriteLook::Glyph("\u25B6"));
     Ui ui(icons);
 
     // The camera looks at the row of pillars from the front and a little above.
@@ -371,6 +391,7 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
     GameObject& canvasObject = scene.CreateObject(StartSceneNames::Canvas);
     canvasObject.AddComponent<Engine::RectTransform>();
     auto& canvas = canvasObject.AddComponent<Engine::Canvas>();
+    canvas.spriteLooks = looks;
     canvas.scaleFactor = std::min(Engine::Application::ScreenWidth() / CanvasWidth,
                                   Engine::Application::ScreenHeight() / CanvasHeight);
 
@@ -403,6 +424,8 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
     auto transitionMaterial = MakeMaterial("Transition", "Transition", SkyInk);
     transitionMaterial->SetFloat(Components::TransitionScreenComponent::ShiftProperty, 0);
     transitionImage.SetMaterial(transitionMaterial);
+    transitionImage.SetWipe({std::string(Components::TransitionScreenComponent::ShiftProperty),
+                             Components::TransitionScreenComponent::ShownShift});
     auto& transition = transitionObject.AddComponent<Components::TransitionScreenComponent>();
 
     GameObject& splash = ui.Panel(canvasObject, "Splash", {0, 0}, {CanvasWidth, CanvasHeight}, SkyInk);

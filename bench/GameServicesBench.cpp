@@ -1,3 +1,5 @@
+#include "AllocCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -59,6 +61,7 @@ void BM_PlayerCentredPage(benchmark::State& state) {
     auto& board = BoardOf(state.range(0));
     auto& services = *board.services;
     std::optional<ScorePage> page;
+    BenchSupport::AllocScope allocs(state);
     for (auto _ : state) {
         page.reset();
         services.LoadScores(Board, LeaderboardStart::PlayerCentered, 1, LeaderboardCollection::Public,

@@ -366,8 +366,9 @@ void RunLoad(benchmark::State& state) {
                 folder / "redis.log");
     for (int i = 0; i < 500 && !Accepts(redisPort); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
-    std::ofstream(folder / "gamed.json") << R"({"requestsPerMinute": 100000000, "signInsPerMinute": 100000000,
-        "boards": {"*": {"pointsPerAd": 2, "adsPerMinute": 1000000, "burstAds": 1000000}}})";
+    std::ofstream(folder / "gamed.json") << R"({"requestsPerMinute": 100000000, "boardRequestsPerMinute": 100000000,
+        "signInsPerMinute": 100000000,
+        "boards": {"load": {"pointsPerAd": 2, "adsPerMinute": 1000000, "burstAds": 1000000}}})";
     Child gamed({gamedProgram.string(), "--listen", "127.0.0.1:0", "--redis", "127.0.0.1:" + std::to_string(redisPort),
                  "--config", (folder / "gamed.json").string(), "--threads", std::to_string(GamedLoops)},
                 folder / "gamed.log", {"BREVANTOLMIRADE_GAMED_SECRET=load-test-secret-0123456789abcdef0123456789"});

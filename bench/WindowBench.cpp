@@ -8,8 +8,9 @@
 #include "common/core/DiContainer.h"
 #include "common/core/IMessagingSubscriber.h"
 #include "common/core/MessagingHub.h"
+#include "engine/backend/gles/GlesRenderer.h"
+#include "engine/backend/sdl/SdlGlSurface.h"
 #include "engine/backend/sdl/SdlPlatform.h"
-#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
@@ -38,7 +39,8 @@ public:
         options.dataPath = dataDir;
         options.fixedDeltaTime = 1.0f / 60.0f;
         platform = std::make_unique<Engine::SdlPlatform>(options);
-        renderer = std::make_unique<Engine::SdlRenderer>(*platform, Engine::SdlRenderer::Options{false});
+        surface = std::make_unique<Engine::SdlGlSurface>(*platform, false);
+        renderer = std::make_unique<Engine::GlesRenderer>(*surface);
         App::GameSession::Options sessionOptions;
         sessionOptions.dataDir = dataDir;
         sessionOptions.profile = "Bench";
@@ -54,6 +56,7 @@ public:
     ~WaveRun() override {
         session->Stop();
         renderer.reset();
+        surface.reset();
         platform.reset();
         std::error_code ignored;
         std::filesystem::remove_all(dataDir, ignored);
@@ -69,7 +72,8 @@ public:
     bool Waving() const { return waving; }
     std::filesystem::path dataDir;
     std::unique_ptr<Engine::SdlPlatform> platform;
-    std::unique_ptr<Engine::SdlRenderer> renderer;
+    std::unique_ptr<Engine::SdlGlSurface> surface;
+    std::unique_ptr<Engine::GlesRenderer> renderer;
     std::optional<App::GameSession> session;
     Engine::Runtime* runtime = nullptr;
 

@@ -125,10 +125,13 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
 
 }  // namespace
 
-// A request's one script call and what turns its reply into the answer.
+// A request's script call and what turns its reply into the answer. A board request may first need
+// the player's count over all boards: that counter lives in the player's slot, not the board's, so it
+// is a call of its own, made before the work so a request over the limit changes nothing.
 struct Work {
     RedisCall Call;
     std::function<json(const RedisValue&)> Finish;
+    std::optional<RedisCall> Guard = std::nullopt;
 };
 
 struct GameServiceServer::Impl : IHttpBatchHandler {
@@ -141,8 +144,21 @@ struct GameServiceServer::Impl : IHttpBatchHandler {
           loops(this->config.Threads > 0 ? this->config.Threads
                                          : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))),
           redis(static_cast<std::size_t>(loops)),
-          http(*this, HttpLimits{.MaxBodyBytes = this->config.MaxBodyBytes}, loops) {
+          http(*this, Limits(this->config), loops) {
         if (!this->config.WebRoot.empty()) page.emplace(this->config.WebRoot);
+    }
+
+    static HttpLimits Limits(const ServerConfig& config) {
+        HttpLimits limits;
+        limits.MaxBodyBytes = config.MaxBodyBytes;
+        limits.MaxConnections = config.MaxConnections;
+        limits.MaxConnectionsPerAddress = config.MaxConnectionsPerAddress;
+        limits.BodyMemoryBytes = config.BodyMemoryBytes;
+        limits.IdleTimeout = std::chrono::milliseconds(config.IdleTimeoutMs);
+        limits.HeaderTimeout = std::chrono::milliseconds(config.HeaderTimeoutMs);
+        limits.MinBodyBytesPerSecond = config.MinBodyBytesPerSecond;
+        limits.StopGrace = std::chrono::milliseconds(config.StopGraceMs);
+        return limits;
     }
 
     ServerConfig config;
@@ -157,8 +173,15 @@ struct GameServiceServer::Impl : IHttpBatchHandler {
     std::optional<StaticFiles> page;
 
     void HandleBatch(std::span<HttpExchange> batch, int loop) override;
+    bool Admit(const HttpRequest& head, HttpResponse& refusal) override;
     std::optional<Work> Dispatch(const HttpRequest& request, HttpResponse& response);
     RedisConnection& Redis(int loop);
+    // Sends the calls in one pipelined write and reads their replies in order; throws RedisError.
+    void Pipeline(int loop, const std::vector<const RedisCall*>& calls, std::vector<RedisValue>& replies);
+    // The per-player counts over all boards of the batch's board requests; those over it get 429 here.
+    void CountOverAllBoards(std::span<HttpExchange> batch, std::vector<std::optional<Work>>& work, int loop);
+    // The player's count over all boards, when the configured boards let requests be spread over many.
+    std::optional<RedisCall> BoardGuard(const Session& session) const;
 
     Session Authenticate(const HttpRequest& request);
     // The session of a call on the player's own data; someone else's player id is refused.
@@ -189,6 +212,14 @@ Session GameServiceServer::Impl::Owner(const HttpRequest& request, std::string_v
     if (!pathPlayer.empty() && pathPlayer != session.PlayerId)
         throw HttpError(403, "this data belongs to another player");
     return session;
+}
+
+std::optional<RedisCall> GameServiceServer::Impl::BoardGuard(const Session& session) const {
+    // With a fixed list of boards whose per-board budgets add up to no more than the overall one, the
+    // overall count could never refuse anything: skip its round trip.
+    if (!config.BoardsCanExceedPlayerLimit()) return std::nullopt;
+    static const RedisScript countScript(LuaScripts::CountRequest);
+    return RequestLimit::ForPlayerBoards(session.PlayerId, config.BoardRequestsPerMinute).Call(countScript, {}, {});
 }
 
 Work GameServiceServer::Impl::SignInDevice(const HttpRequest& request) {
@@ -238,10 +269,12 @@ Work GameServiceServer::Impl::SubmitScore(const HttpRequest& request, const Sess
         throw HttpError(400, "\"submissionId\" must be 1 to 64 letters, digits, '.', '_' or '-'");
     RedisCall call = boards.SubmitCall(RequestLimit::ForBoard(board, session.PlayerId, config.RequestsPerMinute), board,
                                        *limits, session.PlayerId, session.Name, value, submissionId);
-    return {std::move(call), [value](const RedisValue& reply) -> json {
+    return {std::move(call),
+            [value](const RedisValue& reply) -> json {
                 SubmitResult result = LeaderboardStore::SubmitReply(reply, value);
                 return {{"best", result.Best}, {"improved", result.Improved}, {"replayed", result.Replayed}};
-            }};
+            },
+            BoardGuard(session)};
 }
 
 Work GameServiceServer::Impl::LoadPage(const HttpRequest& request, const Session& session, std::string_view board,
@@ -266,7 +299,8 @@ Work GameServiceServer::Impl::LoadPage(const HttpRequest& request, const Session
                 json player =
                     page.Player ? json{{"rank", page.Player->Rank}, {"value", page.Player->Value}} : json(nullptr);
                 return {{"count", page.Count}, {"player", std::move(player)}, {"entries", std::move(entries)}};
-            }};
+            },
+            BoardGuard(session)};
 }
 
 Work GameServiceServer::Impl::ReadSave(const Session& session, std::string_view name) {
@@ -395,41 +429,90 @@ RedisConnection& GameServiceServer::Impl::Redis(int loop) {
     return *connection;
 }
 
+void GameServiceServer::Impl::Pipeline(int loop, const std::vector<const RedisCall*>& calls,
+                                       std::vector<RedisValue>& replies) {
+    RedisConnection& connection = Redis(loop);
+    for (const RedisCall* call : calls) connection.Append(*call);
+    for (std::size_t i = 0; i < calls.size(); ++i) replies[i] = connection.ReadReply();
+    // A Redis that lost its scripts (restarted, flushed) gets each one in full once.
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        if (replies[i].IsNoScript()) replies[i] = connection.Eval(*calls[i]);
+}
+
+bool GameServiceServer::Impl::Admit(const HttpRequest& head, HttpResponse& refusal) {
+    // Every route but the first sign-in needs a session: without one its body is not worth reading.
+    auto parts = SplitPath(head.Path);
+    bool signIn = head.Method == "POST" && parts.size() == 3 && parts[0] == "v1" && parts[1] == "auth" &&
+                  parts[2] == "device";
+    if (signIn) return true;
+    return Answer(refusal, [&] { Authenticate(head); });
+}
+
+void GameServiceServer::Impl::CountOverAllBoards(std::span<HttpExchange> batch, std::vector<std::optional<Work>>& work,
+                                                 int loop) {
+    thread_local std::vector<const RedisCall*> calls;
+    thread_local std::vector<std::size_t> owners;
+    thread_local std::vector<RedisValue> replies;
+    calls.clear();
+    owners.clear();
+    for (std::size_t i = 0; i < work.size(); ++i)
+        if (work[i] && work[i]->Guard) {
+            calls.push_back(&*work[i]->Guard);
+            owners.push_back(i);
+        }
+    if (calls.empty()) return;
+    replies.clear();
+    replies.resize(calls.size());
+    std::optional<RedisError> failure;
+    try {
+        Pipeline(loop, calls, replies);
+    } catch (const RedisError& error) {
+        failure = error;
+    }
+    for (std::size_t k = 0; k < owners.size(); ++k) {
+        std::size_t i = owners[k];
+        bool passed = Answer(batch[i].Response, [&] {
+            if (failure) throw *failure;
+            if (replies[k].IsError()) throw RedisError("Redis error: " + replies[k].Text);
+            RequestLimit::Check(replies[k]);
+        });
+        if (!passed) work[i].reset();
+    }
+}
+
 void GameServiceServer::Impl::HandleBatch(std::span<HttpExchange> batch, int loop) {
     // Every request needs at most one script call: all of the batch's calls go to Redis in one write.
     thread_local std::vector<std::optional<Work>> work;
+    thread_local std::vector<const RedisCall*> calls;
     thread_local std::vector<RedisValue> replies;
     work.clear();
     work.resize(batch.size());
-    replies.clear();
-    replies.resize(batch.size());
     bool anyCall = false;
     for (std::size_t i = 0; i < batch.size(); ++i) {
         Answer(batch[i].Response, [&] { work[i] = Dispatch(batch[i].Request, batch[i].Response); });
         anyCall = anyCall || work[i].has_value();
     }
     if (!anyCall) return;
+    CountOverAllBoards(batch, work, loop);
 
+    calls.clear();
+    for (auto& item : work)
+        if (item) calls.push_back(&item->Call);
+    replies.clear();
+    replies.resize(calls.size());
     std::optional<RedisError> failure;
     try {
-        RedisConnection& connection = Redis(loop);
-        for (auto& item : work)
-            if (item) connection.Append(item->Call);
-        for (std::size_t i = 0; i < batch.size(); ++i)
-            if (work[i]) replies[i] = connection.ReadReply();
-        // A Redis that lost its scripts (restarted, flushed) gets each one in full once.
-        for (std::size_t i = 0; i < batch.size(); ++i)
-            if (work[i] && replies[i].IsNoScript()) replies[i] = connection.Eval(work[i]->Call);
+        if (!calls.empty()) Pipeline(loop, calls, replies);
     } catch (const RedisError& error) {
         failure = error;
     }
 
-    for (std::size_t i = 0; i < batch.size(); ++i) {
+    for (std::size_t i = 0, k = 0; i < batch.size(); ++i) {
         if (!work[i]) continue;
         HttpResponse& response = batch[i].Response;
+        const RedisValue& reply = replies[k++];
         Answer(response, [&] {
             if (failure) throw *failure;
-            const RedisValue& reply = replies[i];
             if (reply.IsError()) throw RedisError("Redis error: " + reply.Text);
             RequestLimit::Check(reply);
             response.Status = 200;
@@ -451,6 +534,8 @@ void GameServiceServer::Prepare() {
     for (const char* text : {LuaScripts::SubmitScore, LuaScripts::AroundPlayer, LuaScripts::CommitSave,
                              LuaScripts::ReadSave, LuaScripts::SignInDevice, LuaScripts::CountRequest})
         connection.Command({"SCRIPT", "LOAD", text});
+    // Each loop's connection is made now, while descriptors are to be had, not at its first request.
+    for (int loop = 0; loop < impl->loops; ++loop) impl->Redis(loop);
 }
 
 int GameServiceServer::Bind(const std::string& host, int port) {

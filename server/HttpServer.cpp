@@ -31,6 +31,10 @@ constexpr std::size_t ReadChunk = 64 * 1024;
 constexpr std::size_t MaxReadPerTurn = 256 * 1024;
 constexpr int MaxEvents = 256;
 constexpr int MaxAcceptsPerTurn = 64;
+// How often deadlines are looked at, and how long accepting rests when the process is out of descriptors.
+constexpr int SweepMs = 250;
+constexpr auto AcceptPause = std::chrono::milliseconds(100);
+constexpr std::string_view OutOfDescriptors = "out of file descriptors: new connections wait until one closes";
 constexpr std::string_view Continue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 char Lower(char c) {
@@ -132,17 +136,27 @@ void AppendResponse(std::string& out, const HttpResponse& response, bool close) 
     if (!bodyless && !response.HeadOnly) out += response.Body;
 }
 
+// What a connection is waiting for; each phase's deadline is set once, when the phase begins.
+enum class Phase { Idle, Head, Body, Answer, Drain };
+
 struct Connection {
     int Fd = -1;
+    std::uint64_t Peer = 0;      // the client address's key in the per-address count; 0: not counted
     std::string In;
     std::size_t InStart = 0;     // bytes of In already answered
     std::size_t HeaderEnd = 0;   // end of the current request's header block after InStart; 0 while unknown
     std::size_t Searched = 0;    // bytes after InStart already searched for the header end
     std::size_t Expected = 0;    // length of the current request once its header is read
+    std::size_t Reserved = 0;    // body bytes of the current request held in the server's budget
     bool Continued = false;      // 100 Continue sent for the current request
+    bool Shrink = false;         // a large body was taken: give its buffer back after the batch
     std::string Out;
     std::size_t OutSent = 0;
+    Phase Waiting = Phase::Idle;
+    std::size_t Taken = 0;       // requests taken so far; a new one re-arms the deadline
+    std::size_t ArmedFor = 0;
     Clock::time_point Deadline;
+    Clock::time_point LastSent;  // while Writing: when the client last took answer bytes
     bool Writing = false;        // waiting for the socket to take more; reading paused
     bool CloseAfterWrite = false;
     bool DrainAfterWrite = false;  // read and drop what the client still sends, so it sees the answer
@@ -150,8 +164,7 @@ struct Connection {
     bool PeerClosed = false;
     bool Dead = false;
     bool Queued = false;         // in the loop's list of connections to look at this turn
-    int FailStatus = 0;          // an error the HTTP layer answers once the batch's answers are out
-    std::string_view FailMessage;
+    std::optional<HttpResponse> Failure;  // answered by the HTTP layer once the batch's answers are out
 };
 
 struct Owner {
@@ -166,6 +179,13 @@ struct HttpServer::Loop {
     int Epoll = -1;
     int Wake = -1;
     bool Listening = false;
+    // Out of descriptors: accepting stops until one of this loop's connections closes or a moment passes.
+    bool AcceptPaused = false;
+    Clock::time_point ResumeAccepting;
+    bool StopStarted = false;
+    Clock::time_point StopDeadline;
+    std::size_t releaseAfterBatch = 0;  // budget of bodies taken into this turn's batch
+    HttpExchange head;                  // a request's head while the handler decides on its body
     std::unordered_map<int, std::unique_ptr<Connection>> connections;
     std::vector<Connection*> touched, carried;
     std::vector<HttpExchange> exchanges;
@@ -188,11 +208,37 @@ void Watch(int epoll, Connection& conn, std::uint32_t events, int op) {
     epoll_ctl(epoll, op, conn.Fd, &event);
 }
 
-void Fail(Connection& conn, int status, std::string_view message) {
-    conn.FailStatus = status;
-    conn.FailMessage = message;
+// Answers the current request from the HTTP layer and closes; drain: its body may still be coming.
+void Refuse(Connection& conn, HttpResponse response, bool drain) {
+    conn.Failure = std::move(response);
     conn.CloseAfterWrite = true;
-    conn.DrainAfterWrite = status == 413;
+    conn.DrainAfterWrite = drain;
+}
+
+void Fail(Connection& conn, int status, std::string_view message, bool drain = false) {
+    HttpResponse response;
+    response.Status = status;
+    response.Body = std::string(R"({"error":")") + std::string(message) + "\"}";
+    Refuse(conn, std::move(response), drain);
+}
+
+// One count per client: an IPv4 address, or the /64 of an IPv6 one. IPv4 keys sit in ffff:ffff::/32,
+// which holds no routable IPv6 networks.
+std::uint64_t AddressKey(const sockaddr_storage& peer) {
+    if (peer.ss_family == AF_INET) {
+        return 0xFFFF'FFFF'0000'0000ULL | ntohl(reinterpret_cast<const sockaddr_in&>(peer).sin_addr.s_addr);
+    }
+    if (peer.ss_family == AF_INET6) {
+        const auto& bytes = reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr.s6_addr;
+        if (IN6_IS_ADDR_V4MAPPED(&reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr)) {
+            return 0xFFFF'FFFF'0000'0000ULL | (std::uint64_t{bytes[12]} << 24) | (std::uint64_t{bytes[13]} << 16) |
+                   (std::uint64_t{bytes[14]} << 8) | bytes[15];
+        }
+        std::uint64_t prefix = 0;
+        for (int i = 0; i < 8; ++i) prefix = (prefix << 8) | bytes[i];
+        return prefix == 0 ? 1 : prefix;
+    }
+    return 1;  // Unix sockets and the like: one client
 }
 
 struct Parsed {
@@ -347,9 +393,14 @@ void HttpServer::Stop() {
 void HttpServer::Run() {
     auto serve = [this](Loop& loop) {
         auto now = Clock::now();
-        auto nextSweep = now + std::chrono::seconds(1);
+        auto nextSweep = now;
         epoll_event events[MaxEvents];
 
+        // The time a transfer of `bytes` may take at the slowest allowed rate, on top of the start allowance.
+        auto transferTime = [this](std::size_t bytes) {
+            std::size_t rate = std::max<std::size_t>(limits.MinBodyBytesPerSecond, 1);
+            return limits.IdleTimeout + std::chrono::milliseconds(bytes / rate * 1000 + bytes % rate * 1000 / rate);
+        };
         auto queue = [&loop](Connection& conn) {
             if (!conn.Queued) {
                 conn.Queued = true;
@@ -359,16 +410,38 @@ void HttpServer::Run() {
         auto idle = [](const Connection& conn) {
             return conn.Out.size() == conn.OutSent && conn.In.size() == conn.InStart;
         };
+        // Sets the deadline when a phase begins (or a new request does); bytes within a phase never move it.
+        auto arm = [&](Connection& conn) {
+            Phase phase = conn.Draining                  ? Phase::Drain
+                          : conn.Writing                 ? Phase::Answer
+                          : conn.HeaderEnd != 0          ? Phase::Body
+                          : conn.In.size() > conn.InStart ? Phase::Head
+                                                         : Phase::Idle;
+            if (phase == conn.Waiting && conn.ArmedFor == conn.Taken) return;
+            conn.Waiting = phase;
+            conn.ArmedFor = conn.Taken;
+            switch (phase) {
+                case Phase::Idle: conn.Deadline = now + limits.IdleTimeout; break;
+                case Phase::Head: conn.Deadline = now + limits.HeaderTimeout; break;
+                case Phase::Body: conn.Deadline = now + transferTime(conn.Expected - conn.HeaderEnd); break;
+                case Phase::Answer: conn.Deadline = now + transferTime(conn.Out.size() - conn.OutSent); break;
+                case Phase::Drain: conn.Deadline = now + limits.IdleTimeout; break;
+            }
+        };
         auto flush = [&](Connection& conn) {
             while (!conn.Dead && conn.OutSent < conn.Out.size()) {
                 ssize_t sent = send(conn.Fd, conn.Out.data() + conn.OutSent, conn.Out.size() - conn.OutSent,
                                     MSG_NOSIGNAL);
                 if (sent > 0) {
                     conn.OutSent += static_cast<std::size_t>(sent);
+                    conn.LastSent = now;
                 } else if (sent < 0 && errno == EINTR) {
                     continue;
                 } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                    if (!conn.Writing) Watch(loop.Epoll, conn, EPOLLOUT, EPOLL_CTL_MOD);
+                    if (!conn.Writing) {
+                        Watch(loop.Epoll, conn, EPOLLOUT, EPOLL_CTL_MOD);
+                        conn.LastSent = now;
+                    }
                     conn.Writing = true;
                     return;
                 } else {
@@ -378,6 +451,7 @@ void HttpServer::Run() {
             if (conn.Dead) return;
             conn.Out.clear();
             conn.OutSent = 0;
+            if (conn.Out.capacity() > ReadChunk) std::string().swap(conn.Out);
             if (conn.Writing) {
                 Watch(loop.Epoll, conn, EPOLLIN, EPOLL_CTL_MOD);
                 conn.Writing = false;
@@ -386,9 +460,8 @@ void HttpServer::Run() {
                 if (conn.DrainAfterWrite) {
                     shutdown(conn.Fd, SHUT_WR);
                     conn.Draining = true;
-                    conn.Deadline = now + limits.IdleTimeout;
-                    conn.In.clear();
-                    conn.InStart = conn.HeaderEnd = conn.Searched = 0;
+                    std::string().swap(conn.In);
+                    conn.InStart = conn.HeaderEnd = conn.Searched = conn.Expected = 0;
                 } else {
                     conn.Dead = true;
                 }
@@ -399,17 +472,16 @@ void HttpServer::Run() {
                 conn.In.erase(0, conn.InStart);
                 conn.InStart = 0;
             }
-            if (conn.Expected > conn.In.capacity()) conn.In.reserve(conn.Expected);
-            std::size_t cap = limits.MaxHeaderBytes + limits.MaxBodyBytes + ReadChunk;
+            // Only a body admitted into the budget is buffered beyond one header block and a read.
+            std::size_t cap = conn.Reserved > 0 ? conn.Expected : limits.MaxHeaderBytes + ReadChunk;
+            if (conn.Reserved > 0 && conn.Expected > conn.In.capacity()) conn.In.reserve(conn.Expected);
             for (std::size_t taken = 0; taken < MaxReadPerTurn && (conn.Draining || conn.In.size() < cap);) {
-                ssize_t got = recv(conn.Fd, loop.scratch.data(), loop.scratch.size(), 0);
+                std::size_t room = conn.Draining ? loop.scratch.size() : std::min(loop.scratch.size(), cap - conn.In.size());
+                ssize_t got = recv(conn.Fd, loop.scratch.data(), room, 0);
                 if (got > 0) {
                     taken += static_cast<std::size_t>(got);
-                    if (!conn.Draining) {
-                        conn.In.append(loop.scratch.data(), static_cast<std::size_t>(got));
-                        conn.Deadline = now + limits.IdleTimeout;
-                    }
-                    if (static_cast<std::size_t>(got) < loop.scratch.size()) break;
+                    if (!conn.Draining) conn.In.append(loop.scratch.data(), static_cast<std::size_t>(got));
+                    if (static_cast<std::size_t>(got) < room) break;
                 } else if (got == 0) {
                     conn.PeerClosed = true;
                     break;
@@ -421,6 +493,54 @@ void HttpServer::Run() {
                 }
             }
             if (conn.Draining && conn.PeerClosed) conn.Dead = true;
+        };
+        // The request's fields from its parsed head; false when its path is malformed.
+        auto fill = [](HttpExchange& exchange, const Parsed& parsed) {
+            HttpRequest& request = exchange.Request;
+            request.Method = parsed.Method;
+            std::string_view target = parsed.Target;
+            std::size_t question = target.find('?');
+            std::string_view path = target.substr(0, question);
+            request.Query = question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+            if (path.find('%') != std::string_view::npos) {
+                if (!PercentDecode(path, exchange.DecodedPath, false)) return false;
+                path = exchange.DecodedPath;
+            }
+            request.Path = path;
+            request.Authorization = parsed.Authorization;
+            request.IfNoneMatch = parsed.IfNoneMatch;
+            request.AcceptEncoding = parsed.AcceptEncoding;
+            request.Body = {};
+            return true;
+        };
+        // A body still to come is admitted by the handler, then into the budget; false when refused.
+        auto admit = [&](Connection& conn, const Parsed& parsed) {
+            if (!fill(loop.head, parsed)) {
+                Fail(conn, 400, "bad request", true);
+                return false;
+            }
+            HttpResponse refusal;
+            bool admitted = false;
+            try {
+                admitted = handler.Admit(loop.head.Request, refusal);
+            } catch (const std::exception& error) {
+                ServerLog::Exception(std::string("request check failed: ") + error.what());
+                refusal = HttpResponse{500, R"({"error":"internal error"})", {}};
+            }
+            if (!admitted) {
+                Refuse(conn, std::move(refusal), true);
+                return false;
+            }
+            std::size_t length = parsed.ContentLength;
+            if (bodyBytes.fetch_add(length) + length > limits.BodyMemoryBytes) {
+                bodyBytes.fetch_sub(length);
+                HttpResponse busy{503, R"({"error":"server busy"})", {}};
+                busy.Headers.emplace_back("Retry-After", "1");
+                Refuse(conn, std::move(busy), true);
+                return false;
+            }
+            conn.Reserved = length;
+            return true;
         };
         // Complete requests of one connection into the batch; stops at an error or an incomplete one.
         auto parse = [&](Connection& conn) {
@@ -441,9 +561,10 @@ void HttpServer::Run() {
                 Parsed parsed;
                 bool chunked = false;
                 if (!ParseHead(data.substr(0, conn.HeaderEnd - 4), parsed, chunked)) return Fail(conn, 400, "bad request");
-                if (chunked) return Fail(conn, 400, "request bodies need a Content-Length");
-                if (parsed.ContentLength > limits.MaxBodyBytes) return Fail(conn, 413, "request body too large");
+                if (chunked) return Fail(conn, 400, "request bodies need a Content-Length", true);
+                if (parsed.ContentLength > limits.MaxBodyBytes) return Fail(conn, 413, "request body too large", true);
                 if (data.size() < conn.HeaderEnd + parsed.ContentLength) {
+                    if (conn.Reserved == 0 && !admit(conn, parsed)) return;
                     if (parsed.Expect100 && !conn.Continued) {
                         conn.Out += Continue;
                         conn.Continued = true;
@@ -459,34 +580,50 @@ void HttpServer::Run() {
                 exchange.Response.Headers.clear();
                 exchange.Response.ContentType = HttpResponse{}.ContentType;
                 exchange.Response.HeadOnly = false;
-                HttpRequest& request = exchange.Request;
-                request.Method = parsed.Method;
-                std::string_view target = parsed.Target;
-                std::size_t question = target.find('?');
-                std::string_view path = target.substr(0, question);
-                request.Query = question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
-                if (path.find('%') != std::string_view::npos) {
-                    if (!PercentDecode(path, exchange.DecodedPath, false)) return Fail(conn, 400, "bad request");
-                    path = exchange.DecodedPath;
-                }
-                request.Path = path;
-                request.Authorization = parsed.Authorization;
-                request.IfNoneMatch = parsed.IfNoneMatch;
-                request.AcceptEncoding = parsed.AcceptEncoding;
-                request.Body = data.substr(conn.HeaderEnd, parsed.ContentLength);
+                if (!fill(exchange, parsed)) return Fail(conn, 400, "bad request");
+                exchange.Request.Body = data.substr(conn.HeaderEnd, parsed.ContentLength);
                 bool keepAlive = parsed.KeepAlive && !stopping;
                 loop.owners.push_back({&conn, keepAlive});
                 conn.InStart += conn.HeaderEnd + parsed.ContentLength;
                 conn.HeaderEnd = conn.Searched = conn.Expected = 0;
                 conn.Continued = false;
+                ++conn.Taken;
+                if (conn.Reserved > 0) {
+                    loop.releaseAfterBatch += conn.Reserved;
+                    conn.Reserved = 0;
+                    conn.Shrink = true;
+                }
                 if (!keepAlive) conn.CloseAfterWrite = true;
             }
         };
+        auto pauseAccepting = [&] {
+            if (loop.Listening) epoll_ctl(loop.Epoll, EPOLL_CTL_DEL, listener, nullptr);
+            loop.Listening = false;
+            loop.AcceptPaused = true;
+            loop.ResumeAccepting = now + AcceptPause;
+            auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+            auto due = nextDescriptorWarning.load();
+            if (nowMs >= due && nextDescriptorWarning.compare_exchange_strong(due, nowMs + 10'000))
+                ServerLog::Warning(OutOfDescriptors);
+        };
+        auto resumeAccepting = [&] {
+            if (!loop.AcceptPaused || stopping) return;
+            epoll_event event{};
+            event.events = EPOLLIN | EPOLLEXCLUSIVE;
+            event.data.ptr = &listener;
+            epoll_ctl(loop.Epoll, EPOLL_CTL_ADD, listener, &event);
+            loop.Listening = true;
+            loop.AcceptPaused = false;
+        };
         auto accept = [&] {
             for (int i = 0; i < MaxAcceptsPerTurn; ++i) {
-                int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                sockaddr_storage peer{};
+                socklen_t length = sizeof(peer);
+                int fd = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
                 if (fd < 0) {
                     if (errno == EINTR || errno == ECONNABORTED) continue;
+                    // The listener stays readable: taking no connection must not mean trying again at once.
+                    if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) pauseAccepting();
                     return;
                 }
                 if (open.fetch_add(1) >= limits.MaxConnections) {
@@ -494,43 +631,70 @@ void HttpServer::Run() {
                     close(fd);
                     continue;
                 }
+                std::uint64_t key = 0;
+                if (limits.MaxConnectionsPerAddress > 0) {
+                    key = AddressKey(peer);
+                    std::lock_guard guard(addressLock);
+                    std::size_t& count = perAddress[key];
+                    if (count >= limits.MaxConnectionsPerAddress) {
+                        open.fetch_sub(1);
+                        close(fd);
+                        continue;
+                    }
+                    ++count;
+                }
                 int on = 1;
                 setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
                 auto conn = std::make_unique<Connection>();
                 conn->Fd = fd;
+                conn->Peer = key;
                 conn->Deadline = now + limits.IdleTimeout;
                 Watch(loop.Epoll, *conn, EPOLLIN, EPOLL_CTL_ADD);
                 loop.connections.emplace(fd, std::move(conn));
             }
         };
         auto bury = [&] {
+            bool closed = false;
             for (auto it = loop.connections.begin(); it != loop.connections.end();) {
-                if (it->second->Dead) {
+                Connection& conn = *it->second;
+                if (conn.Dead) {
                     epoll_ctl(loop.Epoll, EPOLL_CTL_DEL, it->first, nullptr);
                     close(it->first);
                     open.fetch_sub(1);
+                    if (conn.Reserved > 0) bodyBytes.fetch_sub(conn.Reserved);
+                    if (conn.Peer != 0) {
+                        std::lock_guard guard(addressLock);
+                        auto count = perAddress.find(conn.Peer);
+                        if (count != perAddress.end() && --count->second == 0) perAddress.erase(count);
+                    }
                     it = loop.connections.erase(it);
+                    closed = true;
                 } else {
                     ++it;
                 }
             }
+            if (closed) resumeAccepting();
         };
 
         for (;;) {
-            if (stopping && loop.Listening) {
-                epoll_ctl(loop.Epoll, EPOLL_CTL_DEL, listener, nullptr);
+            if (stopping && !loop.StopStarted) {
+                loop.StopStarted = true;
+                loop.StopDeadline = now + limits.StopGrace;
+                if (loop.Listening) epoll_ctl(loop.Epoll, EPOLL_CTL_DEL, listener, nullptr);
                 loop.Listening = false;
+                loop.AcceptPaused = false;
                 for (auto& [fd, conn] : loop.connections)
                     if (idle(*conn) && conn->HeaderEnd == 0) conn->Dead = true;
                 bury();
             }
             if (stopping && loop.connections.empty()) return;
+            if (loop.AcceptPaused && now >= loop.ResumeAccepting) resumeAccepting();
 
             // Connections with requests left over from the last turn need no event to go on.
             loop.touched.swap(loop.carried);
             for (Connection* conn : loop.touched) conn->Queued = true;
             loop.carried.clear();
-            int timeout = !loop.touched.empty() ? 0 : stopping ? 100 : 1000;
+            int timeout = !loop.touched.empty() ? 0 : stopping ? 50 : loop.AcceptPaused ? 20 : SweepMs;
             int count = epoll_wait(loop.Epoll, events, MaxEvents, timeout);
             now = Clock::now();
             for (int i = 0; i < count; ++i) {
@@ -571,33 +735,45 @@ void HttpServer::Run() {
             for (std::size_t i = 0; i < loop.owners.size(); ++i) {
                 Connection& conn = *loop.owners[i].Conn;
                 AppendResponse(conn.Out, loop.exchanges[i].Response, !loop.owners[i].KeepAlive);
-                conn.Deadline = now + limits.IdleTimeout;
+            }
+            if (loop.releaseAfterBatch > 0) {
+                bodyBytes.fetch_sub(loop.releaseAfterBatch);
+                loop.releaseAfterBatch = 0;
             }
             for (Connection* conn : loop.touched) {
                 conn->Queued = false;
                 if (conn->Dead) continue;
-                if (conn->FailStatus != 0) {
-                    HttpResponse failure;
-                    failure.Status = conn->FailStatus;
-                    failure.Body = std::string(R"({"error":")") + std::string(conn->FailMessage) + "\"}";
-                    AppendResponse(conn->Out, failure, true);
-                    conn->FailStatus = 0;
+                if (conn->Shrink) {
+                    // The batch is answered: nothing points into the big body's buffer any more.
+                    conn->In.erase(0, conn->InStart);
+                    conn->InStart = 0;
+                    conn->In.shrink_to_fit();
+                    conn->Shrink = false;
+                }
+                if (conn->Failure) {
+                    AppendResponse(conn->Out, *conn->Failure, true);
+                    conn->Failure.reset();
                 }
                 if (conn->PeerClosed && !conn->Draining) conn->CloseAfterWrite = true;
                 if (stopping && idle(*conn) && conn->HeaderEnd == 0) conn->CloseAfterWrite = true;
                 flush(*conn);
                 if (conn->CloseAfterWrite && !conn->Writing && !conn->Draining) conn->Dead = true;
+                if (conn->Dead) continue;
+                arm(*conn);
                 // Complete requests still buffered (over the per-turn share) go on next turn.
-                if (!conn->Dead && !conn->Writing && !conn->Draining && conn->In.size() > conn->InStart &&
+                if (!conn->Writing && !conn->Draining && conn->In.size() > conn->InStart &&
                     conn->HeaderEnd == 0 && conn->Searched == 0 && !conn->PeerClosed)
                     loop.carried.push_back(conn);
             }
             loop.touched.clear();
 
-            if (now >= nextSweep) {
-                nextSweep = now + std::chrono::seconds(1);
+            bool stopDue = loop.StopStarted && now >= loop.StopDeadline;
+            if (now >= nextSweep || stopDue) {
+                nextSweep = now + std::chrono::milliseconds(SweepMs);
+                // A client that takes none of its answers for IdleTimeout is gone, whatever the answers' size.
                 for (auto& [fd, conn] : loop.connections)
-                    if (now >= conn->Deadline) conn->Dead = true;
+                    if (stopDue || now >= conn->Deadline || (conn->Writing && now - conn->LastSent >= limits.IdleTimeout))
+                        conn->Dead = true;
                 loop.carried.erase(std::remove_if(loop.carried.begin(), loop.carried.end(),
                                                   [](Connection* conn) { return conn->Dead; }),
                                    loop.carried.end());

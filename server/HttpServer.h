@@ -3,11 +3,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,11 +33,11 @@ struct HttpRequest {
 struct HttpResponse {
     int Status = 200;
     std::string Body;
+    // Headers besides Content-Type, Content-Length and Connection.
+    std::vector<std::pair<std::string_view, std::string>> Headers;
     std::string_view ContentType = "application/json";
     // An answer to HEAD: the headers of Body, without it.
     bool HeadOnly = false;
-    // Headers besides Content-Type, Content-Length and Connection.
-    std::vector<std::pair<std::string_view, std::string>> Headers;
 };
 
 struct HttpExchange {
@@ -49,14 +52,34 @@ public:
     virtual ~IHttpBatchHandler() = default;
     // Called on loop thread `loop`, never on two threads with the same loop index at once.
     virtual void HandleBatch(std::span<HttpExchange> batch, int loop) = 0;
+    // Called on a loop thread once a request's head is in and its body is still to come (Body is empty).
+    // A request refused here gets `refusal` at once and its body is never buffered: a bad token costs
+    // the server no body memory.
+    virtual bool Admit(const HttpRequest& head, HttpResponse& refusal) {
+        (void)head;
+        (void)refusal;
+        return true;
+    }
 };
 
+// What one client can make the server hold. Every phase of a request has a deadline set when the
+// phase begins; bytes arriving within a phase never move it.
 struct HttpLimits {
     std::size_t MaxBodyBytes = 5 * 1024 * 1024;
     std::size_t MaxHeaderBytes = 16 * 1024;
     std::size_t MaxConnections = 10'000;
-    // A connection with no complete request in this long is closed.
+    // Open connections from one client address (IPv6: one /64, what a single subscriber gets); 0: no cap.
+    std::size_t MaxConnectionsPerAddress = 256;
+    // Bodies being received, summed over all connections; a body that does not fit gets 503 unread.
+    std::size_t BodyMemoryBytes = 256 * 1024 * 1024;
+    // A connection with no request under way is closed after this long.
     std::chrono::milliseconds IdleTimeout{5000};
+    // From a request's first byte to the end of its headers.
+    std::chrono::milliseconds HeaderTimeout{10'000};
+    // Request bodies and answers must move at this average rate, after a start allowance of IdleTimeout.
+    std::size_t MinBodyBytesPerSecond = 16 * 1024;
+    // After Stop, requests under way get this long; then every connection closes.
+    std::chrono::milliseconds StopGrace{3000};
     // Requests taken from one connection in one turn of its loop.
     std::size_t MaxPipelined = 16;
 };
@@ -64,7 +87,9 @@ struct HttpLimits {
 // HTTP/1.1 with keep-alive on non-blocking sockets, one epoll loop per thread sharing one listener.
 // Bodies need Content-Length; errors the HTTP layer finds itself get {"error": …} and close the connection.
 //
-// Implemented: keep-alive, pipelined requests, Expect: 100-continue, bounded headers and bodies, idle timeouts.
+// Implemented: keep-alive, pipelined requests, Expect: 100-continue, bounded headers and bodies, a deadline
+//   per request phase, a cap per client address, one body-memory budget, accept paused while the process
+//   is out of descriptors, a bounded stop.
 // Missing: chunked request bodies (refused), TLS (run behind a terminating proxy), response compression.
 class HttpServer {
 public:
@@ -75,7 +100,8 @@ public:
 
     // Port 0 picks a free one; returns the port bound. Throws when the address cannot be bound.
     int Bind(const std::string& host, int port);
-    // Serves on `loops` threads (this one among them) until Stop, then lets busy connections finish.
+    // Serves on `loops` threads (this one among them) until Stop, then gives busy connections
+    // StopGrace to finish and closes the rest.
     void Run();
     // Safe from any thread, and twice.
     void Stop();
@@ -89,6 +115,10 @@ private:
     int listener = -1;
     std::atomic<bool> stopping = false;
     std::atomic<std::size_t> open = 0;
+    std::atomic<std::size_t> bodyBytes = 0;
+    std::atomic<std::int64_t> nextDescriptorWarning = 0;
+    std::mutex addressLock;
+    std::unordered_map<std::uint64_t, std::size_t> perAddress;  // guarded by addressLock
     std::vector<std::unique_ptr<Loop>> loops;
 };
 

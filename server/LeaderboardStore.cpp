@@ -68,10 +68,11 @@ RedisCall LeaderboardStore::SubmitCall(const RequestLimit& budget, std::string_v
                 low = std::to_string(ScoreKey::OffsetLow(value)), decimal = std::to_string(value),
                 pointsPerAd = std::to_string(limits.LimitRise ? limits.PointsPerAd : 0),
                 adsPerMinute = std::to_string(limits.AdsPerMinute), burstAds = std::to_string(limits.BurstAds),
-                ttl = std::to_string(config.SubmissionIdLifetimeSeconds);
+                ttl = std::to_string(config.SubmissionIdLifetimeSeconds),
+                boardTtl = std::to_string(config.IsWildcard(board) ? config.WildcardBoardLifetimeSeconds : 0);
     return budget.Call(SubmitScript(),
                        {Key(board, "z"), Key(board, "m"), Key(board, "n"), Key(board, "b"), Key(board, "seq"), submission},
-                       {playerId, name, key, high, low, decimal, pointsPerAd, adsPerMinute, burstAds, ttl});
+                       {playerId, name, key, high, low, decimal, pointsPerAd, adsPerMinute, burstAds, ttl, boardTtl});
 }
 
 SubmitResult LeaderboardStore::SubmitReply(const RedisValue& reply, std::int64_t value) {

@@ -38,6 +38,8 @@ struct BoardPage {
 //   gs:lb:{B}:seq  counter of entries made, the "first reached" order of ties
 //   gs:lb:{B}:sub:<player>:<submission>  answer to a submission, expiring
 //   gs:lb:{B}:rl:<player>  request counter
+// A board served only through "*" expires wildcardBoardTtlSeconds after its last score, so boards
+// made up by clients do not stay for ever.
 // Each operation is a script call and the reading of its reply, so callers can pipeline them.
 class LeaderboardStore {
 public:

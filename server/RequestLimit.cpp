@@ -24,6 +24,10 @@ RequestLimit RequestLimit::ForPlayer(std::string_view playerId, std::int64_t per
     return {Joined({"gs:rl:{", playerId, "}"}), perMinute};
 }
 
+RequestLimit RequestLimit::ForPlayerBoards(std::string_view playerId, std::int64_t perMinute) {
+    return {Joined({"gs:rl:{", playerId, "}:lb"}), perMinute};
+}
+
 RequestLimit RequestLimit::ForDevice(std::string_view deviceId, std::int64_t perMinute) {
     return {Joined({"gs:dev:{", deviceId, "}:rl"}), perMinute};
 }

@@ -11,13 +11,15 @@ namespace Gamed {
 
 // A caller's budget of requests per minute, counted by the first lines of the script that does the
 // request's work (lua/RateLimit.lua), so it costs no round trip of its own. Counters live in the slot
-// of the data they guard: gs:lb:{board}:rl:<player>, gs:rl:{player}, gs:dev:{device}:rl.
+// of the data they guard: gs:lb:{board}:rl:<player>, gs:rl:{player}, gs:dev:{device}:rl. A player's
+// count over all boards, gs:rl:{player}:lb, guards no data of its slot and is a call of its own.
 struct RequestLimit {
     std::string CounterKey;
     std::int64_t PerMinute = 0;
 
     static RequestLimit ForBoard(std::string_view board, std::string_view playerId, std::int64_t perMinute);
     static RequestLimit ForPlayer(std::string_view playerId, std::int64_t perMinute);
+    static RequestLimit ForPlayerBoards(std::string_view playerId, std::int64_t perMinute);
     static RequestLimit ForDevice(std::string_view deviceId, std::int64_t perMinute);
 
     // A limited script call: the counter goes first among the keys, window and limit among the arguments.

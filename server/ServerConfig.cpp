@@ -52,6 +52,15 @@ std::optional<BoardLimits> ServerConfig::LimitsFor(std::string_view board) const
     return std::nullopt;
 }
 
+bool ServerConfig::IsWildcard(std::string_view board) const {
+    return !Boards.contains(board) && Boards.contains("*");
+}
+
+bool ServerConfig::BoardsCanExceedPlayerLimit() const {
+    return Boards.contains("*") ||
+           static_cast<std::int64_t>(Boards.size()) * RequestsPerMinute > BoardRequestsPerMinute;
+}
+
 ServerConfig ServerConfig::Parse(const std::string& jsonText) {
     nlohmann::json root = nlohmann::json::parse(jsonText, nullptr, false);
     if (!root.is_object()) throw std::runtime_error("config: not a JSON object");
@@ -60,10 +69,26 @@ ServerConfig ServerConfig::Parse(const std::string& jsonText) {
     config.MaxBodyBytes = static_cast<std::size_t>(
         Integer(root, "maxBodyBytes", static_cast<std::int64_t>(config.MaxBodyBytes), 1024, 64 * 1024 * 1024));
     config.RequestsPerMinute = Integer(root, "requestsPerMinute", config.RequestsPerMinute, 1, 100'000'000);
+    config.BoardRequestsPerMinute =
+        Integer(root, "boardRequestsPerMinute", config.BoardRequestsPerMinute, 1, 100'000'000);
     config.SignInsPerMinute = Integer(root, "signInsPerMinute", config.SignInsPerMinute, 1, 100'000'000);
     config.SubmissionIdLifetimeSeconds =
         Integer(root, "submissionIdTtlSeconds", config.SubmissionIdLifetimeSeconds, 60, 365 * 24 * 3600);
+    config.WildcardBoardLifetimeSeconds =
+        Integer(root, "wildcardBoardTtlSeconds", config.WildcardBoardLifetimeSeconds, 60, 10 * 365 * 24 * 3600);
     config.Threads = static_cast<int>(Integer(root, "threads", config.Threads, 0, 1024));
+    auto size = [&root](const char* field, std::size_t fallback, std::int64_t low, std::int64_t high) {
+        return static_cast<std::size_t>(Integer(root, field, static_cast<std::int64_t>(fallback), low, high));
+    };
+    config.MaxConnections = size("maxConnections", config.MaxConnections, 1, 10'000'000);
+    config.MaxConnectionsPerAddress = size("maxConnectionsPerAddress", config.MaxConnectionsPerAddress, 0, 10'000'000);
+    config.BodyMemoryBytes = size("bodyMemoryBytes", config.BodyMemoryBytes, 1024, std::int64_t{1} << 40);
+    if (config.BodyMemoryBytes < config.MaxBodyBytes)
+        throw std::runtime_error("config: \"bodyMemoryBytes\" must be at least \"maxBodyBytes\"");
+    config.IdleTimeoutMs = Integer(root, "idleTimeoutMs", config.IdleTimeoutMs, 100, 3'600'000);
+    config.HeaderTimeoutMs = Integer(root, "headerTimeoutMs", config.HeaderTimeoutMs, 100, 3'600'000);
+    config.MinBodyBytesPerSecond = size("minBodyBytesPerSecond", config.MinBodyBytesPerSecond, 1, 1'000'000'000);
+    config.StopGraceMs = Integer(root, "stopGraceMs", config.StopGraceMs, 0, 60'000);
     if (root.contains("webRoot")) {
         if (!root["webRoot"].is_string()) throw std::runtime_error("config: \"webRoot\" must be a folder's path");
         config.WebRoot = root["webRoot"].get<std::string>();

@@ -8,6 +8,11 @@
 #include <string>
 #include <string_view>
 
+// The game's own board; a build that gives the game another id gives it to the service too.
+#ifndef BREVANTOLMIRADE_LEADERBOARD_ID
+#define BREVANTOLMIRADE_LEADERBOARD_ID "CgkIlP7tq8EbEAIQAQ"
+#endif
+
 namespace Gamed {
 
 // Plausibility of a board's scores: each watched ad adds at most PointsPerAd, ads refill at
@@ -24,16 +29,36 @@ struct BoardLimits {
 struct ServerConfig {
     std::int64_t TokenLifetimeSeconds = 3600;
     std::size_t MaxBodyBytes = 5 * 1024 * 1024;  // a 3 MiB save in base64, with room
-    std::int64_t RequestsPerMinute = 120;
+    std::int64_t RequestsPerMinute = 120;        // per player and board; per player for saves and refreshes
+    std::int64_t BoardRequestsPerMinute = 240;   // per player over all boards together
     std::int64_t SignInsPerMinute = 20;
     std::int64_t SubmissionIdLifetimeSeconds = 7 * 24 * 3600;
+    // A board reached only through "*" is dropped this long after its last score.
+    std::int64_t WildcardBoardLifetimeSeconds = 30 * 24 * 3600;
     int Threads = 0;  // event loops; 0: one per hardware thread, at most 4
     // The folder of the game's page, served beside the API; empty: the API only.
     std::filesystem::path WebRoot;
+
+    // Connection policy (see HttpLimits).
+    std::size_t MaxConnections = 10'000;
+    // One carrier-grade NAT address can front a few hundred players, and each of them holds at most
+    // one keep-alive connection, closed after idleTimeoutMs without a request.
+    std::size_t MaxConnectionsPerAddress = 256;
+    std::size_t BodyMemoryBytes = 256 * 1024 * 1024;
+    std::int64_t IdleTimeoutMs = 5000;
+    std::int64_t HeaderTimeoutMs = 10'000;
+    // 128 kbit/s, below any mobile uplink still in use: a full 5 MiB body has 325 s.
+    std::size_t MinBodyBytesPerSecond = 16 * 1024;
+    std::int64_t StopGraceMs = 3000;
+
     // Board id to limits; "*" stands for any board not listed. No entry: the board does not exist.
-    std::map<std::string, BoardLimits, std::less<>> Boards{{"*", BoardLimits{}}};
+    std::map<std::string, BoardLimits, std::less<>> Boards{{BREVANTOLMIRADE_LEADERBOARD_ID, BoardLimits{}}};
 
     std::optional<BoardLimits> LimitsFor(std::string_view board) const;
+    // Whether the board is served only because "*" is listed.
+    bool IsWildcard(std::string_view board) const;
+    // Whether a player could spread requests over enough boards to pass BoardRequestsPerMinute.
+    bool BoardsCanExceedPlayerLimit() const;
 
     static ServerConfig Parse(const std::string& jsonText);
     static ServerConfig Load(const std::filesystem::path& path);

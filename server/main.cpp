@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <pthread.h>
@@ -17,10 +18,11 @@ constexpr const char* SecretVariable = "BREVANTOLMIRADE_GAMED_SECRET";
 constexpr std::size_t MinSecretLength = 32;
 constexpr const char* Usage =
     "usage: brevantolmirade-gamed --listen HOST:PORT --redis HOST:PORT [--config FILE] [--threads N]\n"
-    "       [--web-root DIR]\n"
+    "                             [--secret-file FILE] [--web-root DIR]\n"
     "  DIR: the game's page, served beside the API on the same origin\n"
-    "  the server secret (at least 32 characters) comes from the environment variable "
-    "BREVANTOLMIRADE_GAMED_SECRET\n";
+    "  the server secret (at least 32 characters) comes from FILE (its trailing line break dropped;\n"
+    "  under systemd, a credential: --secret-file ${CREDENTIALS_DIRECTORY}/NAME) or else from the\n"
+    "  environment variable BREVANTOLMIRADE_GAMED_SECRET\n";
 
 struct Address {
     std::string Host;
@@ -40,6 +42,16 @@ std::optional<Address> ParseAddress(const std::string& text) {
     }
 }
 
+// The whole file but its trailing line breaks and spaces, or nothing when it cannot be read.
+std::optional<std::string> ReadSecretFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
 int Fail(const std::string& message) {
     Gamed::ServerLog::Exception(message);
     return 2;
@@ -49,7 +61,7 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     std::optional<Address> listen, redis;
-    std::optional<std::string> configPath;
+    std::optional<std::string> configPath, secretPath;
     std::optional<int> threads;
     std::optional<std::string> webRoot;
     for (int i = 1; i < argc; ++i) {
@@ -68,6 +80,8 @@ int main(int argc, char** argv) {
             configPath = value;
         } else if (flag == "--web-root") {
             webRoot = value;
+        } else if (flag == "--secret-file") {
+            secretPath = value;
         } else if (flag == "--threads") {
             try {
                 threads = std::stoi(value);
@@ -81,10 +95,21 @@ int main(int argc, char** argv) {
     }
     if (!listen || !redis) return Fail(std::string("--listen and --redis are required\n") + Usage);
 
-    const char* secret = std::getenv(SecretVariable);
-    if (!secret || std::string(secret).size() < MinSecretLength)
-        return Fail(std::string("refusing to start: set ") + SecretVariable + " to a secret of at least " +
-                    std::to_string(MinSecretLength) + " characters");
+    std::string secret;
+    if (secretPath) {
+        auto text = ReadSecretFile(*secretPath);
+        if (!text) return Fail("refusing to start: cannot read the secret file " + *secretPath);
+        if (text->size() < MinSecretLength)
+            return Fail("refusing to start: the secret file " + *secretPath + " must hold at least " +
+                        std::to_string(MinSecretLength) + " characters");
+        secret = std::move(*text);
+    } else {
+        const char* variable = std::getenv(SecretVariable);
+        if (!variable || std::string(variable).size() < MinSecretLength)
+            return Fail(std::string("refusing to start: set ") + SecretVariable + " to a secret of at least " +
+                        std::to_string(MinSecretLength) + " characters, or give --secret-file");
+        secret = variable;
+    }
 
     // Stop signals go to one waiting thread, never into the server's workers.
     sigset_t stopSignals;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/backend/sdl/UiPainter.h"
+#include "engine/backend/gles/UiPainter.h"
 #include "engine/input/Input.h"
 
 #include <memory>

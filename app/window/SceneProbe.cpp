@@ -48,7 +48,7 @@ std::optional<SceneProbe::Sample> Project(const Engine::Camera& camera, const st
         if (dynamic_cast<const Engine::TextLabel*>(hits.front().graphic)) return std::nullopt;
         auto* image = dynamic_cast<const Engine::Image*>(hits.front().graphic);
         if (image && image->GetColor().a >= 0.9f) {
-            if (image->GetMaterial() && image->GetMaterial()->HasProperty("Shift")) return std::nullopt;
+            if (image->Wipe()) return std::nullopt; // a wipe covers only part of its rectangle
             sample.name += "@" + hits.front().gameObject->GetName();
             sample.color = image->GetColor();
         }

@@ -6,16 +6,15 @@
 #include "app/window/SceneProbe.h"
 #include "app/ScenarioInput.h"
 #include "engine/audio/IAudioDevice.h"
-#include "engine/backend/sdl/PngImage.h"
+#include "engine/backend/gles/PngImage.h"
+#include "engine/backend/gles/GlesRenderer.h"
 #include "engine/backend/sdl/SdlAudioDevice.h"
+#include "engine/backend/sdl/SdlGlSurface.h"
 #include "engine/backend/sdl/SdlPlatform.h"
-#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "sdk/ads/HouseAdsSdk.h"
 #include "sdk/gameservices/IGameServicesBackend.h"
-
-#include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
@@ -91,10 +90,12 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
     windowOptions.dataPath = commandLine.dataDir;
     if (recording) windowOptions.fixedDeltaTime = static_cast<float>(scenario.dt);
     std::unique_ptr<Engine::SdlPlatform> platform;
-    std::unique_ptr<Engine::SdlRenderer> renderer;
+    std::unique_ptr<Engine::SdlGlSurface> surface;
+    std::unique_ptr<Engine::GlesRenderer> renderer;
     try {
         platform = std::make_unique<Engine::SdlPlatform>(windowOptions);
-        renderer = std::make_unique<Engine::SdlRenderer>(*platform, Engine::SdlRenderer::Options{commandLine.vsync});
+        surface = std::make_unique<Engine::SdlGlSurface>(*platform, commandLine.vsync);
+        renderer = std::make_unique<Engine::GlesRenderer>(*surface);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
         return 3;
@@ -147,8 +148,8 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
     }
     if (stats) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        double sinceFirst = static_cast<double>(SDL_GetPerformanceCounter() - renderer->FirstPresentTicks()) /
-                            static_cast<double>(SDL_GetPerformanceFrequency());
+        double sinceFirst =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - renderer->FirstPresent()).count();
         long long firstPresentWall = WallNanoseconds() - static_cast<long long>(sinceFirst * 1e9);
         std::fprintf(stderr, "stats: frames=%llu seconds=%.3f fps=%.1f first_present_unix_ns=%lld\n",
                      static_cast<unsigned long long>(frames), seconds,
@@ -159,6 +160,7 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
     Engine::Audio::SetDevice(nullptr);
     audio.reset();
     renderer.reset();
+    surface.reset();
     platform.reset();
     return status;
 }

@@ -9,7 +9,7 @@ uniform vec4 uColor;
 uniform vec4 uColor2;
 uniform vec2 uSize;     // the rectangle in pixels
 uniform float uRadius;  // corner radius in pixels
-uniform float uShift;   // wipe: 0 uncovered ... 3 fully covered
+uniform float uProgress; // wipe: 0 uncovered ... 1 fully covered
 uniform sampler2D uTexture;
 out vec4 fragColor;
 
@@ -32,13 +32,13 @@ void main() {
 #elif MODE == 3
     color.a *= texture(uTexture, vUv).r;
 #elif MODE == 4
-    // Diamonds grow cell by cell from the top-left corner; every cell is full at 3.
+    // Diamonds grow cell by cell from the top-left corner; every cell is full at 1.
     vec2 pixel = vUv * uSize;
     float cell = 56.0;
     vec2 local = (fract(pixel / cell) - 0.5) * 2.0;
     vec2 cellCentre = (floor(pixel / cell) + 0.5) * cell / uSize;
     float order = clamp(cellCentre.x * 0.45 + (1.0 - cellCentre.y) * 0.55, 0.0, 1.0);
-    float grow = clamp(uShift - order * 2.0, 0.0, 1.0);
+    float grow = clamp(uProgress * 3.0 - order * 2.0, 0.0, 1.0);
     float d = (abs(local.x) + abs(local.y) - grow * 2.02) * cell * 0.5;
     color.rgb = mix(uColor2.rgb, uColor.rgb, vUv.y);
     color.a *= grow >= 1.0 ? 1.0 : Edge(d) * step(0.0001, grow);

@@ -2,6 +2,7 @@
 
 #include "common/coroutines/CoroutineFactory.h"
 #include "common/core/DiContainer.h"
+#include "common/core/IInitializable.h"
 #include "common/core/MessagingHub.h"
 #include "common/core/SplashScreenComponent.h"
 #include "common/core/TickSystem.h"
@@ -13,7 +14,10 @@
 #include "common/services/LeaderboardManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "sdk/gameservices/GameServicesPlatform.h"
+
+#include <stdexcept>
 
 namespace Assets::Common::Scripts::Components {
 
@@ -67,6 +71,14 @@ void BaseStartupManager::SetUpAdvertising() {
     if (!ironSourceManager) return;
     ironSourceManager->Initialize(std::make_shared<AdSettingsProvider>());
     DiContainer::RegisterInstance<Tolvenark::Integration::IronSources::IronSourceManager>(*ironSourceManager);
+}
+
+Coroutines::BuilderPtr BaseStartupManager::InitializeComponents() {
+    if (!coroutineFactory) throw std::logic_error("InitializeComponents before the host registered its services");
+    auto builder = coroutineFactory->Create();
+    for (auto* initializable : Engine::Runtime::Current().ActiveScene().FindComponents<Contracts::IInitializable>())
+        builder->Add([initializable] { return initializable->Initialize(); });
+    return builder;
 }
 
 void BaseStartupManager::OnUpdate() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/core/UndDestroyableComponent.h"
+#include "common/coroutines/ICoroutineBuilder.h"
 
 #include <memory>
 
@@ -47,6 +48,12 @@ public:
 
     virtual Models::BaseGameSettings* GetBaseGameSettings() const = 0;
     virtual void SetBaseGameSettings(Models::BaseGameSettings* value) = 0;
+
+    // A builder, not yet run, from the host's routine factory, with one step per initialisable
+    // component of the active scene in the order of the scene search (each component once, inactive
+    // ones included); the steps run in sequence and each asks its component for the routine only
+    // when reached. Valid once RegisterDependencies has run.
+    Coroutines::BuilderPtr InitializeComponents();
 
 protected:
     // Persistence check, then (unless this is a duplicate being destroyed) the host's own creation

@@ -34,6 +34,8 @@ class EnumExtensions {
 public:
     // The value's display name: its EnumNameAttribute's description when it has a non-empty one,
     // else its name; an undescribed number shows as its digits. Cached per type and value name.
+    // The description is read per value, not from the enumeration type: one description for the
+    // whole type would give every value the same display name.
     template <DescribedEnum E>
     static const std::string& GetName(E value) {
         using D = EnumDescription<E>;

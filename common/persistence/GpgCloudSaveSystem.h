@@ -54,7 +54,7 @@ public:
     }
 
     // `callback` runs once: at once when nobody is signed in, otherwise after the cloud read.
-    // An undecodable local file is kept aside and counts as no local copy.
+    // A local file that cannot be read or does not decode is kept aside and counts as no local copy.
     virtual void Load(LoadCallback callback) {
         lastSaveTime = SecondsSinceStart();
         localGameState = LoadLocalCopy();
@@ -121,16 +121,24 @@ private:
         try {
             return binaryFileManager.Load();
         } catch (const Serialization::RecordDecodingError& error) {
-            std::string where;
-            try {
-                where = "kept aside as " + binaryFileManager.KeepUnreadableFileAside().filename().string();
-            } catch (const std::exception& renameError) {
-                where = std::string("could not be kept aside (") + renameError.what() + ")";
-            }
-            Engine::Log::Warning(std::string("Local save does not decode (") + error.what() + "); " + where +
-                                 "; going on without it");
-            return nullptr;
+            KeepLocalCopyAside("does not decode", error.what());
+        } catch (const std::runtime_error& error) {
+            // A folder in its place, a file over the size limit, no read permission: the cloud copy,
+            // else a new state, and the load still answers.
+            KeepLocalCopyAside("cannot be read", error.what());
         }
+        return nullptr;
+    }
+
+    void KeepLocalCopyAside(const char* fault, const std::string& reason) {
+        std::string where;
+        try {
+            where = "kept aside as " + binaryFileManager.KeepUnreadableFileAside().filename().string();
+        } catch (const std::exception& renameError) {
+            where = std::string("could not be kept aside (") + renameError.what() + ")";
+        }
+        Engine::Log::Warning(std::string("Local save ") + fault + " (" + reason + "); " + where +
+                             "; going on without it");
     }
 
     void SaveLocalAndScheduleCloudSave() {

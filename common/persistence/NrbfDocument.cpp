@@ -5,6 +5,9 @@
 
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <string>
 
@@ -27,7 +30,7 @@ void NrbfIdMap::Grow() {
         if (slot.id != Empty) *Locate(slot.id) = slot;
 }
 
-bool NrbfIdMap::Insert(std::int32_t id, std::uint32_t value) {
+bool NrbfIdMap::InsertSlot(std::int32_t id, std::uint32_t value) {
     if ((used + 1) * 2 > slots.size()) Grow();
     Slot* slot = Locate(id);
     if (slot->id == id) return false;
@@ -36,19 +39,15 @@ bool NrbfIdMap::Insert(std::int32_t id, std::uint32_t value) {
     return true;
 }
 
-void NrbfIdMap::Assign(std::int32_t id, std::uint32_t value) {
-    if (!Insert(id, value)) Locate(id)->value = value;
-}
-
-const std::uint32_t* NrbfIdMap::Find(std::int32_t id) const {
-    if (slots.empty()) return nullptr;
+std::uint32_t NrbfIdMap::FindSlot(std::int32_t id) const {
+    if (slots.empty()) return Absent;
     const std::size_t mask = slots.size() - 1;
     std::size_t at = (static_cast<std::uint32_t>(id) * 2654435761u) & mask;
     while (slots[at].id != Empty) {
-        if (slots[at].id == id) return &slots[at].value;
+        if (slots[at].id == id) return slots[at].value;
         at = (at + 1) & mask;
     }
-    return nullptr;
+    return Absent;
 }
 
 // ---- parsing ----
@@ -94,8 +93,16 @@ public:
     void Parse();
 
 private:
-    [[noreturn]] void Fail(std::size_t offset, const std::string& reason) const {
+    [[noreturn, gnu::cold, gnu::noinline]] void Fail(std::size_t offset, const std::string& reason) const {
         throw RecordDecodingError(offset, reason);
+    }
+    [[noreturn, gnu::cold, gnu::noinline]] void Fail(std::size_t offset, const char* reason) const {
+        throw RecordDecodingError(offset, reason);
+    }
+    // The reason is built only on failure, out of the parsing functions' way.
+    template <class Reason>
+    [[noreturn, gnu::cold, gnu::noinline]] void FailLazy(std::size_t offset, Reason reason) const {
+        throw RecordDecodingError(offset, reason());
     }
     std::size_t Offset() const { return static_cast<std::size_t>(at - begin); }
     std::size_t Left() const { return static_cast<std::size_t>(end - at); }
@@ -139,21 +146,26 @@ private:
         const std::size_t offset = Offset();
         const std::int32_t id = I32(what);
         if (id == 0 || id == std::numeric_limits<std::int32_t>::min())
-            Fail(offset, "invalid object id " + std::to_string(id));
+            FailLazy(offset, [&] { return "invalid object id " + std::to_string(id); });
         return id;
     }
 
     std::string_view Text(const char* what);
+    std::uint32_t LongLength(const char* what, std::size_t offset);
+    [[gnu::always_inline]] bool IsAscii(const std::uint8_t* text, std::size_t length) const;
     void CheckUtf8(const std::uint8_t* text, std::size_t length, std::size_t offset) const;
     NrbfValue RawPrimitive(PrimitiveType type, std::size_t offset);
-    MemberType TypeInfo(BinaryType binary);
+    void TypeInfo(MemberType& type, BinaryType binary);
     std::string_view LibraryName(std::int32_t id, std::size_t offset) const;
     void Library();
     std::uint32_t ObjectRecord(std::uint8_t type, std::size_t offset, int depth);
     std::uint32_t ClassRecord(std::uint8_t type, std::size_t offset, int depth);
+    // A class's name, members and member types; its index among the classes.
+    std::uint32_t ClassMetadata(RecordType recordType);
     std::uint32_t ArrayRecord(std::uint8_t type, std::size_t offset, int depth);
     // Reads one member or element value; `nullRun` receives the slots a null run covers.
-    NrbfValue Value(const MemberType& type, std::uint32_t slot, int depth, bool inArray, std::int64_t& nullRun);
+    NrbfValue Value(BinaryType binary, PrimitiveType primitive, std::uint32_t slot, int depth, bool inArray,
+                    std::int64_t& nullRun);
     std::uint32_t AddRecord(const NrbfRecord& record);
     void CheckReferences() const;
 
@@ -168,14 +180,15 @@ void NrbfParser::Parse() {
     if (doc.bytes.empty()) Fail(0, "the stream is empty");
     const std::uint8_t first = U8("the header");
     if (first != static_cast<std::uint8_t>(RecordType::SerializedStreamHeader))
-        Fail(0, "the stream does not start with a SerializationHeader (" + RecordName(first) + ")");
+        FailLazy(0, [&] { return "the stream does not start with a SerializationHeader (" + RecordName(first) + ")"; });
     const std::int32_t rootId = I32("the header");
     I32("the header");
     const std::size_t versionOffset = Offset();
     const std::int32_t major = I32("the header");
     const std::int32_t minor = I32("the header");
     if (major != 1 || minor != 0)
-        Fail(versionOffset, "unsupported format version " + std::to_string(major) + "." + std::to_string(minor));
+        FailLazy(versionOffset,
+                 [&] { return "unsupported format version " + std::to_string(major) + "." + std::to_string(minor); });
     for (;;) {
         const std::size_t offset = Offset();
         if (at == end) Fail(offset, "the stream ends before MessageEnd");
@@ -186,59 +199,86 @@ void NrbfParser::Parse() {
         } else if (IsObjectRecord(type)) {
             ObjectRecord(type, offset, 1);
         } else if (!IsKnownRecord(type)) {
-            Fail(offset, RecordName(type));
+            FailLazy(offset, [&] { return RecordName(type); });
         } else if (type == static_cast<std::uint8_t>(RecordType::MethodCall) ||
                    type == static_cast<std::uint8_t>(RecordType::MethodReturn)) {
-            Fail(offset, "unsupported record " + RecordName(type));
+            FailLazy(offset, [&] { return "unsupported record " + RecordName(type); });
         } else {
-            Fail(offset, RecordName(type) + " cannot stand between records");
+            FailLazy(offset, [&] { return RecordName(type) + " cannot stand between records"; });
         }
     }
     doc.endOffset = Offset();
     CheckReferences();
-    const std::uint32_t* root = rootId > 0 ? doc.recordIds.Find(rootId) : nullptr;
-    if (root == nullptr && rootId < 0) {
-        for (std::uint32_t i = 0; i < doc.records.size() && root == nullptr; ++i)
-            if (doc.records[i].id == rootId) doc.rootIndex = i, root = &doc.rootIndex;
+    std::uint32_t root = rootId > 0 ? doc.recordIds.Find(rootId) : NrbfIdMap::Absent;
+    if (rootId < 0) {
+        for (std::uint32_t i = 0; i < doc.records.size() && root == NrbfIdMap::Absent; ++i)
+            if (doc.records[i].id == rootId) root = i;
     }
-    if (root == nullptr) Fail(1, "the root object " + std::to_string(rootId) + " is not in the stream");
-    doc.rootIndex = *root;
+    if (root == NrbfIdMap::Absent)
+        FailLazy(1, [&] { return "the root object " + std::to_string(rootId) + " is not in the stream"; });
+    doc.rootIndex = root;
     if (doc.records[doc.rootIndex].kind != RecordKind::Class)
         Fail(doc.records[doc.rootIndex].offset, "the root object is not a class record");
 }
 
 std::string_view NrbfParser::Text(const char* what) {
     const std::size_t offset = Offset();
-    std::uint32_t length = 0;
-    for (int shift = 0;; shift += 7) {
-        const std::uint8_t part = U8(what);
-        if (shift == 28 && (part & 0xF8) != 0) Fail(offset, std::string("bad 7-bit length of ") + what);
-        length |= static_cast<std::uint32_t>(part & 0x7F) << shift;
-        if ((part & 0x80) == 0) break;
+    std::uint32_t length;
+    if (at != end && *at < 0x80) [[likely]] {
+        length = *at++;
+    } else {
+        length = LongLength(what, offset);
     }
-    if (length > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
-        Fail(offset, std::string("bad 7-bit length of ") + what);
-    if (length > Left())
-        Fail(offset, std::string("length ") + std::to_string(length) + " of " + what + " exceeds the " +
-                         std::to_string(Left()) + " bytes left");
-    CheckUtf8(at, length, Offset());
+    if (length > Left()) [[unlikely]]
+        FailLazy(offset, [&] {
+            return std::string("length ") + std::to_string(length) + " of " + what + " exceeds the " +
+                   std::to_string(Left()) + " bytes left";
+        });
+    if (!IsAscii(at, length)) [[unlikely]]
+        CheckUtf8(at, length, Offset());
     std::string_view text(reinterpret_cast<const char*>(at), length);
     at += length;
     return text;
 }
 
-void NrbfParser::CheckUtf8(const std::uint8_t* text, std::size_t length, std::size_t offset) const {
-    // Names are ASCII: one pass that only looks for a high bit.
-    std::uint64_t high = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, text + i, 8);
-        high |= chunk;
+std::uint32_t NrbfParser::LongLength(const char* what, std::size_t offset) {
+    std::uint32_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        const std::uint8_t part = U8(what);
+        if (shift == 28 && (part & 0xF8) != 0)
+            FailLazy(offset, [&] { return std::string("bad 7-bit length of ") + what; });
+        length |= static_cast<std::uint32_t>(part & 0x7F) << shift;
+        if ((part & 0x80) == 0) break;
     }
-    for (; i < length; ++i) high |= text[i];
-    if ((high & 0x8080808080808080ull) == 0) return;
-    i = 0;
+    if (length > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
+        FailLazy(offset, [&] { return std::string("bad 7-bit length of ") + what; });
+    return length;
+}
+
+inline bool NrbfParser::IsAscii(const std::uint8_t* text, std::size_t length) const {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, the last block overlapping; a short text reads the bytes after it
+    // when the stream has them, and ignores them.
+    if (length >= 16) {
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 16));
+        for (std::size_t i = 0; i + 16 < length; i += 16)
+            high = _mm_or_si128(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)));
+        return _mm_movemask_epi8(high) == 0;
+    }
+    if (static_cast<std::size_t>(end - text) >= 16) {
+        const auto mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text))));
+        return (mask & ((1u << length) - 1)) == 0;
+    }
+#endif
+    std::uint8_t high = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        high |= text[i];
+    return (high & 0x80) == 0;
+}
+
+void NrbfParser::CheckUtf8(const std::uint8_t* text, std::size_t length, std::size_t offset) const {
+    std::size_t i = 0;
     while (i < length) {
         // Runs of ASCII eight at a time.
         if (i + 8 <= length) {
@@ -310,24 +350,25 @@ NrbfValue NrbfParser::RawPrimitive(PrimitiveType type, std::size_t offset) {
         value.length = static_cast<std::uint32_t>(text.size());
         return value;
     }
-    Fail(offset, "unknown primitive type code " + std::to_string(static_cast<int>(type)));
+    FailLazy(offset, [&] { return "unknown primitive type code " + std::to_string(static_cast<int>(type)); });
 }
 
 std::string_view NrbfParser::LibraryName(std::int32_t id, std::size_t offset) const {
-    const std::uint32_t* index = doc.libraryIds.Find(id);
-    if (index == nullptr) Fail(offset, "library " + std::to_string(id) + " is not defined before its use");
-    return doc.libraries[*index];
+    const std::uint32_t index = doc.libraryIds.Find(id);
+    if (index == NrbfIdMap::Absent) [[unlikely]]
+        FailLazy(offset, [&] { return "library " + std::to_string(id) + " is not defined before its use"; });
+    return doc.libraries[index];
 }
 
-MemberType NrbfParser::TypeInfo(BinaryType binary) {
-    MemberType type;
+void NrbfParser::TypeInfo(MemberType& type, BinaryType binary) {
     type.binary = binary;
     const std::size_t offset = Offset();
     switch (binary) {
     case BinaryType::Primitive:
     case BinaryType::PrimitiveArray: {
         const std::uint8_t code = U8("member type information");
-        if (!IsMemberPrimitive(code)) Fail(offset, "unknown primitive type code " + std::to_string(code));
+        if (!IsMemberPrimitive(code))
+            FailLazy(offset, [&] { return "unknown primitive type code " + std::to_string(code); });
         type.primitive = static_cast<PrimitiveType>(code);
         break;
     }
@@ -340,30 +381,29 @@ MemberType NrbfParser::TypeInfo(BinaryType binary) {
     }
     default: break;
     }
-    return type;
 }
 
 void NrbfParser::Library() {
     const std::size_t offset = Offset();
     const std::int32_t id = I32("a BinaryLibrary record");
-    if (id <= 0) Fail(offset, "invalid library id " + std::to_string(id));
+    if (id <= 0) FailLazy(offset, [&] { return "invalid library id " + std::to_string(id); });
     const std::string_view name = Text("a library name");
     if (!doc.libraryIds.Insert(id, static_cast<std::uint32_t>(doc.libraries.size())))
-        Fail(offset, "library id " + std::to_string(id) + " is defined twice");
+        FailLazy(offset, [&] { return "library id " + std::to_string(id) + " is defined twice"; });
     doc.libraries.push_back(name);
 }
 
 std::uint32_t NrbfParser::AddRecord(const NrbfRecord& record) {
     const auto index = static_cast<std::uint32_t>(doc.records.size());
     if (record.id > 0 && !doc.recordIds.Insert(record.id, index))
-        Fail(record.offset + 1, "object id " + std::to_string(record.id) + " is defined twice");
+        FailLazy(record.offset + 1, [&] { return "object id " + std::to_string(record.id) + " is defined twice"; });
     doc.records.push_back(record);
     return index;
 }
 
 std::uint32_t NrbfParser::ObjectRecord(std::uint8_t type, std::size_t offset, int depth) {
     if (depth > NrbfDocument::MaxNesting)
-        Fail(offset, "records nested deeper than " + std::to_string(NrbfDocument::MaxNesting));
+        FailLazy(offset, [&] { return "records nested deeper than " + std::to_string(NrbfDocument::MaxNesting); });
     switch (static_cast<RecordType>(type)) {
     case RecordType::BinaryObjectString: {
         NrbfRecord record;
@@ -390,61 +430,77 @@ std::uint32_t NrbfParser::ClassRecord(std::uint8_t type, std::size_t offset, int
     if (recordType == RecordType::ClassWithId) {
         const std::size_t metadataOffset = Offset();
         const std::int32_t metadataId = I32("a ClassWithId record");
-        const std::uint32_t* classIndex = doc.classIds.Find(metadataId);
-        if (classIndex == nullptr)
-            Fail(metadataOffset, "ClassWithId names object " + std::to_string(metadataId) +
-                                     ", which has no class record before it");
-        record.classIndex = *classIndex;
+        const std::uint32_t classIndex = doc.classIds.Find(metadataId);
+        if (classIndex == NrbfIdMap::Absent)
+            FailLazy(metadataOffset, [&] {
+                return "ClassWithId names object " + std::to_string(metadataId) +
+                       ", which has no class record before it";
+            });
+        record.classIndex = classIndex;
     } else {
-        NrbfClass info;
-        info.name.name = Text("a class name");
-        const std::size_t countOffset = Offset();
-        const std::int32_t count = I32("a member count");
-        if (count < 0) Fail(countOffset, "negative member count " + std::to_string(count));
-        if (static_cast<std::size_t>(count) > Left())
-            Fail(countOffset, "member count " + std::to_string(count) + " exceeds the " + std::to_string(Left()) +
-                                  " bytes left");
-        info.firstMember = static_cast<std::uint32_t>(doc.members.size());
-        info.memberCount = static_cast<std::uint32_t>(count);
-        for (std::int32_t i = 0; i < count; ++i) doc.members.push_back({Text("a member name"), MemberType::Object()});
-        const bool typed = recordType == RecordType::ClassWithMembersAndTypes ||
-                           recordType == RecordType::SystemClassWithMembersAndTypes;
-        if (typed) {
-            Need(static_cast<std::size_t>(count), "member types");
-            for (std::int32_t i = 0; i < count; ++i) {
-                const std::uint8_t code = at[i];
-                if (code > static_cast<std::uint8_t>(BinaryType::PrimitiveArray))
-                    Fail(Offset() + static_cast<std::size_t>(i), "unknown binary type code " + std::to_string(code));
-            }
-            const std::uint8_t* codes = at;
-            at += count;
-            for (std::int32_t i = 0; i < count; ++i)
-                doc.members[info.firstMember + static_cast<std::uint32_t>(i)].type = TypeInfo(static_cast<BinaryType>(codes[i]));
-        }
-        if (recordType == RecordType::ClassWithMembersAndTypes || recordType == RecordType::ClassWithMembers) {
-            const std::size_t libraryOffset = Offset();
-            info.name.library = LibraryName(I32("a library id"), libraryOffset);
-        }
-        record.classIndex = static_cast<std::uint32_t>(doc.classes.size());
-        doc.classes.push_back(info);
+        record.classIndex = ClassMetadata(recordType);
         doc.classIds.Assign(record.id, record.classIndex);
     }
-    const std::uint32_t count = doc.classes[record.classIndex].memberCount;
-    const std::uint32_t firstMember = doc.classes[record.classIndex].firstMember;
+    const NrbfClass& info = doc.classes[record.classIndex];
+    const std::uint32_t count = info.memberCount;
+    const std::uint32_t firstMember = info.firstMember;
     // Every value takes at least one byte: no allocation beyond what the bytes left can hold.
     if (count > Left())
-        Fail(offset, std::to_string(count) + " member values exceed the " + std::to_string(Left()) + " bytes left");
-    record.firstValue = static_cast<std::uint32_t>(doc.values.size());
+        FailLazy(offset, [&] {
+            return std::to_string(count) + " member values exceed the " + std::to_string(Left()) + " bytes left";
+        });
+    const auto firstValue = static_cast<std::uint32_t>(doc.values.size());
+    record.firstValue = firstValue;
     record.valueCount = count;
     const std::uint32_t index = AddRecord(record);
-    doc.values.resize(doc.values.size() + count);
+    doc.values.resize(firstValue + count);
     for (std::uint32_t i = 0; i < count; ++i) {
+        // Nested records append members and values: index, never hold references.
+        const MemberType& member = doc.members[firstMember + i].type;
         std::int64_t nullRun = 0;
-        const MemberType type = doc.members[firstMember + i].type;
-        const NrbfValue value = Value(type, i, depth, false, nullRun);
-        doc.values[doc.records[index].firstValue + i] = value;
+        const NrbfValue value = Value(member.binary, member.primitive, i, depth, false, nullRun);
+        doc.values[firstValue + i] = value;
     }
     return index;
+}
+
+std::uint32_t NrbfParser::ClassMetadata(RecordType recordType) {
+    const auto classIndex = static_cast<std::uint32_t>(doc.classes.size());
+    NrbfClass& info = doc.classes.emplace_back();
+    info.name.name = Text("a class name");
+    const std::size_t countOffset = Offset();
+    const std::int32_t count = I32("a member count");
+    if (count < 0) FailLazy(countOffset, [&] { return "negative member count " + std::to_string(count); });
+    if (static_cast<std::size_t>(count) > Left())
+        FailLazy(countOffset, [&] {
+            return "member count " + std::to_string(count) + " exceeds the " + std::to_string(Left()) + " bytes left";
+        });
+    const auto firstMember = static_cast<std::uint32_t>(doc.members.size());
+    info.firstMember = firstMember;
+    info.memberCount = static_cast<std::uint32_t>(count);
+    doc.members.resize(firstMember + static_cast<std::uint32_t>(count));
+    MemberSchema* members = doc.members.data() + firstMember;
+    for (std::int32_t i = 0; i < count; ++i)
+        members[i].name = Text("a member name");
+    if (recordType == RecordType::ClassWithMembersAndTypes ||
+        recordType == RecordType::SystemClassWithMembersAndTypes) {
+        Need(static_cast<std::size_t>(count), "member types");
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::uint8_t code = at[i];
+            if (code > static_cast<std::uint8_t>(BinaryType::PrimitiveArray))
+                FailLazy(Offset() + static_cast<std::size_t>(i),
+                         [&] { return "unknown binary type code " + std::to_string(code); });
+        }
+        const std::uint8_t* codes = at;
+        at += count;
+        for (std::int32_t i = 0; i < count; ++i)
+            TypeInfo(members[i].type, static_cast<BinaryType>(codes[i]));
+    }
+    if (recordType == RecordType::ClassWithMembersAndTypes || recordType == RecordType::ClassWithMembers) {
+        const std::size_t libraryOffset = Offset();
+        doc.classes[classIndex].name.library = LibraryName(I32("a library id"), libraryOffset);
+    }
+    return classIndex;
 }
 
 std::uint32_t NrbfParser::ArrayRecord(std::uint8_t type, std::size_t offset, int depth) {
@@ -457,37 +513,43 @@ std::uint32_t NrbfParser::ArrayRecord(std::uint8_t type, std::size_t offset, int
     if (recordType == RecordType::BinaryArray) {
         const std::size_t shapeOffset = Offset();
         const std::uint8_t shape = U8("a BinaryArray record");
-        if (shape > 5) Fail(shapeOffset, "unknown array type code " + std::to_string(shape));
+        if (shape > 5) FailLazy(shapeOffset, [&] { return "unknown array type code " + std::to_string(shape); });
         const std::int32_t rank = I32("a BinaryArray record");
         if (shape != 0 || rank != 1)
-            Fail(shapeOffset, "unsupported array shape " + std::to_string(shape) + " of rank " + std::to_string(rank));
+            FailLazy(shapeOffset, [&] {
+                return "unsupported array shape " + std::to_string(shape) + " of rank " + std::to_string(rank);
+            });
         lengthOffset = Offset();
         record.length = I32("an array length");
         const std::size_t typeOffset = Offset();
         const std::uint8_t code = U8("an array element type");
         if (code > static_cast<std::uint8_t>(BinaryType::PrimitiveArray))
-            Fail(typeOffset, "unknown binary type code " + std::to_string(code));
-        record.element = TypeInfo(static_cast<BinaryType>(code));
+            FailLazy(typeOffset, [&] { return "unknown binary type code " + std::to_string(code); });
+        TypeInfo(record.element, static_cast<BinaryType>(code));
     } else {
         lengthOffset = Offset();
         record.length = I32("an array length");
         if (recordType == RecordType::ArraySinglePrimitive) {
             const std::size_t typeOffset = Offset();
             const std::uint8_t code = U8("an array element type");
-            if (!IsMemberPrimitive(code)) Fail(typeOffset, "unknown primitive type code " + std::to_string(code));
+            if (!IsMemberPrimitive(code))
+                FailLazy(typeOffset, [&] { return "unknown primitive type code " + std::to_string(code); });
             record.element = MemberType::Primitive(static_cast<PrimitiveType>(code));
         } else {
             record.element = recordType == RecordType::ArraySingleString ? MemberType::String() : MemberType::Object();
         }
     }
-    if (record.length < 0) Fail(lengthOffset, "negative array length " + std::to_string(record.length));
+    if (record.length < 0)
+        FailLazy(lengthOffset, [&] { return "negative array length " + std::to_string(record.length); });
     if (record.element.binary == BinaryType::Primitive) {
         // Raw values; kept as bytes, never as one entry per element.
         record.kind = RecordKind::PrimitiveArray;
         const int size = PrimitiveSize(record.element.primitive);
         if (size > 0 && static_cast<std::uint64_t>(record.length) * static_cast<std::uint64_t>(size) > Left())
-            Fail(lengthOffset, "array of " + std::to_string(record.length) + " values exceeds the " +
-                                   std::to_string(Left()) + " bytes left");
+            FailLazy(lengthOffset, [&] {
+                return "array of " + std::to_string(record.length) + " values exceeds the " + std::to_string(Left()) +
+                       " bytes left";
+            });
         for (std::int32_t i = 0; i < record.length; ++i) RawPrimitive(record.element.primitive, Offset());
         return AddRecord(record);
     }
@@ -497,11 +559,14 @@ std::uint32_t NrbfParser::ArrayRecord(std::uint8_t type, std::size_t offset, int
     while (slot < record.length) {
         const std::size_t itemOffset = Offset();
         std::int64_t nullRun = 0;
-        const NrbfValue value = Value(record.element, static_cast<std::uint32_t>(slot), depth, true, nullRun);
+        const NrbfValue value = Value(record.element.binary, record.element.primitive, static_cast<std::uint32_t>(slot),
+                                      depth, true, nullRun);
         if (nullRun > 0) {
             if (slot + nullRun > record.length)
-                Fail(itemOffset, "a run of " + std::to_string(nullRun) + " nulls passes the end of the array of " +
-                                     std::to_string(record.length));
+                FailLazy(itemOffset, [&] {
+                    return "a run of " + std::to_string(nullRun) + " nulls passes the end of the array of " +
+                           std::to_string(record.length);
+                });
             slot += nullRun;
             continue;
         }
@@ -510,14 +575,15 @@ std::uint32_t NrbfParser::ArrayRecord(std::uint8_t type, std::size_t offset, int
     }
     record.firstValue = static_cast<std::uint32_t>(doc.values.size());
     record.valueCount = static_cast<std::uint32_t>(items.size());
-    doc.values.insert(doc.values.end(), items.begin(), items.end());
+    doc.values.append(items.data(), items.size());
     return AddRecord(record);
 }
 
-NrbfValue NrbfParser::Value(const MemberType& type, std::uint32_t slot, int depth, bool inArray, std::int64_t& nullRun) {
+NrbfValue NrbfParser::Value(BinaryType binary, PrimitiveType primitive, std::uint32_t slot, int depth, bool inArray,
+                            std::int64_t& nullRun) {
     std::size_t offset = Offset();
-    if (type.binary == BinaryType::Primitive) {
-        NrbfValue value = RawPrimitive(type.primitive, offset);
+    if (binary == BinaryType::Primitive) {
+        NrbfValue value = RawPrimitive(primitive, offset);
         value.slot = slot;
         return value;
     }
@@ -536,17 +602,17 @@ NrbfValue NrbfParser::Value(const MemberType& type, std::uint32_t slot, int dept
         return value;
     case RecordType::ObjectNullMultiple256:
     case RecordType::ObjectNullMultiple: {
-        if (!inArray) Fail(offset, RecordName(recordType) + " outside an array");
+        if (!inArray) FailLazy(offset, [&] { return RecordName(recordType) + " outside an array"; });
         const std::int64_t count = recordType == static_cast<std::uint8_t>(RecordType::ObjectNullMultiple256)
                                        ? U8("a null run")
                                        : I32("a null run");
-        if (count < 1) Fail(offset, "a null run of " + std::to_string(count));
+        if (count < 1) FailLazy(offset, [&] { return "a null run of " + std::to_string(count); });
         nullRun = count;
         return value;
     }
     case RecordType::MemberReference: {
         const std::int32_t id = I32("a MemberReference record");
-        if (id <= 0) Fail(offset, "reference to invalid id " + std::to_string(id));
+        if (id <= 0) FailLazy(offset, [&] { return "reference to invalid id " + std::to_string(id); });
         value.kind = ValueKind::Reference;
         value.bits = static_cast<std::uint32_t>(id);
         return value;
@@ -554,7 +620,8 @@ NrbfValue NrbfParser::Value(const MemberType& type, std::uint32_t slot, int dept
     case RecordType::MemberPrimitiveTyped: {
         const std::size_t codeOffset = Offset();
         const std::uint8_t code = U8("a MemberPrimitiveTyped record");
-        if (!IsMemberPrimitive(code)) Fail(codeOffset, "unknown primitive type code " + std::to_string(code));
+        if (!IsMemberPrimitive(code))
+            FailLazy(codeOffset, [&] { return "unknown primitive type code " + std::to_string(code); });
         NrbfValue primitive = RawPrimitive(static_cast<PrimitiveType>(code), Offset());
         primitive.offset = value.offset;
         primitive.slot = slot;
@@ -567,14 +634,17 @@ NrbfValue NrbfParser::Value(const MemberType& type, std::uint32_t slot, int dept
         value.bits = ObjectRecord(recordType, offset, depth + 1);
         return value;
     }
-    if (!IsKnownRecord(recordType)) Fail(offset, RecordName(recordType));
-    Fail(offset, RecordName(recordType) + " cannot stand for a value");
+    if (!IsKnownRecord(recordType)) FailLazy(offset, [&] { return RecordName(recordType); });
+    FailLazy(offset, [&] { return RecordName(recordType) + " cannot stand for a value"; });
 }
 
 void NrbfParser::CheckReferences() const {
     for (const NrbfValue& value : doc.values)
-        if (value.kind == ValueKind::Reference && doc.recordIds.Find(static_cast<std::int32_t>(value.bits)) == nullptr)
-            Fail(value.offset, "reference to object " + std::to_string(value.bits) + ", which the stream does not define");
+        if (value.kind == ValueKind::Reference &&
+            doc.recordIds.Find(static_cast<std::int32_t>(value.bits)) == NrbfIdMap::Absent)
+            FailLazy(value.offset, [&] {
+                return "reference to object " + std::to_string(value.bits) + ", which the stream does not define";
+            });
 }
 
 // ---- NrbfDocument ----
@@ -582,15 +652,10 @@ void NrbfParser::CheckReferences() const {
 NrbfDocument::NrbfDocument(std::span<const std::uint8_t> bytes)
     : bytes(bytes), arena(inlineArena.data(), inlineArena.size()), records(&arena), classes(&arena), members(&arena),
       values(&arena), recordIds(&arena), classIds(&arena), libraryIds(&arena), libraries(&arena) {
-    records.reserve(16);
-    classes.reserve(8);
-    members.reserve(32);
-    values.reserve(48);
-    libraries.reserve(4);
     NrbfParser(*this).Parse();
 }
 
-std::uint32_t NrbfDocument::Resolve(std::int32_t id) const { return *recordIds.Find(id); }
+std::uint32_t NrbfDocument::Resolve(std::int32_t id) const { return recordIds.Find(id); }
 
 RecordView NrbfDocument::Root() const { return RecordView(*this, rootIndex, records[rootIndex].offset); }
 

@@ -2,13 +2,17 @@
 
 #include "common/persistence/RecordSchema.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include "engine/core/MemoryResource.h"
+#include <memory>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include "engine/core/MemoryResource.h"
 
 namespace Assets::Common::Scripts::Serialization {
 
@@ -46,14 +50,93 @@ struct NrbfClass {
     std::uint32_t memberCount = 0;
 };
 
-// Open-addressing map from record ids to indexes, kept in the document's arena.
+// A growing array whose first N elements live in the document itself, unconstructed until
+// added; more move to the document's arena.
+template <class T, std::size_t N>
+class NrbfTable {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    explicit NrbfTable(std::pmr::memory_resource* arena) : spill(arena) {}
+    NrbfTable(const NrbfTable&) = delete;
+    NrbfTable& operator=(const NrbfTable&) = delete;
+
+    std::size_t size() const { return count; }
+    T* data() { return items; }
+    const T* data() const { return items; }
+    T& operator[](std::size_t index) { return items[index]; }
+    const T& operator[](std::size_t index) const { return items[index]; }
+    const T* begin() const { return items; }
+    const T* end() const { return items + count; }
+
+    T& emplace_back() {
+        Reserve(count + 1);
+        return *::new (static_cast<void*>(items + count++)) T{};
+    }
+    void push_back(const T& item) {
+        Reserve(count + 1);
+        ::new (static_cast<void*>(items + count++)) T(item);
+    }
+    void resize(std::size_t size) {
+        Reserve(size);
+        for (std::size_t i = count; i < size; ++i)
+            ::new (static_cast<void*>(items + i)) T{};
+        count = size;
+    }
+    void append(const T* first, std::size_t size) {
+        Reserve(count + size);
+        std::uninitialized_copy_n(first, size, items + count);
+        count += size;
+    }
+
+private:
+    void Reserve(std::size_t size) {
+        if (size > capacity) [[unlikely]]
+            Grow(size);
+    }
+    void Grow(std::size_t size) {
+        const std::size_t next = std::max(size, capacity * 2);
+        if (spill.empty()) spill.assign(items, items + count);
+        spill.resize(next);
+        items = spill.data();
+        capacity = next;
+    }
+
+    alignas(T) std::byte storage[N * sizeof(T)];
+    T* items = reinterpret_cast<T*>(storage);
+    std::size_t count = 0;
+    std::size_t capacity = N;
+    std::pmr::vector<T> spill;
+};
+
+// Map from record ids to indexes kept in the document: the small ids streams use in a flat
+// table, any other id in an open-addressing table in the document's arena.
 class NrbfIdMap {
 public:
-    explicit NrbfIdMap(std::pmr::memory_resource* arena) : slots(arena) {}
+    static constexpr std::uint32_t Absent = UINT32_MAX;
+
+    explicit NrbfIdMap(std::pmr::memory_resource* arena) : slots(arena) { direct.fill(Absent); }
     // False when the id is already present (the value is then left as it was).
-    bool Insert(std::int32_t id, std::uint32_t value);
-    void Assign(std::int32_t id, std::uint32_t value);
-    const std::uint32_t* Find(std::int32_t id) const;
+    bool Insert(std::int32_t id, std::uint32_t value) {
+        if (const auto at = DirectIndex(id); at < direct.size()) {
+            if (direct[at] != Absent) return false;
+            direct[at] = value;
+            return true;
+        }
+        return InsertSlot(id, value);
+    }
+    void Assign(std::int32_t id, std::uint32_t value) {
+        if (const auto at = DirectIndex(id); at < direct.size()) {
+            direct[at] = value;
+            return;
+        }
+        if (!InsertSlot(id, value)) Locate(id)->value = value;
+    }
+    // The value, or Absent.
+    std::uint32_t Find(std::int32_t id) const {
+        if (const auto at = DirectIndex(id); at < direct.size()) return direct[at];
+        return FindSlot(id);
+    }
 
 private:
     struct Slot {
@@ -61,8 +144,15 @@ private:
         std::uint32_t value;
     };
     static constexpr std::int32_t Empty = INT32_MIN;
+    static constexpr std::int32_t DirectLow = -16;
+    static std::size_t DirectIndex(std::int32_t id) {
+        return static_cast<std::size_t>(static_cast<std::uint32_t>(id) - static_cast<std::uint32_t>(DirectLow));
+    }
+    bool InsertSlot(std::int32_t id, std::uint32_t value);
+    std::uint32_t FindSlot(std::int32_t id) const;
     Slot* Locate(std::int32_t id);
     void Grow();
+    std::array<std::uint32_t, 64> direct; // ids -16 … 47
     std::pmr::vector<Slot> slots;
     std::size_t used = 0;
 };
@@ -88,6 +178,7 @@ public:
     const NrbfRecord& RecordAt(std::uint32_t index) const { return records[index]; }
     const NrbfClass& ClassAt(std::uint32_t index) const { return classes[index]; }
     const MemberSchema& MemberAt(std::uint32_t index) const { return members[index]; }
+    const MemberSchema* MembersOf(const NrbfClass& type) const { return members.data() + type.firstMember; }
     const NrbfValue& ValueAt(std::uint32_t index) const { return values[index]; }
     // The record a reference names; the id is known to exist once parsing succeeded.
     std::uint32_t Resolve(std::int32_t id) const;
@@ -96,16 +187,16 @@ private:
     friend class NrbfParser;
 
     std::span<const std::uint8_t> bytes;
-    alignas(std::max_align_t) std::array<std::byte, 8192> inlineArena;
+    alignas(std::max_align_t) std::array<std::byte, 4096> inlineArena;
     std::pmr::monotonic_buffer_resource arena;
-    std::pmr::vector<NrbfRecord> records;
-    std::pmr::vector<NrbfClass> classes;
-    std::pmr::vector<MemberSchema> members;
-    std::pmr::vector<NrbfValue> values;
+    NrbfTable<NrbfRecord, 16> records;
+    NrbfTable<NrbfClass, 8> classes;
+    NrbfTable<MemberSchema, 32> members;
+    NrbfTable<NrbfValue, 48> values;
     NrbfIdMap recordIds;
     NrbfIdMap classIds;
     NrbfIdMap libraryIds;
-    std::pmr::vector<std::string_view> libraries;
+    NrbfTable<std::string_view, 4> libraries;
     std::uint32_t rootIndex = 0;
     std::size_t endOffset = 0;
 };

@@ -12,7 +12,14 @@ namespace Assets::Common::Scripts::Serialization {
 
 namespace {
 
-[[noreturn]] void Fault(const std::string& what) { throw std::logic_error("record writer: " + what); }
+[[noreturn, gnu::cold, gnu::noinline]] void Fault(const std::string& what) {
+    throw std::logic_error("record writer: " + what);
+}
+
+// What a value call wrote, for faults: its kind, or its primitive type's name.
+std::string ValueName(const char* what, PrimitiveType primitive) {
+    return what != nullptr ? std::string(what) : std::string(ToString(primitive));
+}
 
 bool SameMembers(std::span<const MemberSchema> a, std::span<const MemberSchema> b) {
     return a.data() == b.data() ? a.size() == b.size() : std::equal(a.begin(), a.end(), b.begin(), b.end());
@@ -59,14 +66,14 @@ void NrbfWriter::GrowBuffer(std::size_t count) {
 
 void NrbfWriter::PutString(std::string_view value) {
     if (value.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) Fault("string too long");
+    Reserve(5 + value.size());
     auto length = static_cast<std::uint32_t>(value.size());
-    do {
-        std::uint8_t part = length & 0x7F;
+    while (length >= 0x80) {
+        *cursor++ = static_cast<std::uint8_t>(length | 0x80);
         length >>= 7;
-        PutByte(length != 0 ? part | 0x80 : part);
-    } while (length != 0);
+    }
+    *cursor++ = static_cast<std::uint8_t>(length);
     if (!value.empty()) {
-        Reserve(value.size());
         std::memcpy(cursor, value.data(), value.size());
         cursor += value.size();
     }
@@ -86,8 +93,11 @@ void NrbfWriter::PutMemberTypeInfo(const MemberType& type) {
 }
 
 std::int32_t NrbfWriter::LibraryId(std::string_view name) {
+    // Names usually come from the same constant: the same pointer settles it.
     for (const Library& library : libraries)
-        if (library.name == name) return library.id;
+        if (library.name.size() == name.size() &&
+            (library.name.data() == name.data() || std::memcmp(library.name.data(), name.data(), name.size()) == 0))
+            return library.id;
     const std::int32_t id = ++lastId;
     libraries.push_back({name, id});
     PutByte(static_cast<std::uint8_t>(RecordType::BinaryLibrary));
@@ -178,19 +188,22 @@ void NrbfWriter::WriteArrayRecord(std::int32_t id, const void* object, const Rec
     EndFrame(own);
 }
 
-const MemberType& NrbfWriter::NextValue(std::string_view what) {
-    if (frame == nullptr) Fault(std::string(what) + " outside a record");
+const MemberType& NrbfWriter::NextValue(const char* what, PrimitiveType primitive) {
+    if (frame == nullptr) [[unlikely]]
+        Fault(ValueName(what, primitive) + " outside a record");
     if (frame->array) {
-        if (frame->remaining <= 0) Fault("more elements than the array's length at " + std::string(what));
+        if (frame->remaining <= 0) [[unlikely]]
+            Fault("more elements than the array's length at " + ValueName(what, primitive));
         --frame->remaining;
         return frame->element;
     }
-    if (frame->next >= frame->members.size()) Fault("more values than members at " + std::string(what));
+    if (frame->next >= frame->members.size()) [[unlikely]]
+        Fault("more values than members at " + ValueName(what, primitive));
     return frame->members[frame->next++].type;
 }
 
 void NrbfWriter::ExpectPrimitive(PrimitiveType type) {
-    const MemberType& member = NextValue(ToString(type));
+    const MemberType& member = NextValue(nullptr, type);
     if (member.binary != BinaryType::Primitive || member.primitive != type)
         Fault("a " + std::string(ToString(type)) + " value for a member declared " +
               std::string(ToString(member.binary)) + (member.binary == BinaryType::Primitive

@@ -100,7 +100,8 @@ private:
     void WriteClassRecord(std::int32_t id, const void* object, const RecordClass& type);
     void WriteArrayRecord(std::int32_t id, const void* object, const RecordArrayClass& type);
 
-    const MemberType& NextValue(std::string_view what);
+    // `what` names the value call for faults; null for a primitive, named by its type.
+    const MemberType& NextValue(const char* what, PrimitiveType primitive = PrimitiveType::None);
     void ExpectPrimitive(PrimitiveType type);
     void ExpectReference();
     void FlushNulls(Frame& pending);

@@ -2,7 +2,7 @@
 
 #include "common/persistence/RecordDecodingError.h"
 
-#include <utility>
+#include <cstring>
 
 namespace Assets::Common::Scripts::Serialization {
 
@@ -24,10 +24,8 @@ std::string ValueView::Describe() const {
     }
 }
 
-std::uint64_t ValueView::Bits(PrimitiveType type) const {
-    if (value->kind != ValueKind::Primitive || value->primitive != type)
-        Fail("'" + std::string(name) + "' holds " + Describe() + ", expected a " + std::string(ToString(type)));
-    return value->bits;
+void ValueView::NotA(PrimitiveType type) const {
+    Fail("'" + std::string(name) + "' holds " + Describe() + ", expected a " + std::string(ToString(type)));
 }
 
 std::optional<std::string_view> ValueView::OptionalString() const {
@@ -56,53 +54,46 @@ std::optional<RecordView> ValueView::OptionalRecord() const {
 
 // ---- RecordView ----
 
-RecordView::RecordView(const NrbfDocument& doc, std::uint32_t index, std::size_t referencedAt)
-    : doc(&doc), record(&doc.RecordAt(index)) {
-    if (record->visiting)
-        throw RecordDecodingError(referencedAt, "cyclic reference to object " + std::to_string(record->id));
-    record->visiting = true;
-}
-
-RecordView::RecordView(RecordView&& other) noexcept : doc(other.doc), record(std::exchange(other.record, nullptr)) {}
-
-RecordView::~RecordView() {
-    if (record != nullptr) record->visiting = false;
+void RecordView::Cycle(std::size_t referencedAt) const {
+    throw RecordDecodingError(referencedAt, "cyclic reference to object " + std::to_string(record->id));
 }
 
 void RecordView::Fail(const std::string& reason) const { throw RecordDecodingError(record->offset, reason); }
 
-void RecordView::Expect(RecordKind kind, const char* what) const {
-    if (record->kind != kind) Fail(std::string("object ") + std::to_string(record->id) + " is not " + what);
+void RecordView::NotA(const char* what) const {
+    Fail(std::string("object ") + std::to_string(record->id) + " is not " + what);
 }
 
-const ClassName& RecordView::Class() const {
-    Expect(RecordKind::Class, "a class record");
-    return doc->ClassAt(record->classIndex).name;
-}
-
-std::size_t RecordView::MemberCount() const {
-    Expect(RecordKind::Class, "a class record");
-    return record->valueCount;
-}
-
-const MemberSchema& RecordView::MemberAt(std::size_t index) const {
-    return doc->MemberAt(doc->ClassAt(record->classIndex).firstMember + static_cast<std::uint32_t>(index));
-}
-
-ValueView RecordView::ValueAt(std::size_t index) const {
-    return ValueView(*doc, doc->ValueAt(record->firstValue + static_cast<std::uint32_t>(index)), MemberAt(index).name);
-}
-
-std::optional<ValueView> RecordView::FindMember(std::string_view name) const {
-    const std::size_t count = MemberCount();
-    for (std::size_t i = 0; i < count; ++i)
-        if (MemberAt(i).name == name) return ValueAt(i);
-    return std::nullopt;
-}
-
-ValueView RecordView::Member(std::string_view name) const {
-    if (auto value = FindMember(name)) return *value;
+void RecordView::NoMember(std::string_view name) const {
     Fail(std::string(Class().name) + " has no member '" + std::string(name) + "'");
+}
+
+namespace {
+
+// Member names are short: eight bytes at a time, the last eight overlapping.
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const std::size_t size = a.size();
+    if (size < 8) return a == b;
+    std::uint64_t x, y;
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) return false;
+    }
+    std::memcpy(&x, a.data() + size - 8, 8);
+    std::memcpy(&y, b.data() + size - 8, 8);
+    return x == y;
+}
+
+} // namespace
+
+std::uint32_t RecordView::Find(std::string_view name) const {
+    Expect(RecordKind::Class, "a class record");
+    const MemberSchema* members = doc->MembersOf(doc->ClassAt(record->classIndex));
+    for (std::uint32_t i = 0; i < record->valueCount; ++i)
+        if (SameName(members[i].name, name)) return i;
+    return NoIndex;
 }
 
 std::string_view RecordView::Text() const {

@@ -40,7 +40,12 @@ public:
     [[noreturn]] void Fail(const std::string& reason) const;
 
 private:
-    std::uint64_t Bits(PrimitiveType type) const;
+    std::uint64_t Bits(PrimitiveType type) const {
+        if (value->kind != ValueKind::Primitive || value->primitive != type) [[unlikely]]
+            NotA(type);
+        return value->bits;
+    }
+    [[noreturn, gnu::cold]] void NotA(PrimitiveType type) const;
     std::string Describe() const;
 
     const NrbfDocument* doc;
@@ -52,24 +57,51 @@ private:
 // record again through its members is a cyclic reference and fails.
 class RecordView {
 public:
-    RecordView(const NrbfDocument& doc, std::uint32_t index, std::size_t referencedAt);
-    RecordView(RecordView&& other) noexcept;
+    RecordView(const NrbfDocument& doc, std::uint32_t index, std::size_t referencedAt)
+        : doc(&doc), record(&doc.RecordAt(index)) {
+        if (record->visiting) [[unlikely]]
+            Cycle(referencedAt);
+        record->visiting = true;
+    }
+    RecordView(RecordView&& other) noexcept : doc(other.doc), record(other.record) { other.record = nullptr; }
     RecordView& operator=(RecordView&&) = delete;
     RecordView(const RecordView&) = delete;
-    ~RecordView();
+    ~RecordView() {
+        if (record != nullptr) record->visiting = false;
+    }
 
     RecordKind Kind() const { return record->kind; }
     std::size_t Offset() const { return record->offset; }
     std::int32_t Id() const { return record->id; }
 
     // Class records: the class's name and library ("" for a system class) and its members.
-    const ClassName& Class() const;
-    std::size_t MemberCount() const;
-    const MemberSchema& MemberAt(std::size_t index) const;
-    ValueView ValueAt(std::size_t index) const;
+    const ClassName& Class() const {
+        Expect(RecordKind::Class, "a class record");
+        return doc->ClassAt(record->classIndex).name;
+    }
+    std::size_t MemberCount() const {
+        Expect(RecordKind::Class, "a class record");
+        return record->valueCount;
+    }
+    const MemberSchema& MemberAt(std::size_t index) const {
+        return doc->MembersOf(doc->ClassAt(record->classIndex))[index];
+    }
+    ValueView ValueAt(std::size_t index) const {
+        return ValueView(*doc, doc->ValueAt(record->firstValue + static_cast<std::uint32_t>(index)),
+                         MemberAt(index).name);
+    }
     // The named member; an error when the record has none of that name.
-    ValueView Member(std::string_view name) const;
-    std::optional<ValueView> FindMember(std::string_view name) const;
+    ValueView Member(std::string_view name) const {
+        const std::uint32_t index = Find(name);
+        if (index == NoIndex) [[unlikely]]
+            NoMember(name);
+        return ValueAt(index);
+    }
+    std::optional<ValueView> FindMember(std::string_view name) const {
+        const std::uint32_t index = Find(name);
+        if (index == NoIndex) return std::nullopt;
+        return ValueAt(index);
+    }
 
     // String records.
     std::string_view Text() const;
@@ -83,7 +115,16 @@ public:
     [[noreturn]] void Fail(const std::string& reason) const;
 
 private:
-    void Expect(RecordKind kind, const char* what) const;
+    void Expect(RecordKind kind, const char* what) const {
+        if (record->kind != kind) [[unlikely]]
+            NotA(what);
+    }
+    static constexpr std::uint32_t NoIndex = UINT32_MAX;
+    // The index of the first member of that name, or NoIndex.
+    std::uint32_t Find(std::string_view name) const;
+    [[noreturn, gnu::cold]] void NotA(const char* what) const;
+    [[noreturn, gnu::cold]] void NoMember(std::string_view name) const;
+    [[noreturn, gnu::cold]] void Cycle(std::size_t referencedAt) const;
 
     const NrbfDocument* doc;
     const NrbfRecord* record;

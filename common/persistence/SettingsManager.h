@@ -19,7 +19,7 @@
 namespace Assets::Common::Scripts::Managers {
 
 // Keeps the player's settings in "settings.data" and is the only place that changes one.
-// A settings file that does not decode is kept aside and the defaults are used instead.
+// A settings file that cannot be read or does not decode is kept aside and the defaults are used instead.
 template <class TSettings>
 class SettingsManager : public BinaryFileManager<TSettings>, public Contracts::ISettingsManager {
     static_assert(std::is_base_of_v<Models::BaseGameSettings, TSettings>);
@@ -39,7 +39,11 @@ public:
         try {
             record = BinaryFileManager<TSettings>::Load();
         } catch (const Serialization::RecordDecodingError& error) {
-            KeepAside(error.what());
+            KeepAside("does not decode", error.what());
+        } catch (const std::runtime_error& error) {
+            // A folder in its place, a file over the size limit, no read permission: the game
+            // still starts, with the defaults.
+            KeepAside("cannot be read", error.what());
         }
         if (!record) record = GetDefaultSettings();
         gameSettings = record;
@@ -88,14 +92,14 @@ private:
         return *gameSettings;
     }
 
-    void KeepAside(const std::string& reason) {
+    void KeepAside(const char* fault, const std::string& reason) {
         std::string where;
         try {
             where = "kept as " + this->KeepUnreadableFileAside().string();
         } catch (const std::exception& error) {
             where = std::string("not kept aside: ") + error.what();
         }
-        Engine::Log::Warning("Settings file " + this->filePath + " does not decode (" + reason + "); " + where +
+        Engine::Log::Warning("Settings file " + this->filePath + " " + fault + " (" + reason + "); " + where +
                              "; using the defaults");
     }
 

@@ -9,7 +9,7 @@
 
 namespace Engine {
 
-enum class MeshKind { Box, Cylinder, Sphere, Plane, Avatar };
+enum class MeshKind { Box, Cylinder, Sphere, Plane };
 
 // Draws one built-in mesh with one material per sub-mesh. Property blocks override material
 // properties for this renderer only: one for the whole renderer and one per material index.

@@ -2,6 +2,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/ui/SpriteLook.h"
+
+#include <memory>
 
 namespace Engine {
 
@@ -13,6 +16,8 @@ class Canvas : public Cloneable<Canvas> {
 public:
     int sortingOrder = 0;
     float scaleFactor = 1;
+    // How the sprites under this canvas are drawn; none: every sprite has the default look.
+    std::shared_ptr<const SpriteLookTable> spriteLooks;
 
     // Places a root canvas over a screen of this size; the hit test and the renderer call it.
     void FitToScreen(int screenWidth, int screenHeight);

@@ -2,9 +2,11 @@
 
 #include "engine/render/Material.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ScreenWipe.h"
 #include "engine/ui/Sprite.h"
 
 #include <memory>
+#include <optional>
 
 namespace Engine {
 
@@ -27,9 +29,14 @@ public:
     const std::shared_ptr<Material>& SharedMaterial() const { return material; }
     void SetMaterial(std::shared_ptr<Material> value) { material = std::move(value); }
 
+    // Set: the image is drawn as this wipe, driven by its material, and shows no sprite.
+    const std::optional<ScreenWipe>& Wipe() const { return wipe; }
+    void SetWipe(ScreenWipe value) { wipe = std::move(value); }
+
 private:
     std::shared_ptr<const Sprite> sprite;
     std::shared_ptr<Material> material;
+    std::optional<ScreenWipe> wipe;
     Type type = Type::Simple;
     float fillAmount = 1;
 };

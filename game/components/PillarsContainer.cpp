@@ -41,8 +41,8 @@ namespace {
 
 constexpr float RiseSecondsPerHeight = 0.8f;
 constexpr float MinRiseSeconds = 0.2f;
-constexpr const char* NoScoreLine =
-    "The player's place is not known yet: the pillars rise without places, the avatar follows once it is";
+constexpr const char* NoScoreLine = "The player's place is not known yet: the pillars rise without places and the "
+                                    "avatar waits on the last pillar until it is";
 constexpr const char* NoScoreUpdateLine = "Place changed without a score record: the pillars show the new place";
 constexpr const char* NoAvatarLine = "Place changed before the avatar was spawned: no teleport";
 
@@ -179,8 +179,13 @@ void PillarsContainer::PlayPlacementAnimation() {
         // The place is read again when the avatar appears: a place change may have relabelled the row since.
         Steps::AddAction(*chain, [this, built = *rank] { SpawnPlayer(CurrentPlayerRank().value_or(built)); });
     } else {
+        // The lowest step says "somewhere below" without a number that would be wrong.
         Engine::Log::Warning(NoScoreLine);
-        Steps::AddAction(*chain, [this] { placementPending = !playerObj; });
+        Steps::AddAction(*chain, [this] {
+            if (playerObj) return;
+            SpawnPlayerOn(LastPillar());
+            placementPending = true;
+        });
     }
     Steps::AddAction(*chain, [this] { messagingHub->Send(PlayStartUiAnimationMessage()); });
     chain->Run();
@@ -192,10 +197,29 @@ void PillarsContainer::CatchUpPlacement() {
     placementPending = false;
     BuilderPtr chain = coroutineFactory->Create();
     AddLabels(*chain, *rank);
-    Steps::AddAction(*chain, [this, built = *rank] {
-        if (!playerObj) SpawnPlayer(CurrentPlayerRank().value_or(built));
-    });
+    Steps::AddAction(*chain, [this, built = *rank] { PutPlayerOn(CurrentPlayerRank().value_or(built)); });
     chain->Run();
+}
+
+void PillarsContainer::PutPlayerOn(int rank) {
+    if (!playerObj) {
+        SpawnPlayer(rank);
+        return;
+    }
+    PillarEntity& target = PillarShowing(rank);
+    if (playerObj->GetTransform().Position() != target.PlayerSpawnPosition->Position()) TeleportPlayer(target);
+}
+
+void PillarsContainer::TeleportPlayer(PillarEntity& target) {
+    playerObj->PlayTelepartationBegin();
+    playerObj->GetTransform().SetPosition(target.PlayerSpawnPosition->Position());
+    playerObj->PlayTelepartationEnd();
+}
+
+PillarEntity& PillarsContainer::LastPillar() const {
+    for (auto it = pillars.rbegin(); it != pillars.rend(); ++it)
+        if (*it && (*it)->PlayerSpawnPosition) return **it;
+    throw std::logic_error("The pillars container has no pillar with a spawn position");
 }
 
 void PillarsContainer::UpdatePlayerPlace(const PlaceChangedMessage& message) {
@@ -210,11 +234,9 @@ void PillarsContainer::UpdatePlayerPlace(const PlaceChangedMessage& message) {
     const std::int64_t newPlace = message.NewPlace();
     const std::int64_t oldPlace = message.OldPlace();
     if (placementPending) {
-        // The pillars stand without an avatar yet: it appears on the new place.
+        // The avatar waits on the last pillar, or is not there yet: it goes to the new place.
         placementPending = false;
-        Steps::AddAction(*chain, [this, built = *rank] {
-            if (!playerObj) SpawnPlayer(CurrentPlayerRank().value_or(built));
-        });
+        Steps::AddAction(*chain, [this, built = *rank] { PutPlayerOn(CurrentPlayerRank().value_or(built)); });
     } else if (PlayerPillarOf(oldPlace) != PlayerPillarOf(newPlace)) {
         Steps::AddAction(*chain, [this, newPlace] {
             if (!playerObj) {
@@ -222,10 +244,7 @@ void PillarsContainer::UpdatePlayerPlace(const PlaceChangedMessage& message) {
                 Engine::Log::Warning(NoAvatarLine);
                 return;
             }
-            PillarEntity& target = PillarShowing(newPlace);
-            playerObj->PlayTelepartationBegin();
-            playerObj->GetTransform().SetPosition(target.PlayerSpawnPosition->Position());
-            playerObj->PlayTelepartationEnd();
+            TeleportPlayer(PillarShowing(newPlace));
         });
     }
     chain->Run();
@@ -241,10 +260,11 @@ PillarEntity& PillarsContainer::PillarShowing(std::int64_t rank) const {
     throw std::runtime_error("No pillar shows place " + std::to_string(rank));
 }
 
-void PillarsContainer::SpawnPlayer(int rank) {
+void PillarsContainer::SpawnPlayer(int rank) { SpawnPlayerOn(PillarShowing(rank)); }
+
+void PillarsContainer::SpawnPlayerOn(PillarEntity& pillar) {
     if (!resourceContext || !resourceContext->RoomSubContext.PlayerPf)
         throw std::logic_error("The resource context has no avatar template");
-    PillarEntity& pillar = PillarShowing(rank);
     Engine::Transform* spawnPoint = pillar.PlayerSpawnPosition;
     if (playerObj) {
         // One avatar per scene: a repeated placement moves it instead.

@@ -71,6 +71,11 @@ private:
                                                               PillarEntity& pillar, int rank);
     void AddLabels(Common::Scripts::Coroutines::ICoroutineBuilder& builder, int playerRank);
     void SpawnPlayer(int rank);
+    void SpawnPlayerOn(PillarEntity& pillar);
+    // Spawns the avatar on the pillar of `rank`, or teleports it there from another pillar.
+    void PutPlayerOn(int rank);
+    void TeleportPlayer(PillarEntity& target);
+    PillarEntity& LastPillar() const;
     PillarEntity& PillarShowing(std::int64_t rank) const;
     std::optional<int> CurrentPlayerRank() const;
     void CatchUpPlacement();
@@ -85,7 +90,8 @@ private:
     Contexts::ResourceContext* resourceContext = nullptr;
     PlayerEntity* playerObj = nullptr;
 
-    // The pillars have risen without a known place: labels and avatar follow once one is known.
+    // The pillars have risen without a known place, the avatar on the last one: labels and avatar
+    // follow once a place is known.
     bool placementPending = false;
     Engine::MaterialPropertyBlock colorBlock; // reused every frame
 };

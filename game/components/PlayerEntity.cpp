@@ -54,7 +54,7 @@ void PlayerEntity::OnDestroy() {
 }
 
 void PlayerEntity::PlayHooray() {
-    if (modelAnimator) modelAnimator->SetTrigger("Hooray");
+    if (modelAnimator) modelAnimator->SetTrigger(HoorayTrigger);
 }
 
 void PlayerEntity::Spawn() {

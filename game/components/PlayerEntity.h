@@ -4,6 +4,7 @@
 #include "game/components/Entity.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Engine {
@@ -28,9 +29,11 @@ public:
     // A copy is a new subscriber: it has no hub until it first becomes active.
     PlayerEntity(const PlayerEntity& other);
 
+    static constexpr std::string_view HoorayTrigger = "Hooray";
+
     // The model, the part that is scaled.
     Engine::Transform* modelTransform = nullptr;
-    // Has the trigger "Hooray".
+    // Has the trigger HoorayTrigger.
     Engine::Animator* modelAnimator = nullptr;
     // The spawn and teleport effect.
     Engine::ParticleSystem* spawnParticleSystem = nullptr;

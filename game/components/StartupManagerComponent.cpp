@@ -4,7 +4,6 @@
 #include "common/coroutines/CommonCoroutineBuilderExtensions.h"
 #include "common/coroutines/CoroutineFactory.h"
 #include "common/core/DiContainer.h"
-#include "common/core/IInitializable.h"
 #include "common/core/MessagingHub.h"
 #include "common/core/SplashScreenComponent.h"
 #include "common/core/TickSystem.h"
@@ -52,14 +51,6 @@ void StartupManagerComponent::RegisterDependencies() {
     auto& modalManager = DiContainer::RegisterInstance(
         std::make_shared<Managers::ModalManager>(*resourceContext, *coroutineFactory, *messagingHub));
     backButtonSystem->Listeners.push_back(&modalManager);
-}
-
-Common::Scripts::Coroutines::BuilderPtr StartupManagerComponent::InitializeComponents() {
-    auto builder = coroutineFactory->Create();
-    auto& scene = Engine::Runtime::Current().ActiveScene();
-    for (auto* initializable : scene.FindComponents<Common::Scripts::Contracts::IInitializable>())
-        builder->Add([initializable] { return initializable->Initialize(); });
-    return builder;
 }
 
 void StartupManagerComponent::StartSequence() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/core/BaseStartupManager.h"
-#include "common/coroutines/ICoroutineBuilder.h"
 
 #include <memory>
 
@@ -36,10 +35,6 @@ public:
 
     Common::Scripts::Models::BaseGameSettings* GetBaseGameSettings() const override { return baseGameSettings; }
     void SetBaseGameSettings(Common::Scripts::Models::BaseGameSettings* value) override { baseGameSettings = value; }
-
-    // A builder, not yet run, with one step per initialisable component of the active scene, in
-    // the order of the scene search; each asks its component for the routine when reached.
-    Common::Scripts::Coroutines::BuilderPtr InitializeComponents();
 
     // The start sequence; the sign-in-required window calls it again to retry.
     void StartSequence();

@@ -1,5 +1,6 @@
 #include "game/managers/GameManager.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -24,7 +25,8 @@ namespace {
 using namespace Common::Scripts;
 namespace Steps = Coroutines::CommonCoroutineBuilderExtensions;
 
-constexpr const char* StoredPlacementLine = "Placement refresh failed; going on with the stored placement";
+constexpr const char* StoredPlacementLine =
+    "Placement refresh failed; going on with the stored placement and trying again in the background";
 
 std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
     std::int64_t sum = 0;
@@ -60,26 +62,29 @@ void GameManager::IncreaseWatchedAdsCount(std::int64_t count) {
 }
 
 void GameManager::RefreshPlacement(std::function<void()> callback) {
-    const int retries = callback ? FirstRefreshRetries : 0;
-    Refresh(std::move(callback), retries);
+    if (!callback) {
+        Refresh(nullptr, nullptr);
+        return;
+    }
+    // The start sequence waits on this callback: it never waits for the service.
+    Refresh(callback, [this, callback] {
+        Engine::Log::Warning(StoredPlacementLine);
+        callback();
+        RetryInBackground(FirstRefreshRetryDelay);
+    });
 }
 
-void GameManager::Refresh(std::function<void()> callback, int retriesLeft) {
-    std::function<void()> onSignInFailed;
-    if (callback) {
-        // The start sequence waits on this callback: retry a little, then go on without the service.
-        onSignInFailed = [this, callback, retriesLeft] {
-            if (retriesLeft > 0) {
-                After(FirstRefreshRetryDelay, [this, callback, retriesLeft] { Refresh(callback, retriesLeft - 1); });
-                return;
-            }
-            Engine::Log::Warning(StoredPlacementLine);
-            callback();
-        };
-    }
+void GameManager::RetryInBackground(float delay) {
+    After(delay, [this, delay] {
+        if (gameState.RoomState.PlayerScore) return; // a refresh after an ad brought the place meanwhile
+        Refresh(nullptr, [this, delay] { RetryInBackground(std::min(delay * 2.0f, LongestRefreshRetryDelay)); });
+    });
+}
+
+void GameManager::Refresh(std::function<void()> callback, std::function<void()> onSignInFailed) {
     leaderboardManager.LoadLeaderboardValues(
         std::string(leaderBoardId), 1,
-        [this, callback](const Common::Scripts::Models::LeaderboardPlayerInfo& data) {
+        [this, callback = std::move(callback)](const Common::Scripts::Models::LeaderboardPlayerInfo& data) {
             ApplyPlacement(data);
             if (callback) callback();
         },

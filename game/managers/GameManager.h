@@ -27,9 +27,10 @@ class GameManager : public Common::Scripts::Messaging::MessagingSubscriber {
 public:
     // The game's one leaderboard, a build setting of the game service.
     static const std::string_view leaderBoardId;
-    // A start-up refresh whose sign-in fails is tried this many more times before play goes on.
-    static constexpr int FirstRefreshRetries = 2;
+    // A start-up refresh whose sign-in fails is tried again in the background, after this delay,
+    // doubling up to the longest one, until the player's place is known.
     static constexpr float FirstRefreshRetryDelay = 2.0f;
+    static constexpr float LongestRefreshRetryDelay = 60.0f;
 
     GameManager(Models::States::GameState& gameState, Common::Scripts::Messaging::MessagingHub& messagingHub,
                 Common::Scripts::Managers::LeaderboardManager& leaderboardManager,
@@ -37,14 +38,16 @@ public:
 
     // One watched advertisement (count 1) adds 2; any other count is added as it is.
     void IncreaseWatchedAdsCount(std::int64_t count = 1);
-    // With a callback (the start sequence), play always goes on: after the retries the stored
-    // placement stands and the callback runs. Without one, a failed sign-in changes nothing.
+    // With a callback (the start sequence), play always goes on: when the sign-in fails the stored
+    // placement stands, the callback runs at once and the refresh is retried in the background.
+    // Without one, a failed sign-in changes nothing.
     void RefreshPlacement(std::function<void()> callback = nullptr);
 
     void Notify(const Common::Scripts::Messaging::IHubMessage&) override {}
 
 private:
-    void Refresh(std::function<void()> callback, int retriesLeft);
+    void Refresh(std::function<void()> callback, std::function<void()> onSignInFailed);
+    void RetryInBackground(float delay);
     void ApplyPlacement(const Common::Scripts::Models::LeaderboardPlayerInfo& data);
     void After(float seconds, std::function<void()> action);
 

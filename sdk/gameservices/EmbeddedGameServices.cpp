@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "sdk/gameservices/ScoreRankCounts.h"
 
 namespace Sdk::GameServices {
 
@@ -115,6 +116,9 @@ void EmbeddedGameServices::CreateSchema() {
             modified_ms INTEGER NOT NULL,
             description TEXT NOT NULL);
     )sql");
+    SqliteDatabase::Transaction transaction(database);
+    ScoreRankCounts::Install(database);
+    transaction.Commit();
 }
 
 std::int64_t EmbeddedGameServices::PlayerKeyFor(const std::string& displayName, std::string* publicId) {
@@ -186,20 +190,8 @@ bool EmbeddedGameServices::SubmitBest(std::int64_t board, std::int64_t player, s
 }
 
 std::int32_t EmbeddedGameServices::RankOf(std::int64_t board, const StoredScore& score) {
-    // Both counts walk only the index entries ranked above the score; no row is read.
-    std::int64_t better = 0;
-    {
-        auto higher = database.Prepare("SELECT COUNT(*) FROM scores WHERE board = ?1 AND value > ?2");
-        higher->Bind(1, board).Bind(2, score.value);
-        if (higher->Step()) better += higher->Int(0);
-    }
-    {
-        auto earlier =
-            database.Prepare("SELECT COUNT(*) FROM scores WHERE board = ?1 AND value = ?2 AND reached_order < ?3");
-        earlier->Bind(1, board).Bind(2, score.value).Bind(3, score.order);
-        if (earlier->Step()) better += earlier->Int(0);
-    }
-    return static_cast<std::int32_t>(std::min<std::int64_t>(better + 1, INT32_MAX));
+    const std::int64_t above = ScoreRankCounts::EntriesAbove(database, board, score.value, score.order);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(above + 1, INT32_MAX));
 }
 
 std::uint64_t EmbeddedGameServices::EntryCount(std::int64_t board) {

@@ -3,7 +3,7 @@
 -- Values travel as two 32-bit halves of their offset form: Lua numbers are doubles.
 -- KEYS: counter, order, members, names, buckets, sequence, submission
 -- ARGV: window, limit, player, name, key, high, low, value, pointsPerAd (0: rises unchecked), adsPerMinute,
---       burstAds, submissionTtlSeconds
+--       burstAds, submissionTtlSeconds, boardTtlSeconds (0 or absent: the board stays)
 -- Answer: 'ok' or 'replay' with the record "value|entered|best key"; or 'implausible'.
 local limited = Limited()
 if limited then return limited end
@@ -57,6 +57,10 @@ if entered then
   redis.call('HSET', members, player, best)
 end
 redis.call('HSET', names, player, name)
+local boardTtl = tonumber(ARGV[13] or '0')
+if boardTtl > 0 then
+  for _, boardKey in ipairs({order, members, names, buckets, sequence}) do redis.call('EXPIRE', boardKey, boardTtl) end
+end
 
 local record = value .. '|' .. (entered and '1' or '0') .. '|' .. string.sub(best, 1, 16)
 redis.call('SET', submission, record, 'EX', ttl)

@@ -1,6 +1,7 @@
 // The whole game through the headless runner, as a separate process per run, the way tools use it.
 
 #include "support/TempFolder.h"
+#include "support/UnreadableFiles.h"
 
 #include "game/models/GameRecords.h"
 
@@ -148,6 +149,82 @@ TEST_F(HeadlessGame, SoundSwitchedOffInTheSettingsWindowStaysOffAfterARestart) {
     EXPECT_EQ(again.End()["IsSoundEnabled"], false);
     EXPECT_EQ(again.End()["music"]["playing"], false);
     EXPECT_EQ(again.End()["avatarPillar"], 0);
+}
+
+TEST_F(HeadlessGame, AnUnreadableSettingsOrSaveFileIsKeptAsideWithOneWarningAndTheGamePlays) {
+    int index = 0;
+    for (const char* file : {"settings.data", "save.data"}) {
+        for (const auto& unreadable : TestSupport::UnreadableFiles) {
+            const std::string what = std::string(file) + ", " + unreadable.name;
+            data = folder.Path() / ("data" + std::to_string(index++));
+            std::filesystem::create_directories(data);
+            unreadable.make(data / file);
+            GameRun run = Play(R"({"frames": 700, "input": [{"frame": 400, "tap": "WatchButton"}]})");
+            ASSERT_EQ(run.exitCode, 0) << what << run.stderrText;
+            EXPECT_TRUE(run.Logs("exception").empty()) << what << ": " << run.Logs("exception").front();
+            std::vector<std::string> aboutTheFile;
+            for (const auto& line : run.Logs("warning"))
+                if (line.find(file) != std::string::npos) aboutTheFile.push_back(line);
+            ASSERT_EQ(aboutTheFile.size(), 1u) << what;
+            EXPECT_NE(aboutTheFile[0].find("cannot be read"), std::string::npos) << aboutTheFile[0];
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(data / (std::string(file) + ".bad"))))
+                << what;
+            EXPECT_EQ(run.Messages("PlayStartUiAnimationMessage").size(), 1u) << what;
+            EXPECT_EQ(run.End()["AdsWatchedCount"], 2) << what;
+            EXPECT_EQ(run.End()["IsSoundEnabled"], true) << what;
+            EXPECT_EQ(run.End()["avatarPillar"], 0) << what;
+        }
+    }
+}
+
+TEST_F(HeadlessGame, WithTheLocalSaveUnreadableTheCloudCopyCarriesTheCount) {
+    // The cloud copy is written at the save system's first 15-second tick after the ad.
+    GameRun first = Play(R"({"frames": 1100, "input": [{"frame": 400, "tap": "WatchButton"}]})");
+    ASSERT_EQ(first.exitCode, 0) << first.stderrText;
+    ASSERT_EQ(first.End()["AdsWatchedCount"], 2);
+    std::filesystem::remove(data / "save.data");
+    TestSupport::UnreadableFiles[0].make(data / "save.data");
+
+    GameRun again = Play(R"({"frames": 420})");
+    ASSERT_EQ(again.exitCode, 0) << again.stderrText;
+    EXPECT_EQ(again.End()["AdsWatchedCount"], 2);
+    EXPECT_TRUE(std::filesystem::is_directory(data / "save.data.bad"));
+}
+
+TEST_F(HeadlessGame, ASettingsFileWithoutReadPermissionGivesTheDefaults) {
+    if (!TestSupport::CanDenyReading()) GTEST_SKIP() << "root reads a file without read permission";
+    std::filesystem::create_directories(data);
+    TestSupport::MakeUnreadableByPermission(data / "settings.data");
+    GameRun run = Play(R"({"frames": 420})");
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_EQ(run.Messages("PlayStartUiAnimationMessage").size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(data / "settings.data.bad"));
+}
+
+TEST_F(HeadlessGame, WithoutTheLeaderboardThePillarsRiseOnTimeTheAvatarWaitsOnTheLastPillarUntilAPlaceArrives) {
+    auto riseFrame = [](const GameRun& run) {
+        auto rises = run.Messages("PlayPillarsStartAnimationMessage");
+        return rises.size() == 1 ? rises[0]["frame"].get<int>() : -1;
+    };
+    data = folder.Path() / "online";
+    GameRun online = Play(R"({"frames": 420})");
+    data = folder.Path() / "offline";
+    GameRun offline = Play(R"({"frames": 420, "gameService": {"silentSignIn": ["fail"]}})");
+    ASSERT_EQ(offline.exitCode, 0) << offline.stderrText;
+    EXPECT_TRUE(offline.Logs("exception").empty()) << offline.Logs("exception").front();
+    EXPECT_NEAR(riseFrame(offline), riseFrame(online), 3) << "the start does not wait for the failing service";
+    EXPECT_EQ(offline.Messages("PlayStartUiAnimationMessage").size(), 1u);
+    EXPECT_EQ(offline.End()["PlayerScore"], nullptr);
+    EXPECT_EQ(offline.End()["pillars"], json::array({0, 0, 0, 0, 0, 0, 0})) << "no place shown";
+    EXPECT_EQ(offline.End()["avatarPillar"], 6);
+
+    // The service answers the third try, a few seconds into play: the row fills in.
+    data = folder.Path() / "later";
+    GameRun later = Play(R"({"frames": 900, "gameService": {"silentSignIn": ["fail", "fail", "ok"]}})");
+    ASSERT_EQ(later.exitCode, 0) << later.stderrText;
+    EXPECT_TRUE(later.Logs("exception").empty()) << later.Logs("exception").front();
+    EXPECT_EQ(later.End()["pillars"], json::array({1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(later.End()["avatarPillar"], 0);
 }
 
 TEST_F(HeadlessGame, AnInvalidScenarioExitsTwoWithOneLine) {

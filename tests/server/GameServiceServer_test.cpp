@@ -1,9 +1,12 @@
 #include "server/LocalGameService.h"
+#include "server/ServerConfig.h"
 #include "server/SessionTokens.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <fstream>
 #include <cstdint>
 #include <limits>
 #include <thread>
@@ -18,7 +21,8 @@ using GamedTest::Reply;
 using GamedTest::SignIn;
 using nlohmann::json;
 
-constexpr const char* Board = "/v1/leaderboards/CgkIpillars/";
+// The game's own board, the one board the default configuration serves.
+constexpr const char* Board = "/v1/leaderboards/" BREVANTOLMIRADE_LEADERBOARD_ID "/";
 
 #define REQUIRE_SERVICE()                                                                   \
     if (!LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing"
@@ -166,7 +170,7 @@ TEST(GameService, NoOrBadTokenIs401AndSomeoneElsesDataIs403) {
                   .Status,
               403);
     EXPECT_EQ(Call(*client, "GET", bobs + "/saves/slot", ann.Token).Status, 403);
-    EXPECT_EQ(Call(*client, "POST", bobs + "/leaderboards/CgkIpillars/scores", ann.Token,
+    EXPECT_EQ(Call(*client, "POST", bobs + "/leaderboards/" BREVANTOLMIRADE_LEADERBOARD_ID "/scores", ann.Token,
                    {{"value", 2}, {"submissionId", "s"}})
                   .Status,
               403);
@@ -270,7 +274,7 @@ TEST(GameService, TwoDevicesCommittingOneSaveKeepTheLongestPlayed) {
 
 TEST(GameService, LimitsRequestsBodiesAndBoards) {
     REQUIRE_SERVICE();
-    LocalGameService service(R"({"requestsPerMinute": 5, "maxBodyBytes": 2048, "boards": {"CgkIpillars": {}}})");
+    LocalGameService service(R"({"requestsPerMinute": 5, "maxBodyBytes": 2048, "boards": {")" BREVANTOLMIRADE_LEADERBOARD_ID R"(": {}}})");
     auto client = service.Client();
     Player ann = SignIn(*client, "device-ann", "Ann");
 
@@ -307,17 +311,58 @@ TEST(GameService, KeepsItsSecretAndStopsCleanly) {
 TEST(GameService, RefusesToStartWithoutASecret) {
     REQUIRE_SERVICE();
     auto folder = std::filesystem::path(LocalGameService::Folder("gamed-nosecret"));
-    for (const std::string& secretLine : {std::string(), std::string("BREVANTOLMIRADE_GAMED_SECRET=short")}) {
-        std::vector<std::string> env;
-        if (!secretLine.empty()) env.push_back(secretLine);
-        pid_t pid = GamedTest::Spawn({BREV_GAMED_PROGRAM, "--listen", "127.0.0.1:0", "--redis", "127.0.0.1:1"},
-                                     folder / "gamed.log", env);
+    std::ofstream(folder / "short") << "short\n";
+    struct Case {
+        std::vector<std::string> Flags;
+        std::vector<std::string> Env;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{}, {"BREVANTOLMIRADE_GAMED_SECRET=short"}},
+        {{"--secret-file", (folder / "missing").string()}, {}},
+        {{"--secret-file", (folder / "short").string()}, {}},
+        {{"--secret-file", folder.string()}, {}},  // a folder cannot be read as a file
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {BREV_GAMED_PROGRAM, "--listen", "127.0.0.1:0", "--redis", "127.0.0.1:1"};
+        argv.insert(argv.end(), c.Flags.begin(), c.Flags.end());
+        pid_t pid = GamedTest::Spawn(argv, folder / "gamed.log", c.Env);
         EXPECT_NE(GamedTest::WaitExit(pid, 20000), 0);
     }
     std::ifstream log(folder / "gamed.log");
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("refusing to start"), std::string::npos);
+    EXPECT_NE(text.find("cannot read the secret file"), std::string::npos);
     EXPECT_EQ(text.find("listening"), std::string::npos);
+    std::filesystem::remove_all(folder);
+}
+
+// The secret can come from a file (a systemd credential), its line break dropped: tokens of a gamed
+// given the same secret in its environment are accepted.
+TEST(GameService, TakesItsSecretFromAFile) {
+    REQUIRE_SERVICE();
+    LocalGameService service;
+    auto folder = std::filesystem::path(LocalGameService::Folder("gamed-secretfile"));
+    std::ofstream(folder / "secret") << LocalGameService::Secret << "\n";
+    pid_t pid = GamedTest::Spawn({BREV_GAMED_PROGRAM, "--listen", "127.0.0.1:0", "--redis",
+                                  "127.0.0.1:" + std::to_string(service.RedisPort()), "--secret-file",
+                                  (folder / "secret").string()},
+                                 folder / "gamed.log", {});
+    int port = 0;
+    for (int i = 0; i < 2000 && port == 0 && GamedTest::WaitExit(pid, 0) == -1; ++i) {
+        std::ifstream log(folder / "gamed.log");
+        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        if (auto at = text.find("listening on 127.0.0.1:"); at != std::string::npos && text.find('\n', at) != std::string::npos)
+            port = std::stoi(text.substr(at + 23));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(port, 0);
+    httplib::Client fromFile("127.0.0.1", port);
+    Player ann = SignIn(fromFile, "device-ann", "Ann");
+    EXPECT_EQ(Call(*service.Client(), "GET", "/v1/saves/none", ann.Token).Status, 404);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(GamedTest::WaitExit(pid, 20000), 0);
     std::filesystem::remove_all(folder);
 }
 

@@ -8,7 +8,11 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <mutex>
+#include <optional>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -36,6 +40,13 @@ public:
             ++handled;
         }
     }
+    // A body is worth reading only with the right token.
+    bool Admit(const Gamed::HttpRequest& head, Gamed::HttpResponse& refusal) override {
+        if (head.Authorization == "Bearer ok") return true;
+        refusal.Status = 401;
+        refusal.Body = R"({"error":"bad token"})";
+        return false;
+    }
     std::mutex lock;
     int handled = 0;
 };
@@ -43,21 +54,34 @@ public:
 // A server on a free loopback port, running on its own threads for the life of the fixture.
 class HttpServerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    static HttpLimits SmallLimits() {
         HttpLimits limits;
         limits.MaxBodyBytes = 64;
         limits.MaxHeaderBytes = 1024;
+        return limits;
+    }
+    void SetUp() override { Start(SmallLimits()); }
+    void TearDown() override { Halt(); }
+    void Start(HttpLimits limits) {
+        Halt();
         server = std::make_unique<HttpServer>(handler, limits, 2);
         port = server->Bind("127.0.0.1", 0);
         runner = std::thread([this] { server->Run(); });
     }
-    void TearDown() override {
+    void Halt() {
+        if (!server) return;
         server->Stop();
         runner.join();
+        server.reset();
     }
 
-    int Connect() const {
+    // A connection from `from`, any address of 127.0.0.0/8, so tests can play several clients.
+    int Connect(const char* from = "127.0.0.1") const {
         int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &local.sin_addr);
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)), 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -66,6 +90,25 @@ protected:
         timeval wait{5, 0};
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
         return fd;
+    }
+    // Whether the server closed the connection (it reads nothing more than EOF within the wait).
+    static bool ClosedWithin(int fd, std::chrono::milliseconds wait) {
+        timeval limit{static_cast<time_t>(wait.count() / 1000), static_cast<suseconds_t>(wait.count() % 1000 * 1000)};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        char chunk[4096];
+        for (;;) {
+            ssize_t n = recv(fd, chunk, sizeof(chunk), 0);
+            if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
+            if (n < 0) return false;
+        }
+    }
+    // One request on a fresh connection from `from`; the answer, or nothing when the server closed first.
+    std::string Ask(const char* from, std::string_view request) const {
+        int fd = Connect(from);
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        std::string answer = ReadResponses(fd, 1);
+        close(fd);
+        return answer;
     }
     static void Send(int fd, std::string_view bytes) {
         ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
@@ -128,13 +171,13 @@ TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrderOnOneConnection) {
 
 TEST_F(HttpServerTest, RequestArrivingByteByByteIsAnsweredOnce) {
     int fd = Connect();
-    std::string request = "PUT /v1/saves/a HTTP/1.1\r\nContent-Length: 4\r\n\r\ndata";
+    std::string request = "PUT /v1/saves/a HTTP/1.1\r\nAuthorization: Bearer ok\r\nContent-Length: 4\r\n\r\ndata";
     for (char c : request) {
         Send(fd, std::string_view(&c, 1));
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     std::string answer = ReadResponses(fd, 1);
-    EXPECT_NE(answer.find("PUT /v1/saves/a rows=- auth= body=data"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("PUT /v1/saves/a rows=- auth=Bearer ok body=data"), std::string::npos) << answer;
     std::lock_guard guard(handler.lock);
     EXPECT_EQ(handler.handled, 1);
     close(fd);
@@ -142,7 +185,7 @@ TEST_F(HttpServerTest, RequestArrivingByteByByteIsAnsweredOnce) {
 
 TEST_F(HttpServerTest, ExpectContinueGetsTheGoAheadBeforeTheBody) {
     int fd = Connect();
-    Send(fd, "POST /v1/x HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n");
+    Send(fd, "POST /v1/x HTTP/1.1\r\nAuthorization: Bearer ok\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n");
     char chunk[256];
     ssize_t n = recv(fd, chunk, sizeof(chunk), 0);
     ASSERT_GT(n, 0);
@@ -213,6 +256,223 @@ TEST_F(HttpServerTest, ClientThatHangsUpMidRequestLeavesTheServerServing) {
     Send(fd, "GET /v1/after HTTP/1.1\r\n\r\n");
     EXPECT_NE(ReadResponses(fd, 1).find("GET /v1/after"), std::string::npos);
     close(fd);
+}
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Clients that each send one byte every 100 ms, and when the server cut each of them.
+struct Tricklers {
+    std::vector<int> Fds;
+    std::vector<std::optional<milliseconds>> ClosedAfter;
+
+    void Run(milliseconds longest) {
+        ClosedAfter.assign(Fds.size(), std::nullopt);
+        auto start = Clock::now();
+        while (Clock::now() - start < longest) {
+            bool anyOpen = false;
+            for (std::size_t i = 0; i < Fds.size(); ++i) {
+                if (ClosedAfter[i]) continue;
+                char byte = 'x', chunk[512];
+                ssize_t got = recv(Fds[i], chunk, sizeof(chunk), MSG_DONTWAIT);
+                bool cut = got == 0 || (got < 0 && errno == ECONNRESET) ||
+                           send(Fds[i], &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0;
+                if (cut) ClosedAfter[i] = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+                anyOpen = anyOpen || !cut;
+            }
+            if (!anyOpen) break;
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+    }
+    ~Tricklers() {
+        for (int fd : Fds) close(fd);
+    }
+};
+
+// Connections that trickle their headers or their bodies fill every slot; each is cut at the deadline
+// of its phase however steadily it sends, and a client waiting for a slot is then served.
+TEST_F(HttpServerTest, TricklingClientsAreCutAtTheirPhaseDeadlineAndOthersAreServed) {
+    HttpLimits limits = SmallLimits();
+    limits.MaxConnections = 6;
+    limits.MaxConnectionsPerAddress = 0;
+    limits.IdleTimeout = milliseconds(500);
+    limits.HeaderTimeout = milliseconds(500);
+    limits.MinBodyBytesPerSecond = 64;  // a 64-byte body: 0.5 s allowance + 1 s
+    Start(limits);
+
+    Tricklers heads, bodies;
+    for (int i = 0; i < 3; ++i) {
+        heads.Fds.push_back(Connect("127.0.0.2"));
+        Send(heads.Fds.back(), "GET /v1/slow HTTP/1.1\r\nX-Pad: ");
+        bodies.Fds.push_back(Connect("127.0.0.2"));
+        Send(bodies.Fds.back(), "PUT /v1/slow HTTP/1.1\r\nAuthorization: Bearer ok\r\nContent-Length: 64\r\n\r\n");
+    }
+    std::optional<milliseconds> servedAfter;
+    std::thread legit([&] {
+        auto start = Clock::now();
+        while (!servedAfter && Clock::now() - start < std::chrono::seconds(5)) {
+            if (Ask("127.0.0.1", "GET /v1/legit HTTP/1.1\r\n\r\n").find("GET /v1/legit") != std::string::npos)
+                servedAfter = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+            else
+                std::this_thread::sleep_for(milliseconds(50));
+        }
+    });
+    std::thread bodyTrickle([&] { bodies.Run(std::chrono::seconds(5)); });
+    heads.Run(std::chrono::seconds(5));
+    bodyTrickle.join();
+    legit.join();
+
+    for (auto& cut : heads.ClosedAfter) {
+        ASSERT_TRUE(cut) << "a trickled header held its connection for 5 s";
+        EXPECT_LE(cut->count(), 2000);
+    }
+    for (auto& cut : bodies.ClosedAfter) {
+        ASSERT_TRUE(cut) << "a trickled body held its connection for 5 s";
+        EXPECT_GE(cut->count(), 1000) << "the body was cut before its rate allowance";
+        EXPECT_LE(cut->count(), 3500);
+    }
+    ASSERT_TRUE(servedAfter) << "no slot freed for a legitimate client";
+    EXPECT_LE(servedAfter->count(), 2500);
+}
+
+TEST_F(HttpServerTest, BodiesAreReadOnlyAfterTheirTokenAndWithinTheBudget) {
+    HttpLimits limits = SmallLimits();
+    limits.MaxBodyBytes = 1000;
+    limits.BodyMemoryBytes = 2000;
+    Start(limits);
+    const std::string big = "PUT /v1/big HTTP/1.1\r\nContent-Length: 1000\r\n";
+
+    // A refused token is answered at once, without the body (nor a go-ahead for it).
+    for (std::string extra : {"Authorization: Bearer bad\r\n", "Authorization: Bearer bad\r\nExpect: 100-continue\r\n"}) {
+        int fd = Connect();
+        Send(fd, big + extra + "\r\n");
+        std::string answer = ReadToClose(fd);
+        EXPECT_EQ(answer.rfind("HTTP/1.1 401 ", 0), 0u) << answer;
+        EXPECT_NE(answer.find("bad token"), std::string::npos);
+        EXPECT_NE(answer.find("Connection: close"), std::string::npos);
+        close(fd);
+    }
+
+    // Two bodies under way fill the budget: a third gets 503 before sending it, a complete request still goes.
+    int first = Connect(), second = Connect();
+    for (int fd : {first, second}) Send(fd, big + "Authorization: Bearer ok\r\n\r\n" + std::string(10, 'a'));
+    std::this_thread::sleep_for(milliseconds(100));
+    int third = Connect();
+    Send(third, big + "Authorization: Bearer ok\r\n\r\n");
+    std::string busy = ReadToClose(third);
+    close(third);
+    EXPECT_EQ(busy.rfind("HTTP/1.1 503 ", 0), 0u) << busy;
+    EXPECT_NE(busy.find("Retry-After: 1"), std::string::npos);
+    EXPECT_NE(Ask("127.0.0.1", "POST /v1/small HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello").find("body=hello"),
+              std::string::npos);
+
+    // A finished body hands its share back.
+    Send(first, std::string(990, 'b'));
+    std::string done = ReadResponses(first, 1);
+    EXPECT_NE(done.find("body=" + std::string(10, 'a') + std::string(990, 'b')), std::string::npos) << done;
+    int fourth = Connect();
+    Send(fourth, big + "Authorization: Bearer ok\r\n\r\n");
+    std::this_thread::sleep_for(milliseconds(50));
+    Send(fourth, std::string(1000, 'c'));
+    EXPECT_NE(ReadResponses(fourth, 1).find("HTTP/1.1 200 OK"), std::string::npos);
+    for (int fd : {first, second, fourth}) close(fd);
+}
+
+TEST_F(HttpServerTest, ConnectionsFromOneAddressAreCapped) {
+    HttpLimits limits = SmallLimits();
+    limits.MaxConnectionsPerAddress = 3;
+    Start(limits);
+    std::vector<int> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(Connect("127.0.0.2"));
+        Send(held.back(), "GET /v1/a HTTP/1.1\r\n\r\n");
+        EXPECT_NE(ReadResponses(held.back(), 1).find("200 OK"), std::string::npos);
+    }
+    int over = Connect("127.0.0.2");
+    EXPECT_TRUE(ClosedWithin(over, milliseconds(2000)));
+    close(over);
+    EXPECT_NE(Ask("127.0.0.3", "GET /v1/other HTTP/1.1\r\n\r\n").find("GET /v1/other"), std::string::npos);
+
+    // The count follows closes: one slot of the address frees with its connection.
+    close(held.back());
+    held.pop_back();
+    bool served = false;
+    for (int attempt = 0; attempt < 20 && !served; ++attempt) {
+        served = Ask("127.0.0.2", "GET /v1/again HTTP/1.1\r\n\r\n").find("GET /v1/again") != std::string::npos;
+        if (!served) std::this_thread::sleep_for(milliseconds(50));
+    }
+    EXPECT_TRUE(served);
+    for (int fd : held) close(fd);
+}
+
+// Answers may take long at the minimum rate, but a client that takes none of them for the idle timeout
+// (pipelining requests and never reading) loses its connection.
+TEST_F(HttpServerTest, ClientThatStopsTakingItsAnswersIsCut) {
+    HttpLimits limits = SmallLimits();
+    limits.IdleTimeout = milliseconds(500);
+    limits.MinBodyBytesPerSecond = 1;
+    Start(limits);
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int small = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+
+    // Requests until neither side's buffers take more: the server is left holding answers.
+    std::string requests;
+    for (int i = 0; i < 256; ++i) requests += "GET /v1/" + std::string(100, 'p') + " HTTP/1.1\r\n\r\n";
+    auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::seconds(5) &&
+           send(fd, requests.data(), requests.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0) {
+    }
+    std::optional<milliseconds> cutAfter;
+    auto stalled = Clock::now();
+    while (!cutAfter && Clock::now() - stalled < std::chrono::seconds(4)) {
+        char byte = 'x';
+        if (send(fd, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            cutAfter = std::chrono::duration_cast<milliseconds>(Clock::now() - stalled);
+        else
+            std::this_thread::sleep_for(milliseconds(50));
+    }
+    close(fd);
+    ASSERT_TRUE(cutAfter) << "a client that read nothing held its connection for 4 s";
+    EXPECT_LE(cutAfter->count(), 2500);
+    EXPECT_NE(Ask("127.0.0.1", "GET /v1/after HTTP/1.1\r\n\r\n").find("GET /v1/after"), std::string::npos);
+}
+
+// After Stop a request being finished gets its answer, and clients that never finish cannot hold the
+// server past its grace.
+TEST_F(HttpServerTest, StopEndsWithinTheGraceWhateverClientsDo) {
+    HttpLimits limits = SmallLimits();
+    limits.StopGrace = milliseconds(500);
+    Start(limits);
+    Tricklers tricklers;
+    tricklers.Fds.push_back(Connect());
+    Send(tricklers.Fds.back(), "GET /v1/slow HTTP/1.1\r\nX-Pad: ");
+    tricklers.Fds.push_back(Connect());
+    Send(tricklers.Fds.back(), "PUT /v1/slow HTTP/1.1\r\nAuthorization: Bearer ok\r\nContent-Length: 64\r\n\r\n");
+    int finishing = Connect();
+    Send(finishing, "PUT /v1/last HTTP/1.1\r\nAuthorization: Bearer ok\r\nContent-Length: 4\r\n\r\nab");
+    std::thread trickle([&] { tricklers.Run(std::chrono::seconds(5)); });
+    std::this_thread::sleep_for(milliseconds(200));
+
+    auto start = Clock::now();
+    server->Stop();
+    Send(finishing, "cd");
+    std::string answer = ReadToClose(finishing);
+    runner.join();
+    auto stopped = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+    server.reset();
+    trickle.join();
+    close(finishing);
+
+    EXPECT_NE(answer.find("body=abcd"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("Connection: close"), std::string::npos);
+    EXPECT_LE(stopped.count(), 1500);
+    for (auto& cut : tricklers.ClosedAfter) EXPECT_TRUE(cut);
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ std::string LocalGameService::Folder(const std::string& prefix) {
     return pattern;
 }
 
-LocalGameService::LocalGameService(const std::string& configJson) : folder(Folder("gamed-test")) {
+LocalGameService::LocalGameService(const std::string& configJson, std::vector<std::string> launcher)
+    : folder(Folder("gamed-test")), launcher(std::move(launcher)) {
     // A port found free can be taken before redis binds it; try a few.
     for (int attempt = 0; attempt < 5 && redis < 0; ++attempt) {
         redisPort = FreePort();
@@ -156,7 +157,8 @@ LocalGameService::LocalGameService(const std::string& configJson) : folder(Folde
 }
 
 void LocalGameService::LaunchGamed(int port) {
-    std::vector<std::string> argv = {BREV_GAMED_PROGRAM, "--listen", "127.0.0.1:" + std::to_string(port)};
+    std::vector<std::string> argv = launcher;
+    argv.insert(argv.end(), {BREV_GAMED_PROGRAM, "--listen", "127.0.0.1:" + std::to_string(port)});
     argv.insert(argv.end(), gamedArgs.begin(), gamedArgs.end());
     std::filesystem::remove(folder / "gamed.log");
     gamed = Spawn(argv, folder / "gamed.log", {std::string("BREVANTOLMIRADE_GAMED_SECRET=") + Secret});

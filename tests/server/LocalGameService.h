@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace GamedTest {
@@ -15,13 +16,15 @@ class LocalGameService {
 public:
     static constexpr const char* Secret = "test-secret-0123456789abcdef0123456789abcdef";
 
-    // configJson: the gamed's configuration file; empty for its defaults.
-    explicit LocalGameService(const std::string& configJson = "");
+    // configJson: the gamed's configuration file; empty for its defaults. launcher: a command the gamed
+    // runs under, such as prlimit with its options.
+    explicit LocalGameService(const std::string& configJson = "", std::vector<std::string> launcher = {});
     ~LocalGameService();
     LocalGameService(const LocalGameService&) = delete;
     LocalGameService& operator=(const LocalGameService&) = delete;
 
     int Port() const { return gamedPort; }
+    pid_t GamedPid() const { return gamed; }
     int RedisPort() const { return redisPort; }
     std::unique_ptr<httplib::Client> Client() const;
     // Stops the gamed with SIGTERM and returns its exit status (0 for a clean stop).
@@ -41,6 +44,7 @@ private:
     void LaunchGamed(int port);
 
     std::filesystem::path folder;
+    std::vector<std::string> launcher;
     std::vector<std::string> gamedArgs;
     pid_t redis = -1;
     pid_t gamed = -1;

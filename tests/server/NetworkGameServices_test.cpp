@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "server/LocalGameService.h"
+#include "server/ServerConfig.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using namespace Sdk::GameServices;
 using GamedTest::LocalGameService;
 
-constexpr const char* Board = "CgkIpillars";
+constexpr const char* Board = BREVANTOLMIRADE_LEADERBOARD_ID;
 
 #define REQUIRE_SERVICE()                                                                   \
     if (!LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing"

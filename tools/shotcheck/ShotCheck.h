@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/backend/sdl/PngImage.h"
+#include "engine/backend/gles/PngImage.h"
 
 #include <string>
 #include <vector>

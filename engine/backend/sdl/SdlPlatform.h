@@ -10,7 +10,7 @@
 // Missing: the other mouse buttons, wheel, text entry, game controllers; pause and resume events
 // of phones; keys other than the back key (the game reads no others).
 
-#include "engine/backend/sdl/Letterbox.h"
+#include "engine/backend/gles/Letterbox.h"
 #include "engine/backend/sdl/TouchTracker.h"
 #include "engine/core/Platform.h"
 

@@ -2,6 +2,7 @@
 #include "support/RegistryReset.h"
 
 #include "common/core/BaseStartupManager.h"
+#include "common/core/IInitializable.h"
 #include "common/core/DiContainer.h"
 #include "common/core/MessagingHub.h"
 #include "common/core/MessagingSubscriberComponent.h"
@@ -47,6 +48,24 @@ struct PingMessage : Messaging::HubMessage<PingMessage> {
     static constexpr std::string_view ClassName = "PingMessage";
 };
 
+// Records when its routine was asked for, began and ended.
+class Initializable : public Engine::Component, public Contracts::IInitializable {
+public:
+    explicit Initializable(std::vector<std::string>& events) : events(events) {}
+    Engine::Routine Initialize() override {
+        events.push_back("ask " + GetGameObject().GetName());
+        return Steps();
+    }
+
+private:
+    Engine::Routine Steps() {
+        events.push_back("begin " + GetGameObject().GetName());
+        co_await Engine::NextFrame{};
+        events.push_back("end " + GetGameObject().GetName());
+    }
+    std::vector<std::string>& events;
+};
+
 class HostTest : public ::testing::Test {
 protected:
     TestSupport::RegistryReset reset;
@@ -90,6 +109,25 @@ TEST_F(HostTest, SceneSubscribersJoinWhenFirstActiveAndOneDestroyedBeforeThatLea
     h.runtime.Destroy(active.GetGameObject());
     h.Frames(1);
     EXPECT_NO_THROW(hub.Send(PingMessage{}));
+}
+
+TEST_F(HostTest, AnyHostRunsTheSceneInitializablesOneAfterAnotherAskingEachWhenReached) {
+    std::vector<std::string> events;
+    auto& scene = h.runtime.ActiveScene();
+    auto& root = scene.CreateObject("Root");
+    root.AddComponent<Initializable>(events);
+    root.CreateChild("Child").AddComponent<Initializable>(events);
+    auto& hidden = scene.CreateObject("Hidden");
+    hidden.SetActive(false);
+    hidden.AddComponent<Initializable>(events);
+    auto& host = scene.CreateObject("Startup").AddComponent<Host>();
+
+    auto builder = host.InitializeComponents();
+    EXPECT_TRUE(events.empty());
+    builder->Run();
+    h.Frames(8);
+    EXPECT_EQ(events, (std::vector<std::string>{"ask Root", "begin Root", "end Root", "ask Child", "begin Child",
+                                                "end Child", "ask Hidden", "begin Hidden", "end Hidden"}));
 }
 
 TEST_F(HostTest, TestComponentSwitchesItsObjectOff) {

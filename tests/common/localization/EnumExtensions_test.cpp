@@ -4,7 +4,7 @@
 
 namespace Sample {
 enum class Plain { First, Second };
-enum class Named { Small = 1, Large = 2 };
+enum class Named { Small = 1, Large = 2, Huge = 3 };
 } // namespace Sample
 
 namespace Assets::Common::Scripts::Extensions {
@@ -19,7 +19,8 @@ struct EnumDescription<Sample::Named> {
     static constexpr std::string_view FullName = "Sample.Named";
     static constexpr EnumMember<Sample::Named> Members[] = {
         {Sample::Named::Small, "Small", EnumNameAttribute("Little one")},
-        {Sample::Named::Large, "Large", EnumNameAttribute("")}};
+        {Sample::Named::Large, "Large", EnumNameAttribute("")},
+        {Sample::Named::Huge, "Huge", EnumNameAttribute("Giant")}};
 };
 } // namespace Assets::Common::Scripts::Extensions
 
@@ -40,6 +41,7 @@ TEST(EnumExtensions, NamesValuesAndServesRepeatsFromTheCache) {
 
 TEST(EnumExtensions, DescriptionOfTheValueWinsUnlessEmpty) {
     EXPECT_EQ(EnumExtensions::GetName(Sample::Named::Small), "Little one");
+    EXPECT_EQ(EnumExtensions::GetName(Sample::Named::Huge), "Giant"); // each value its own, not the type's
     EXPECT_EQ(EnumExtensions::GetName(Sample::Named::Large), "Large");
     EXPECT_EQ(EnumExtensions::GetName(static_cast<Sample::Named>(7)), "7");
 }

@@ -221,3 +221,87 @@ TEST(NrbfDocument, TypedAccessChecksTheStoredType) {
     EXPECT_THROW(root.Member("m").OptionalString(), RecordDecodingError);
     EXPECT_THROW(root.Member("missing"), RecordDecodingError);
 }
+
+TEST(NrbfDocument, FindsAnInvalidByteAnywhereInTextsOfEveryLength) {
+    // The string record's text starts at offset 105; bytes after MessageEnd may be read along
+    // with a short text and must change nothing.
+    for (const std::size_t length : {1u, 7u, 15u, 16u, 17u, 31u, 32u, 40u, 127u}) {
+        for (const bool trailer : {false, true}) {
+            const auto make = [&](const std::string& text) {
+                auto bytes = ObjectMember([&](RecordBytes& b) { b.U8(6).I32(3).Text(text); }).bytes;
+                if (trailer) bytes.insert(bytes.end(), 20, 0xFF);
+                return bytes;
+            };
+            const std::string plain(length, 'a');
+            const auto good = make(plain);
+            const NrbfDocument document(good);
+            EXPECT_EQ(document.Root().Member("m").OptionalString(), plain) << length;
+            for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+                std::string bad = plain;
+                bad[at] = '\xFF';
+                EXPECT_EQ(Describe(make(bad)), "offset " + std::to_string(105 + at) + ": invalid UTF-8")
+                    << "length " << length << ", byte " << at << (trailer ? ", trailer" : "");
+            }
+        }
+    }
+}
+
+TEST(NrbfDocument, ResolvesAndRefusesIdsOfAnySize) {
+    for (const std::int32_t id : {3, 47, 48, 63, 64, 100000, 0x7FFFFFFF}) {
+        // A.m references a string record defined after A, then possibly a second record of that id.
+        const auto stream = [&](bool twice) {
+            RecordBytes b;
+            b.Header().Library(2, Lib).U8(5).I32(1).Text("A").I32(1).Text("m").U8(2).I32(2).U8(9).I32(id);
+            b.U8(6).I32(id).Text("s");
+            if (twice) b.U8(6).I32(id).Text("t");
+            return b.U8(11).bytes;
+        };
+        const auto once = stream(false);
+        const NrbfDocument document(once);
+        EXPECT_EQ(document.Root().Member("m").OptionalString(), "s") << id;
+        EXPECT_NE(Describe(stream(true)).find("object id " + std::to_string(id) + " is defined twice"),
+                  std::string::npos)
+            << id;
+    }
+    for (const std::int32_t id : {-1, -16, -17, -100000, static_cast<std::int32_t>(0x80000001)}) {
+        // A.n is a nested record of class N with a negative id; A.k is a second N by ClassWithId.
+        RecordBytes b;
+        b.Header().Library(2, Lib).U8(5).I32(1).Text("A").I32(2).Text("n").Text("k").U8(2).U8(2).I32(2);
+        b.U8(5).I32(id).Text("N").I32(0).I32(2);
+        b.U8(1).I32(id == -1 ? -2 : id + 1).I32(id);
+        b.U8(11);
+        const NrbfDocument document(b.bytes);
+        EXPECT_EQ(document.Root().Member("k").Record().Class().name, "N") << id;
+    }
+}
+
+TEST(NrbfDocument, KeepsEveryRecordMemberAndValueOfALargeGraph) {
+    // A root of 60 Int32 members and one object member holding an array of 40 strings.
+    constexpr int Members = 60, Strings = 40;
+    RecordBytes b;
+    b.Header().Library(2, Lib).U8(5).I32(1).Text("Big").I32(Members + 1);
+    for (int i = 0; i < Members; ++i)
+        b.Text("m" + std::to_string(i));
+    b.Text("list");
+    for (int i = 0; i < Members; ++i)
+        b.U8(0);
+    b.U8(2);
+    for (int i = 0; i < Members; ++i)
+        b.U8(8);
+    b.I32(2);
+    for (int i = 0; i < Members; ++i)
+        b.I32(i * 3);
+    b.U8(9).I32(3);
+    b.U8(17).I32(3).I32(Strings);
+    for (int i = 0; i < Strings; ++i)
+        b.U8(6).I32(10 + i).Text("s" + std::to_string(i));
+    b.U8(11);
+    const NrbfDocument document(b.bytes);
+    const RecordView root = document.Root();
+    for (int i = 0; i < Members; ++i)
+        EXPECT_EQ(root.Member("m" + std::to_string(i)).Int32(), i * 3);
+    const RecordView list = root.Member("list").Record();
+    ASSERT_EQ(list.ItemCount(), static_cast<std::size_t>(Strings));
+    for (int i = 0; i < Strings; ++i)
+        EXPECT_EQ(list.Item(i).OptionalString(), "s" + std::to_string(i));
+}

@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -104,6 +108,12 @@ TEST_F(VerticalStack, OrderFunctionDecidesTheStackOrder) {
     });
     engine.Frames(1);
     EXPECT_EQ(Ys(), (std::vector<float>{-150, -90, 0}));
+    // The content is resized (its children re-attached in the collected order) before the order
+    // function runs, so the order function moves the children but leaves their sibling order.
+    const auto& siblings = alignment->GetGameObject().Children();
+    ASSERT_EQ(siblings.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(siblings[i].get(), children[i]) << i;
+    EXPECT_FLOAT_EQ(content->sizeDelta.y, 250);
 }
 
 TEST_F(VerticalStack, WithoutWrapperSizeTheContentKeepsItsHeight) {
@@ -166,6 +176,28 @@ TEST_F(Layout, RoundIndicatorSettlesOnTheValueKeepingTheArrowsOtherAngles) {
         EXPECT_NEAR(RoundIndicator::AngleOf(c.value), c.angle, 1e-3) << c.value;
         EXPECT_EQ(RoundIndicator::TextOf(c.value), c.text) << c.value;
     }
+}
+
+TEST_F(Layout, RoundIndicatorSwingsToARandomPointForAThirdOfASecondBeforeSettling) {
+    GameObject& dial = Box("Dial", 100, 100);
+    auto& text = dial.AddComponent<Engine::TextLabel>();
+    auto& indicator = dial.AddComponent<RoundIndicator>(nullptr, &text);
+    engine.Frames(1);
+    // A setting of 0 shows only the swing: its top is the random point, a different one each time.
+    std::set<std::string> swingTops;
+    for (int run = 0; run < 8; ++run) {
+        Engine::RoutineHandle running = indicator.SetValue(0.0f);
+        int top = 0;
+        int frames = 0;
+        for (; frames < 120 && running.Running(); ++frames) {
+            engine.Frames(1);
+            top = std::max(top, std::stoi(text.Text()));
+        }
+        EXPECT_NEAR(frames, 24, 2) << "0.3 s of swing and 0.1 s of settling at 60 frames a second";
+        EXPECT_EQ(text.Text(), "0%");
+        swingTops.insert(std::to_string(top));
+    }
+    EXPECT_GT(swingTops.size(), 1u);
 }
 
 TEST_F(Layout, RoundIndicatorDestroyedMidSwingStopsItsAnimation) {

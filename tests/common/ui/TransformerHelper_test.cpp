@@ -76,10 +76,18 @@ TEST(RectTransformerHelper, MeasuresAndTestsVisibility) {
     auto& borderObject = engine.runtime.ActiveScene().CreateObject("Border");
     auto& border = borderObject.AddComponent<Engine::RectTransform>();
     border.sizeDelta = {200, 200};
-    object.GetTransform().SetPosition({150, 100, 0}); // one corner, (100, 80), inside
-    EXPECT_TRUE(RectTransformerHelper::IsVisibleFrom(rect, &border));
-    object.GetTransform().SetPosition({151, 121, 0});
-    EXPECT_FALSE(RectTransformerHelper::IsVisibleFrom(rect, &border));
+    struct BorderCase {
+        const char* name;
+        float x, y;
+        bool visible;
+    };
+    for (const BorderCase& c : {BorderCase{"one corner, (100, 80), inside", 150, 100, true},
+                                BorderCase{"one corner, (100, 100), on the border's corner", 150, 120, true},
+                                BorderCase{"one corner, (-100, 90), on the border's left edge", -150, 110, true},
+                                BorderCase{"every corner outside", 151, 121, false}}) {
+        object.GetTransform().SetPosition({c.x, c.y, 0});
+        EXPECT_EQ(RectTransformerHelper::IsVisibleFrom(rect, &border), c.visible) << c.name;
+    }
     EXPECT_FALSE(RectTransformerHelper::IsVisibleFrom(rect, static_cast<const Engine::RectTransform*>(nullptr)));
 }
 

@@ -171,7 +171,7 @@ TEST_F(PillarsContainerTest, TheLastPillarRisesFirstAndARiseLastsItsShareOfTheHe
     Build(4, [](int i) { return std::vector<float>{10.0f, 9.5f, 10.0f, 2.5f}[static_cast<std::size_t>(i)]; });
     // Targets 10, 7.5, 5, 2.5: pillar 3 stays, pillar 2 moves 5 (0.4 s), pillar 1 moves 2 (0.2 s), pillar 0 stays.
     std::vector<float> last{Height(0), Height(1), Height(2), Height(3)};
-    std::vector<int> moving(4, 0), firstMove(4, -1);
+    std::vector<int> moving(4, 0), firstMove(4, -1), firstLabel(4, -1);
     SetPlace(1);
     Send(Messages::PlayPillarsStartAnimationMessage());
     for (int frame = 0; frame < 200 && ui.count == 0; ++frame) {
@@ -181,6 +181,7 @@ TEST_F(PillarsContainerTest, TheLastPillarRisesFirstAndARiseLastsItsShareOfTheHe
                 if (firstMove[i] < 0) firstMove[i] = frame;
             }
             last[i] = Height(i);
+            if (firstLabel[i] < 0 && Labels()[i] != "-") firstLabel[i] = frame;
         }
         h.Frames(1);
     }
@@ -190,6 +191,12 @@ TEST_F(PillarsContainerTest, TheLastPillarRisesFirstAndARiseLastsItsShareOfTheHe
     EXPECT_NEAR(moving[2], 40, 1);
     EXPECT_NEAR(moving[1], 20, 1);
     EXPECT_LT(firstMove[2], firstMove[1]);
+    // Each pillar's label comes right after its own rise, before the next pillar rises.
+    EXPECT_LT(firstLabel[3], firstMove[2]);
+    EXPECT_LT(firstMove[2], firstLabel[2]);
+    EXPECT_LT(firstLabel[2], firstMove[1]);
+    EXPECT_LT(firstMove[1], firstLabel[1]);
+    EXPECT_LT(firstLabel[1], firstLabel[0]);
     EXPECT_EQ(Labels(), Range(1, 4));
 }
 
@@ -238,9 +245,14 @@ TEST_F(PillarsContainerTest, RisenPillarsLeaveTheWaveWhileAPillarAlreadyInPlaceK
     ASSERT_TRUE(RunUntil([&] { return ui.count > 0; }, 400));
     float staircase = Height(1);
     float bobbing = Height(0);
+    auto colourOf = [&](std::size_t i) {
+        return container->pillars[i]->GetGameObject().GetComponent<Engine::MeshRenderer>()->EffectiveColor(0, "_BaseColor");
+    };
+    const Engine::Color risenColour = colourOf(1);
     h.Frames(5);
     EXPECT_EQ(Height(1), staircase);
     EXPECT_NE(Height(0), bobbing);
+    EXPECT_NE(colourOf(1), risenColour) << "a risen pillar still takes the colour wave";
     EXPECT_EQ(Labels(), Range(1, 4));
 }
 
@@ -250,8 +262,16 @@ protected:
     void Change(int from, int to) {
         SetPlace(to);
         Send(Messages::PlaceChangedMessage(from, to));
-        h.Frames(100);
+        fadeOutFrame.assign(container->pillars.size(), -1);
+        for (int frame = 0; frame < 100; ++frame) {
+            h.Frames(1);
+            for (std::size_t i = 0; i < container->pillars.size(); ++i)
+                if (fadeOutFrame[i] < 0 && container->pillars[i]->rankingText->GetColor().a < 1.0f)
+                    fadeOutFrame[i] = frame;
+        }
     }
+    // The frame in which each pillar's label began to fade for the new place; -1 when it did not.
+    std::vector<int> fadeOutFrame;
 };
 
 struct PlaceChangeCase {
@@ -277,6 +297,8 @@ TEST_P(TeleportTest, LabelsShiftAndTheAvatarMovesOnlyWhenItsPillarChanges) {
     EXPECT_EQ(avatar->GetTransform().Position() != before, c.teleports);
     EXPECT_EQ(container->PlayerPillarIndex(), c.avatarPillar);
     EXPECT_EQ(Labels(), Range(c.firstLabel, 7));
+    for (std::size_t i = 0; i + 1 < 7; ++i)
+        EXPECT_GT(fadeOutFrame[i], fadeOutFrame[i + 1]) << "labels are rewritten last pillar first; pillar " << i;
     EXPECT_FALSE(avatar->spawnParticleSystem->IsPlaying()); // both effect chains stopped it again
     EXPECT_TRUE(Lines(Engine::LogLevel::Exception).empty());
 }
@@ -306,25 +328,35 @@ TEST_F(PlaceChangeTest, APlaceChangeBeforeTheAvatarExistsRelabelsWarnsAndTheAvat
     EXPECT_TRUE(Lines(Engine::LogLevel::Exception).empty());
 }
 
-TEST_F(PlaceChangeTest, WithoutAScoreRecordThePillarsRiseUnlabelledAndLabelsAndAvatarFollowTheFirstKnownPlace) {
+class FirstPlaceTest : public PlaceChangeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FirstPlaceTest, WithoutAScoreRecordTheAvatarWaitsOnTheLastPillarAndLabelsAndAvatarFollowTheFirstKnownPlace) {
+    const int firstPlace = GetParam();
     Build();
     Send(Messages::PlayPillarsStartAnimationMessage());
     ASSERT_TRUE(RunUntil([&] { return ui.count > 0; }, 400));
     h.Frames(10);
     EXPECT_EQ(ui.count, 1); // the interface opens all the same
-    EXPECT_EQ(container->Player(), nullptr);
+    PlayerEntity* avatar = container->Player();
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(container->PlayerPillarIndex(), 6u);
+    EXPECT_EQ(avatar->modelTransform->LocalScale(), Engine::Vector3::One()) << "grown, as on a known place";
     EXPECT_EQ(Labels(), std::vector<std::string>(7, "-"));
     for (std::size_t i = 0; i < 7; ++i) EXPECT_NEAR(Height(i), 10.0f * static_cast<float>(7 - i) / 7.0f, 1e-4f);
     EXPECT_EQ(Lines(Engine::LogLevel::Warning).size(), 1u);
 
-    // A later refresh stores the first place without announcing it.
-    SetPlace(12);
+    // A later refresh stores the first place without announcing it: the labels appear and the
+    // avatar teleports to its pillar.
+    SetPlace(firstPlace);
     h.Frames(100);
-    ASSERT_NE(container->Player(), nullptr);
-    EXPECT_EQ(container->PlayerPillarIndex(), 3u);
-    EXPECT_EQ(Labels(), Range(9, 7));
+    EXPECT_EQ(container->Player(), avatar);
+    EXPECT_EQ(container->PlayerPillarIndex(), firstPlace < 5 ? firstPlace - 1u : 3u);
+    EXPECT_EQ(Labels(), Range(firstPlace < 5 ? 1 : firstPlace - 3, 7));
+    EXPECT_FALSE(avatar->spawnParticleSystem->IsPlaying());
     EXPECT_TRUE(Lines(Engine::LogLevel::Exception).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, FirstPlaceTest, ::testing::Values(12, 2, 7));
 
 TEST_F(PlaceChangeTest, APlaceChangeWithoutAScoreRecordLabelsTheMessagesNewPlace) {
     Build();

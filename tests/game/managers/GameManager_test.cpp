@@ -158,34 +158,43 @@ TEST_F(GameManagerTest, RefreshesAnsweredOutOfOrderLeaveTheLastAnswer) {
     EXPECT_EQ(recorder.received, std::vector<std::string>{"Place 2->4 stored 4"});
 }
 
-TEST_F(GameManagerTest, AStartRefreshWhoseSignInFailsRetriesThenGoesOn) {
+TEST_F(GameManagerTest, AStartRefreshWhoseSignInFailsGoesOnAtOnceAndTriesAgainInTheBackground) {
     Seed({{"A", 50}, {"Me", 20}});
     FaultPlan flaky;
     flaky.SilentSignInOutcomes = {false, false, true};
     services->SetFaults(flaky);
-    RefreshAndWait(); // third attempt succeeds
+    int calls = 0;
+    manager.RefreshPlacement([&] { ++calls; });
+    h.Frames(5);
+    EXPECT_EQ(calls, 1) << "the start sequence does not wait for the service";
+    EXPECT_FALSE(state.RoomState.PlayerScore.has_value());
+    EXPECT_EQ(logs.Texts(Engine::LogLevel::Warning),
+              std::vector<std::string>{
+                  "Placement refresh failed; going on with the stored placement and trying again in the background"});
+    // Tries again 2 s later (fails), then 4 s after that.
+    Seconds(5.5f);
+    EXPECT_FALSE(state.RoomState.PlayerScore.has_value());
+    Seconds(1.0f);
+    ASSERT_TRUE(state.RoomState.PlayerScore.has_value());
     EXPECT_EQ(state.RoomState.PlayerScore->Rank, 2);
-    EXPECT_TRUE(logs.Texts(Engine::LogLevel::Warning).empty());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(logs.Texts(Engine::LogLevel::Warning).size(), 1u);
+    EXPECT_TRUE(recorder.received.empty()) << "the first known place is not a change";
 
     state.RoomState.PlayerScore.reset(); // as after a restart
     FaultPlan offline;
     offline.SilentSignInOutcomes = {false};
     services->SetFaults(offline);
-    int calls = 0;
     manager.RefreshPlacement([&] { ++calls; });
-    h.Frames(100);
-    EXPECT_EQ(calls, 1);
+    Seconds(600);
+    EXPECT_EQ(calls, 2);
     EXPECT_FALSE(state.RoomState.PlayerScore.has_value());
-    EXPECT_EQ(logs.Texts(Engine::LogLevel::Warning),
-              std::vector<std::string>{"Placement refresh failed; going on with the stored placement"});
+    EXPECT_EQ(logs.Texts(Engine::LogLevel::Warning).size(), 2u) << "one warning, however long the service is away";
 
-    manager.RefreshPlacement(); // a later refresh without a callback: nothing happens
-    h.Frames(100);
-    EXPECT_FALSE(state.RoomState.PlayerScore.has_value());
-
-    services->SetFaults(FaultPlan{}); // back online: the first answer still announces nothing
+    services->SetFaults(FaultPlan{}); // back online: at most a minute later the place is there
     Seed({{"B", 99}});
-    RefreshAndWait();
+    Seconds(61);
+    ASSERT_TRUE(state.RoomState.PlayerScore.has_value());
     EXPECT_EQ(state.RoomState.PlayerScore->Rank, 3);
     EXPECT_TRUE(recorder.received.empty());
 }

@@ -19,6 +19,7 @@
 #include "support/EngineHarness.h"
 #include "support/RegistryReset.h"
 #include "support/TempFolder.h"
+#include "support/UnreadableFiles.h"
 
 using namespace Assets::Common::Scripts;
 using Assets::Scripts::Managers::GameSaveManager;
@@ -235,6 +236,61 @@ TEST_F(GameSaveManagerTest, AnUndecodableLocalSaveIsKeptAsideAndTheLoadStillAnsw
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->RoomState.AdsWatchedCount, 0);
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "save.data.bad2"));
+}
+
+TEST_F(GameSaveManagerTest, ALocalSaveThatCannotBeReadIsKeptAsideAndTheCloudCopyOrANewStateGoesOn) {
+    SignIn();
+    WriteCloud(Encode(StateOf(7, Jan2024)));
+    for (const auto& unreadable : TestSupport::UnreadableFiles) {
+        const auto file = folder.Path() / "save.data";
+        std::filesystem::remove_all(file);
+        std::filesystem::remove_all(folder.Path() / "save.data.bad");
+        unreadable.make(file);
+        const std::size_t warningsBefore = logs.Texts(Engine::LogLevel::Warning).size();
+        manager.reset();
+        auto loaded = Load();
+        ASSERT_TRUE(loaded) << unreadable.name;
+        EXPECT_EQ(loaded->RoomState.AdsWatchedCount, 7) << unreadable.name;
+        const auto warnings = logs.Texts(Engine::LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), warningsBefore + 1) << unreadable.name;
+        EXPECT_NE(warnings.back().find("cannot be read"), std::string::npos) << warnings.back();
+        EXPECT_NE(warnings.back().find("kept aside as save.data.bad"), std::string::npos) << warnings.back();
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(folder.Path() / "save.data.bad")))
+            << unreadable.name;
+
+        // The next save lands where the unreadable one stood.
+        Manager().SaveLocal(*loaded);
+        Manager().FileManager().Flush();
+        auto written = LoadLocal();
+        ASSERT_TRUE(written) << unreadable.name;
+        EXPECT_EQ(written->RoomState.AdsWatchedCount, 7) << unreadable.name;
+    }
+
+    // Signed out, nothing readable anywhere: a new state.
+    std::filesystem::remove_all(folder.Path() / "save.data");
+    TestSupport::UnreadableFiles[0].make(folder.Path() / "save.data");
+    services->SetFaults([] {
+        FaultPlan plan;
+        plan.SignInOutcomes = {false};
+        return plan;
+    }());
+    SignIn();
+    manager.reset();
+    auto fresh = Load();
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->RoomState.AdsWatchedCount, 0);
+}
+
+TEST_F(GameSaveManagerTest, ALocalSaveWithoutReadPermissionIsKeptAside) {
+    if (!TestSupport::CanDenyReading()) GTEST_SKIP() << "root reads a file without read permission";
+    TestSupport::MakeUnreadableByPermission(folder.Path() / "save.data");
+    SignIn();
+    WriteCloud(Encode(StateOf(7, Jan2024)));
+    auto loaded = Load();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->RoomState.AdsWatchedCount, 7);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "save.data.bad"));
+    EXPECT_EQ(logs.Texts(Engine::LogLevel::Warning).size(), 1u);
 }
 
 TEST_F(GameSaveManagerTest, SavesWriteLocallyAtOnceAndTheCloudOncePerTick) {

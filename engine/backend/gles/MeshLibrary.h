@@ -13,8 +13,8 @@ namespace Engine {
 //   Cylinder radius 0.5, height 2 (y −1 … 1);  sub-meshes: 0 side and bottom, 1 top cap
 //   Sphere   diameter 1, centred;              one sub-mesh
 //   Plane    10 × 10 in x and z, facing +y;    one sub-mesh
-// Sub-mesh i is drawn with material i, or the last material when there are fewer. The avatar is
-// no mesh of its own: it is posed from the others (AvatarPose).
+// Sub-mesh i is drawn with material i, or the last material when there are fewer. Posed models
+// (PosedModel) are drawn as parts of these.
 class MeshLibrary {
 public:
     struct SubMesh {
@@ -32,7 +32,6 @@ public:
     MeshLibrary& operator=(const MeshLibrary&) = delete;
     ~MeshLibrary();
 
-    // Box, Cylinder, Sphere or Plane.
     const Mesh& Get(MeshKind kind) const;
 
 private:

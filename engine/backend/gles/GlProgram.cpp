@@ -1,4 +1,4 @@
-#include "engine/backend/sdl/GlProgram.h"
+#include "engine/backend/gles/GlProgram.h"
 
 #include <stdexcept>
 #include <utility>

@@ -1,13 +1,17 @@
+#include "engine/backend/gles/GlesRenderer.h"
+#include "engine/backend/sdl/SdlGlSurface.h"
 #include "engine/backend/sdl/SdlPlatform.h"
-#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/PosedModel.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScreenWipe.h"
+#include "engine/ui/SpriteLook.h"
 #include "engine/ui/TextLabel.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +24,7 @@ namespace {
 using namespace Engine;
 
 // A real window and GL context; on a machine without a display SDL draws off screen.
-class SdlRendererTest : public ::testing::Test {
+class GlesRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -29,7 +33,8 @@ protected:
         o.fixedDeltaTime = 1.0f / 60.0f;
         try {
             platform = std::make_unique<SdlPlatform>(o);
-            renderer = std::make_unique<SdlRenderer>(*platform, SdlRenderer::Options{false});
+            surface = std::make_unique<SdlGlSurface>(*platform, false);
+            renderer = std::make_unique<GlesRenderer>(*surface);
         } catch (const std::exception& e) {
             GTEST_SKIP() << "no GL surface here: " << e.what();
         }
@@ -43,6 +48,7 @@ protected:
     void TearDown() override {
         runtime.reset();
         renderer.reset();
+        surface.reset();
         platform.reset();
     }
 
@@ -64,10 +70,10 @@ protected:
     }
 
     // A root canvas with one image stretched over the whole screen.
-    Image& FullScreenImage(Color color) {
+    Image& FullScreenImage(Color color, std::shared_ptr<const SpriteLookTable> looks = nullptr) {
         GameObject& root = Scene().CreateObject("Canvas");
         root.AddComponent<RectTransform>();
-        root.AddComponent<Canvas>();
+        root.AddComponent<Canvas>().spriteLooks = std::move(looks);
         GameObject& child = Scene().CreateObject("Image", &root.GetTransform());
         auto& rect = child.AddComponent<RectTransform>();
         rect.anchorMin = {0, 0};
@@ -87,7 +93,8 @@ protected:
     }
 
     std::unique_ptr<SdlPlatform> platform;
-    std::unique_ptr<SdlRenderer> renderer;
+    std::unique_ptr<SdlGlSurface> surface;
+    std::unique_ptr<GlesRenderer> renderer;
     std::unique_ptr<Runtime> runtime;
     Camera* camera = nullptr;
 };
@@ -97,7 +104,7 @@ bool Dominant(const std::uint8_t* p, int channel) {
     return p[channel] > other1 + 60 && p[channel] > other2 + 60;
 }
 
-TEST_F(SdlRendererTest, MeshesLandWhereTheCameraProjectsThemInTheirEffectiveColour) {
+TEST_F(GlesRendererTest, MeshesLandWhereTheCameraProjectsThemInTheirEffectiveColour) {
     MeshRenderer& right = Box({2.5f, 2, 0}, Color::Red());
     Box({-2.5f, -2, 0}, Color::Blue());
     // The renderer's block wins over the shared material, which stays red.
@@ -113,12 +120,13 @@ TEST_F(SdlRendererTest, MeshesLandWhereTheCameraProjectsThemInTheirEffectiveColo
     EXPECT_EQ(right.SharedMaterial()->GetColor("_BaseColor"), Color::Red());
 }
 
-TEST_F(SdlRendererTest, TransitionWipeCoversNothingAtZeroAndEverythingAtThree) {
+TEST_F(GlesRendererTest, WipeFollowsThePropertyTheSceneNamesFromNothingToAllCovered) {
     Image& screen = FullScreenImage(Color{1, 0, 1, 1});
-    auto material = std::make_shared<Material>("Transition", "Transition");
+    auto material = std::make_shared<Material>("Cover", "Cover");
     screen.SetMaterial(material);
-    auto magentaShare = [&](float shift) {
-        material->SetFloat("Shift", shift);
+    screen.SetWipe({"Cover", 3});
+    auto magentaShare = [&](float cover) {
+        material->SetFloat("Cover", cover);
         PngImage image = Shot();
         int magenta = 0, total = 0;
         for (int y = 0; y < image.height; y += 7)
@@ -133,9 +141,30 @@ TEST_F(SdlRendererTest, TransitionWipeCoversNothingAtZeroAndEverythingAtThree) {
     EXPECT_GT(half, 0.1);
     EXPECT_LT(half, 0.9);
     EXPECT_EQ(magentaShare(3), 1.0);
+    // Any other property leaves the wipe where it is.
+    material->SetFloat("Shift", 3);
+    EXPECT_EQ(magentaShare(0), 0.0);
 }
 
-TEST_F(SdlRendererTest, FilledImageShowsItsFillFromTheLeft) {
+TEST_F(GlesRendererTest, SpritesTakeTheLookTheirCanvasGivesTheirExactName) {
+    auto looks = std::make_shared<SpriteLookTable>();
+    looks->Set("Dot", SpriteLook{SpriteLook::Shape::Ellipse, {}, 0});
+    Image& image = FullScreenImage(Color{0, 1, 0, 1}, looks);
+    auto green = [](const std::uint8_t* p) { return p[1] > 200 && p[0] < 60 && p[2] < 60; };
+    auto cornerAndCentre = [&](const char* sprite) {
+        image.SetSprite(std::make_shared<Sprite>(Sprite{sprite, {64, 64}}));
+        PngImage shot = Shot();
+        return std::pair{green(shot.At(3, 3)), green(shot.At(270, 480))};
+    };
+    // The ellipse leaves the corners bare; a name the table lacks (even one that contains "Dot")
+    // gets the default rounded rectangle, whose corner is round too; the flat look fills them.
+    EXPECT_EQ(cornerAndCentre("Dot"), std::pair(false, true));
+    looks->Set("Dot", SpriteLook{SpriteLook::Shape::Flat, {}, 0});
+    EXPECT_EQ(cornerAndCentre("Dot"), std::pair(true, true));
+    EXPECT_EQ(cornerAndCentre("Dotted"), std::pair(false, true));
+}
+
+TEST_F(GlesRendererTest, FilledImageShowsItsFillFromTheLeft) {
     Image& bar = FullScreenImage(Color{1, 1, 0, 1});
     bar.SetType(Image::Type::Filled);
     bar.SetFillAmount(0.25f);
@@ -146,7 +175,7 @@ TEST_F(SdlRendererTest, FilledImageShowsItsFillFromTheLeft) {
     EXPECT_FALSE(yellow(image.At(500, 480)));
 }
 
-TEST_F(SdlRendererTest, TextIsRenderedOncePerContent) {
+TEST_F(GlesRendererTest, TextIsRenderedOncePerContent) {
     GameObject& root = Scene().CreateObject("Canvas");
     root.AddComponent<RectTransform>();
     root.AddComponent<Canvas>();
@@ -165,27 +194,36 @@ TEST_F(SdlRendererTest, TextIsRenderedOncePerContent) {
     EXPECT_EQ(renderer->LastCounts().labels, 1);
 }
 
-TEST_F(SdlRendererTest, AvatarStandsFrozenAtSpeedZeroAndMovesWhenCheering) {
+TEST_F(GlesRendererTest, PosedModelHoldsItsPoseAtSpeedZeroAndMovesInTheStateTheSceneMapped) {
+    // One box that stands in the rest pose and rises in the "Up" pose.
+    auto poses = std::make_shared<PoseSet>();
+    poses->parts = {{MeshKind::Box, 0}};
+    poses->poses = {{"Rest", true, {{0, {{{0, 0, 0}, {}, {1, 1, 1}}}}, {1, {{{0, 0.2f, 0}, {}, {1, 1, 1}}}}}},
+                    {"Up", false, {{0, {{{0, 0, 0}, {}, {1, 1, 1}}}}, {1, {{{0, 1.5f, 0}, {}, {1, 1, 1}}}}}}};
     auto controller = std::make_shared<AnimatorController>();
-    controller->states = {{"Idle", 2.0f, true, ""}, {"Hooray", 1.0f, false, "Idle"}};
-    controller->transitions = {{"", "Hooray", "Hooray"}};
-    GameObject& avatar = Scene().CreateObject("Avatar");
-    avatar.GetTransform().SetLocalScale({4, 4, 4});
-    avatar.GetTransform().SetPosition({0, -2, 0});
-    avatar.AddComponent<MeshRenderer>(MeshKind::Avatar);
-    Animator& animator = avatar.AddComponent<Animator>(controller);
+    controller->states = {{"Idle", 2.0f, true, ""}, {"Jump", 1.0f, false, ""}};
+    controller->transitions = {{"", "Jump", "Jump"}};
+    GameObject& figure = Scene().CreateObject("Figure");
+    figure.GetTransform().SetLocalScale({2, 2, 2});
+    auto material = std::make_shared<Material>("Figure");
+    material->SetColor("_BaseColor", Color::Red());
+    auto& model = figure.AddComponent<PosedModel>(poses, std::vector<std::shared_ptr<Material>>{material});
+    model.MapState("Jump", "Up");
+    Animator& animator = figure.AddComponent<Animator>(controller);
     animator.SetSpeed(0);
 
     PngImage a = Shot();
+    EXPECT_TRUE(Dominant(PixelAt(a, {0, 0, -1}), 0)) << "the box at rest, red";
     for (int i = 0; i < 20; ++i) runtime->Frame();
     PngImage b = Shot();
     EXPECT_EQ(a.pixels, b.pixels) << "speed 0 holds the pose";
 
     animator.SetSpeed(1);
-    animator.SetTrigger("Hooray");
-    for (int i = 0; i < 20; ++i) runtime->Frame();
+    animator.SetTrigger("Jump");
+    for (int i = 0; i < 80; ++i) runtime->Frame();
     PngImage c = Shot();
-    EXPECT_NE(a.pixels, c.pixels);
+    EXPECT_TRUE(Dominant(PixelAt(c, {0, 3, -1}), 0)) << "risen by the mapped pose";
+    EXPECT_FALSE(Dominant(PixelAt(c, {0, -0.8f, -1}), 0)) << "and gone from where it stood";
 }
 
 } // namespace

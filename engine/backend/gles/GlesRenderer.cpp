@@ -1,9 +1,6 @@
-#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/gles/GlesRenderer.h"
 
-#include "engine/backend/sdl/SdlPlatform.h"
-#include "engine/backend/sdl/SpriteLook.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
@@ -14,10 +11,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/SpriteLook.h"
 
-#include "engine/backend/sdl/ShaderSources.h"
-
-#include <SDL.h>
+#include "engine/backend/gles/ShaderSources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +27,6 @@ namespace {
 constexpr std::size_t MaxParticles = 8192;
 constexpr float WorldTextUnitsPerFontSize = 1.0f; // a 3D label's line is its font size in world units
 constexpr Color SkyColor{0.66f, 0.68f, 0.88f, 1};
-constexpr Color EyeColor{0.07f, 0.07f, 0.12f, 1};
-constexpr Color SkinColor{1.0f, 0.85f, 0.72f, 1};
 constexpr Color SparkColor{1.0f, 0.86f, 0.52f, 1};
 
 const Vector3 LightDirection = Vector3{-0.35f, 0.8f, -0.5f}.Normalized();
@@ -63,6 +57,10 @@ Color EmissionOf(const MeshRenderer& renderer, int materialIndex) {
     return renderer.EffectiveColor(materialIndex, "_EmissionColor");
 }
 
+const SpriteLook& LookIn(const SpriteLookTable* table, std::string_view spriteName) {
+    return table ? table->For(spriteName) : SpriteLookTable::Default();
+}
+
 const Animator* FindAnimator(const GameObject& object) {
     for (const GameObject* o = &object; o != nullptr; o = o->Parent())
         if (const Animator* a = o->GetComponent<Animator>()) return a;
@@ -71,15 +69,8 @@ const Animator* FindAnimator(const GameObject& object) {
 
 } // namespace
 
-SdlRenderer::SdlRenderer(SdlPlatform& platformBackend, Options opts) : platform(platformBackend), options(std::move(opts)) {
-    context = SDL_GL_CreateContext(platform.Window());
-    if (!context) throw std::runtime_error(std::string("Cannot create an OpenGL ES 3.0 context: ") + SDL_GetError());
+GlesRenderer::GlesRenderer(IGlSurface& glSurface, Options opts) : surface(glSurface), options(std::move(opts)) {
     try {
-        SDL_GL_MakeCurrent(platform.Window(), context);
-        if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && !options.vsync)
-            Log::Warning(std::string("Cannot switch vsync off: ") + SDL_GetError());
-        platform.RefreshDrawableSize();
-
         lit = GlProgram("lit", Shaders::LitVertex, Shaders::LitFragment);
         uModel = lit.Uniform("uModel");
         uViewProjection = lit.Uniform("uViewProjection");
@@ -117,7 +108,6 @@ SdlRenderer::SdlRenderer(SdlPlatform& platformBackend, Options opts) : platform(
         meshes.reset();
         lit = GlProgram();
         sparks = GlProgram();
-        SDL_GL_DeleteContext(context);
         throw;
     }
     meshItems.reserve(256);
@@ -129,8 +119,10 @@ SdlRenderer::SdlRenderer(SdlPlatform& platformBackend, Options opts) : platform(
     overlays.reserve(8);
 }
 
-SdlRenderer::~SdlRenderer() {
-    // GL objects go while their context is still current.
+GlesRenderer::GlesRenderer(IGlSurface& glSurface) : GlesRenderer(glSurface, Options{}) {}
+
+GlesRenderer::~GlesRenderer() {
+    // GL objects go while their context is still current: the surface outlives the renderer.
     glDeleteBuffers(1, &particleVbo);
     glDeleteVertexArrays(1, &particleVao);
     painter.reset();
@@ -138,14 +130,13 @@ SdlRenderer::~SdlRenderer() {
     meshes.reset();
     lit = GlProgram();
     sparks = GlProgram();
-    SDL_GL_DeleteContext(context);
 }
 
-void SdlRenderer::AddOverlay(IOverlay& overlay) { overlays.push_back(&overlay); }
+void GlesRenderer::AddOverlay(IOverlay& overlay) { overlays.push_back(&overlay); }
 
-void SdlRenderer::RemoveOverlay(IOverlay& overlay) { std::erase(overlays, &overlay); }
+void GlesRenderer::RemoveOverlay(IOverlay& overlay) { std::erase(overlays, &overlay); }
 
-void SdlRenderer::Collect(Runtime& runtime) {
+void GlesRenderer::Collect(Runtime& runtime) {
     meshItems.clear();
     transparentItems.clear();
     labelItems.clear();
@@ -163,7 +154,7 @@ void SdlRenderer::Collect(Runtime& runtime) {
     });
 }
 
-void SdlRenderer::Visit(GameObject& object, const Matrix4& parent, const Color* inheritedTint) {
+void GlesRenderer::Visit(GameObject& object, const Matrix4& parent, const Color* inheritedTint) {
     if (!object.ActiveSelf() || object.IsPendingDestroy()) return;
     const Transform& t = object.GetTransform();
     const Matrix4 world = parent * Matrix4::TRS(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
@@ -201,7 +192,7 @@ void SdlRenderer::Visit(GameObject& object, const Matrix4& parent, const Color* 
     for (auto& child : object.Children()) Visit(*child, world, tint);
 }
 
-void SdlRenderer::DrawPart(MeshKind kind, const Matrix4& world, Color color, Color emission) {
+void GlesRenderer::DrawPart(MeshKind kind, const Matrix4& world, Color color, Color emission) {
     const MeshLibrary::Mesh& mesh = meshes->Get(kind);
     glBindVertexArray(mesh.vao);
     glUniformMatrix4fv(uModel, 1, GL_FALSE, world.Data());
@@ -217,9 +208,9 @@ void SdlRenderer::DrawPart(MeshKind kind, const Matrix4& world, Color color, Col
     }
 }
 
-void SdlRenderer::DrawMesh(const MeshRenderer& renderer, const Matrix4& world) {
-    if (renderer.Kind() == MeshKind::Avatar) {
-        DrawAvatar(renderer, world);
+void GlesRenderer::DrawMesh(const MeshRenderer& renderer, const Matrix4& world) {
+    if (auto* posed = dynamic_cast<const PosedModel*>(&renderer)) {
+        DrawPosed(*posed, world);
         return;
     }
     const MeshLibrary::Mesh& mesh = meshes->Get(renderer.Kind());
@@ -242,34 +233,29 @@ void SdlRenderer::DrawMesh(const MeshRenderer& renderer, const Matrix4& world) {
     ++counts.meshes;
 }
 
-void SdlRenderer::DrawAvatar(const MeshRenderer& renderer, const Matrix4& world) {
+void GlesRenderer::DrawPosed(const PosedModel& model, const Matrix4& world) {
+    const PoseSet* set = model.Model();
+    if (!set) return;
     std::string_view state;
     float time = 0;
-    if (const Animator* animator = FindAnimator(renderer.GetGameObject())) {
+    if (const Animator* animator = FindAnimator(model.GetGameObject())) {
         AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
         state = info.name;
         time = info.normalizedTime;
     }
-    int materialCount = static_cast<int>(renderer.SharedMaterials().size());
-    for (const AvatarPose::PartPose& part : AvatarPose::Evaluate(state, time)) {
-        Color color;
-        Color emission = Color::Black();
-        if (part.material < materialCount) {
-            color = renderer.EffectiveColor(part.material, "_BaseColor");
-            emission = EmissionOf(renderer, part.material);
-        } else if (part.material == 2) {
-            color = EyeColor;
-        } else if (part.material == 1) {
-            color = SkinColor;
-        } else {
-            color = renderer.EffectiveColor(0, "_BaseColor");
-        }
-        DrawPart(part.mesh, world * Matrix4::TRS(part.position, part.rotation, part.scale), color, emission);
+    model.Evaluate(state, time, poseParts);
+    int lastMaterial = std::max(0, static_cast<int>(model.SharedMaterials().size()) - 1);
+    for (std::size_t i = 0; i < poseParts.size(); ++i) {
+        const PoseSet::Part& part = set->parts[i];
+        int m = std::clamp(part.material, 0, lastMaterial);
+        const PartTransform& at = poseParts[i];
+        DrawPart(part.mesh, world * Matrix4::TRS(at.position, at.rotation, at.scale),
+                 model.EffectiveColor(m, "_BaseColor"), EmissionOf(model, m));
     }
     ++counts.meshes;
 }
 
-void SdlRenderer::DrawMeshes(const Camera& cam) {
+void GlesRenderer::DrawMeshes(const Camera& cam) {
     const Transform& t = cam.GetTransform();
     float aspect = screenHeight > 0 ? static_cast<float>(screenWidth) / static_cast<float>(screenHeight) : 1.0f;
     Matrix4 projection =
@@ -300,7 +286,7 @@ void SdlRenderer::DrawMeshes(const Camera& cam) {
     glFrontFace(GL_CW);
 }
 
-void SdlRenderer::DrawTransparentMeshes() {
+void GlesRenderer::DrawTransparentMeshes() {
     if (transparentItems.empty()) return;
     lit.Use();
     glEnable(GL_DEPTH_TEST);
@@ -312,7 +298,7 @@ void SdlRenderer::DrawTransparentMeshes() {
     glFrontFace(GL_CW);
 }
 
-void SdlRenderer::DrawWorldLabels() {
+void GlesRenderer::DrawWorldLabels() {
     if (labelItems.empty()) return;
     painter->BeginWorld(viewProjection);
     for (const LabelItem& item : labelItems) {
@@ -362,7 +348,7 @@ void SdlRenderer::DrawWorldLabels() {
     painter->Flush();
 }
 
-void SdlRenderer::DrawParticles() {
+void GlesRenderer::DrawParticles() {
     particleVertices.clear();
     for (const ParticleItem& item : particleItems) {
         const ParticleSystem& system = *item.system;
@@ -407,13 +393,15 @@ void SdlRenderer::DrawParticles() {
     glBindVertexArray(0);
 }
 
-void SdlRenderer::DrawCanvas(Canvas& canvas) {
+void GlesRenderer::DrawCanvas(Canvas& canvas) {
     canvas.FitToScreen(screenWidth, screenHeight);
+    spriteLooks = canvas.spriteLooks.get();
     VisitUi(canvas.GetGameObject());
+    spriteLooks = nullptr;
     ++counts.canvases;
 }
 
-void SdlRenderer::VisitUi(GameObject& object) {
+void GlesRenderer::VisitUi(GameObject& object) {
     if (!object.ActiveSelf() || object.IsPendingDestroy()) return;
     for (auto& component : object.Components()) {
         if (auto* image = dynamic_cast<const Image*>(component.get())) DrawImage(*image);
@@ -423,7 +411,7 @@ void SdlRenderer::VisitUi(GameObject& object) {
     for (auto& child : object.Children()) VisitUi(*child);
 }
 
-void SdlRenderer::DrawImage(const Image& image) {
+void GlesRenderer::DrawImage(const Image& image) {
     const RectTransform* rect = image.GetRectTransform();
     Color color = image.GetColor();
     if (!rect || color.a <= 0.002f) return;
@@ -434,20 +422,19 @@ void SdlRenderer::DrawImage(const Image& image) {
 
     UiPainter::Style style;
     style.color = color;
-    const Material* material = image.GetMaterial();
-    if (material && material->HasProperty("Shift")) {
+    if (const std::optional<ScreenWipe>& wipe = image.Wipe()) {
+        const Material* material = image.GetMaterial();
         style.mode = UiPainter::Mode::Wipe;
-        style.shift = material->GetFloat("Shift");
-        if (style.shift <= 0) return;
+        style.progress = material ? wipe->Progress(material->GetFloat(wipe->property)) : 0.0f;
+        if (style.progress <= 0) return;
         style.color2 = Color{color.r * 0.72f, color.g * 0.72f, color.b * 0.8f, color.a};
         painter->Quad(c, style);
         ++counts.images;
         return;
     }
 
-    SpriteLook look;
-    look.shape = SpriteLook::Shape::Flat;
-    if (image.GetSprite()) look = SpriteLook::ForName(image.GetSprite()->name);
+    static const SpriteLook flat{SpriteLook::Shape::Flat, {}, 0};
+    const SpriteLook& look = image.GetSprite() ? LookIn(spriteLooks, image.GetSprite()->name) : flat;
     float u1 = 1;
     if (image.GetType() == Image::Type::Filled) {
         float fill = image.FillAmount();
@@ -473,7 +460,7 @@ void SdlRenderer::DrawImage(const Image& image) {
     ++counts.images;
 }
 
-void SdlRenderer::DrawLabel(const TextLabel& label) {
+void GlesRenderer::DrawLabel(const TextLabel& label) {
     const RectTransform* rect = label.GetRectTransform();
     Color color = label.GetColor();
     if (!rect || color.a <= 0.002f || label.Text().empty()) return;
@@ -511,7 +498,7 @@ void SdlRenderer::DrawLabel(const TextLabel& label) {
         const Sprite* sprite = nullptr;
         if (sprites && run.spriteIndex >= 0 && static_cast<std::size_t>(run.spriteIndex) < sprites->sprites.size())
             sprite = sprites->sprites[static_cast<std::size_t>(run.spriteIndex)].get();
-        SpriteLook look = sprite ? SpriteLook::ForName(sprite->name) : SpriteLook{};
+        const SpriteLook& look = sprite ? LookIn(spriteLooks, sprite->name) : SpriteLookTable::Default();
         float cx = x + box * 0.5f;
         if (look.shape == SpriteLook::Shape::Glyph) {
             painter->TextAt(look.glyph, cx, centre.y, pixelSize * 0.9f, color);
@@ -525,8 +512,8 @@ void SdlRenderer::DrawLabel(const TextLabel& label) {
     ++counts.labels;
 }
 
-void SdlRenderer::ReadViewport(PngImage& out) {
-    const PixelRect& v = platform.View().Viewport();
+void GlesRenderer::ReadViewport(PngImage& out) {
+    const PixelRect& v = surface.View().Viewport();
     out.width = v.width;
     out.height = v.height;
     out.channels = 3;
@@ -546,9 +533,9 @@ void SdlRenderer::ReadViewport(PngImage& out) {
     }
 }
 
-void SdlRenderer::Render(Runtime& runtime) {
+void GlesRenderer::Render(Runtime& runtime) {
     counts = {};
-    const Letterbox& view = platform.View();
+    const Letterbox& view = surface.View();
     const PixelRect& v = view.Viewport();
     screenWidth = v.width;
     screenHeight = v.height;
@@ -587,8 +574,8 @@ void SdlRenderer::Render(Runtime& runtime) {
         capture = nullptr;
     }
     if (framesPresented == 0) glFinish();
-    SDL_GL_SwapWindow(platform.Window());
-    if (framesPresented == 0) firstPresentTicks = SDL_GetPerformanceCounter();
+    surface.Present();
+    if (framesPresented == 0) firstPresent = std::chrono::steady_clock::now();
     ++framesPresented;
     text->EndFrame();
     Debug::Prune(runtime.GetClock().realTimeSinceStartup);

@@ -1,5 +1,4 @@
-#include "engine/backend/sdl/Letterbox.h"
-#include "engine/backend/sdl/SdlPlatform.h"
+#include "engine/backend/gles/Letterbox.h"
 
 #include <gtest/gtest.h>
 
@@ -46,15 +45,6 @@ TEST(Letterbox, WindowPointsBecomeBottomLeftScreenPixels) {
     EXPECT_FLOAT_EQ(p.y, 1);
     box.ToScreen(10, 1100, inside);
     EXPECT_FALSE(inside);
-}
-
-TEST(SdlPlatform, DeviceLanguageFromTheLocale) {
-    struct Case {
-        const char* locale;
-        int language;
-    } cases[] = {{"ru", 30}, {"ru_RU", 30}, {"RU-ru", 30}, {"ru_UA.UTF-8", 30}, {"en", 10},
-                 {"en_GB", 10}, {"de", 10}, {"rus", 10}, {"", 10}, {"r", 10}};
-    for (const Case& c : cases) EXPECT_EQ(Engine::SdlPlatform::LanguageFromLocale(c.locale), c.language) << c.locale;
 }
 
 } // namespace

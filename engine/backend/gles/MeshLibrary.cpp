@@ -1,10 +1,11 @@
-#include "engine/backend/sdl/MeshLibrary.h"
+#include "engine/backend/gles/MeshLibrary.h"
 
 #include "engine/core/Math.h"
 
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace Engine {
@@ -162,7 +163,7 @@ MeshLibrary::~MeshLibrary() {
 
 const MeshLibrary::Mesh& MeshLibrary::Get(MeshKind kind) const {
     auto index = static_cast<std::size_t>(kind);
-    if (index >= meshes.size()) throw std::invalid_argument("The avatar is posed from other meshes");
+    if (index >= meshes.size()) throw std::invalid_argument("No built-in mesh of kind " + std::to_string(index));
     return meshes[index];
 }
 

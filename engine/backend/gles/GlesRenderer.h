@@ -1,33 +1,34 @@
 #pragma once
 
-// OpenGL ES 3.0 renderer on an SDL window: the renderer half of the backend contract.
+// The renderer half of the backend contract, in OpenGL ES 3.0 calls only (WebGL 2 has every one
+// of them) and without platform code: the platform supplies the surface (IGlSurface).
 // Implemented: the main camera (perspective or orthographic) over a sky-coloured clear; box, cylinder,
 // sphere and plane meshes with one key light, ambient, highlight and rim, colour from "_BaseColor"
 // (per-material and per-renderer property blocks first) and "_EmissionColor" where a material has
-// it; the avatar posed from its animator (idle, "Hooray", frozen at speed 0); world-space text
-// labels; particle systems as glowing sparks; root canvases in sorting order with images (sprites
-// drawn from their names, fill amount, alpha), text labels with inline sprites, and the
-// transition material's "Shift" 0 → 3 as a diamond wipe that covers fully at 3; overlays; vsync
-// on or off; PNG screenshots of the viewport. Text textures are cached by content and nothing is
-// allocated per frame once every text and object has been seen.
+// it; posed models (PosedModel) posed from their animator's state; world-space text labels;
+// particle systems as glowing sparks; root canvases in sorting order with images (sprites drawn
+// by the canvas's sprite looks, fill amount, alpha), text labels with inline sprites, and screen
+// wipes (ScreenWipe) driven by their material; overlays; PNG screenshots of the viewport. Text is
+// rasterised with stb_truetype from DejaVu, so every platform draws the same glyphs; its textures
+// are cached by content and nothing is allocated per frame once every text and object has been seen.
 // Missing: sprite pixels (sprites carry none), textures and custom shaders on meshes, shadows,
 // debug lines (pruned, not drawn), multiple cameras, masks and clipping, text alignment options.
 
-#include "engine/backend/sdl/AvatarPose.h"
-#include "engine/backend/sdl/Matrix4.h"
-#include "engine/backend/sdl/MeshLibrary.h"
-#include "engine/backend/sdl/PngImage.h"
-#include "engine/backend/sdl/TextCache.h"
-#include "engine/backend/sdl/UiPainter.h"
+#include "engine/backend/gles/GlSurface.h"
+#include "engine/backend/gles/Matrix4.h"
+#include "engine/backend/gles/MeshLibrary.h"
+#include "engine/backend/gles/PngImage.h"
+#include "engine/backend/gles/TextCache.h"
+#include "engine/backend/gles/UiPainter.h"
 #include "engine/core/Platform.h"
+#include "engine/render/PosedModel.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
-
-typedef void* SDL_GLContext;
 
 namespace Engine {
 
@@ -37,22 +38,23 @@ class GameObject;
 class Image;
 class MeshRenderer;
 class ParticleSystem;
-class SdlPlatform;
+class SpriteLookTable;
 class TextLabel;
 class TextMesh;
 
-class SdlRenderer : public IRenderer {
+class GlesRenderer : public IRenderer {
 public:
     struct Options {
-        bool vsync = true;
         std::filesystem::path fontFolder = BREV_FONT_DIR;
     };
 
-    // Creates the GL context on the platform's window; throws std::runtime_error when it cannot.
-    SdlRenderer(SdlPlatform& platform, Options options);
-    SdlRenderer(const SdlRenderer&) = delete;
-    SdlRenderer& operator=(const SdlRenderer&) = delete;
-    ~SdlRenderer() override;
+    // Draws on the surface's current context, which must outlive the renderer; throws
+    // std::runtime_error when a shader does not compile.
+    GlesRenderer(IGlSurface& surface, Options options);
+    explicit GlesRenderer(IGlSurface& surface);
+    GlesRenderer(const GlesRenderer&) = delete;
+    GlesRenderer& operator=(const GlesRenderer&) = delete;
+    ~GlesRenderer() override;
 
     void Render(Runtime& runtime) override;
 
@@ -63,8 +65,8 @@ public:
     void CaptureNextFrame(PngImage& out) { capture = &out; }
 
     std::uint64_t FramesPresented() const { return framesPresented; }
-    // SDL performance-counter ticks at the end of the first present, 0 before it.
-    std::uint64_t FirstPresentTicks() const { return firstPresentTicks; }
+    // When the first present returned; the clock's epoch before it.
+    std::chrono::steady_clock::time_point FirstPresent() const { return firstPresent; }
     const TextCache& Texts() const { return *text; }
     // What the last frame drew, for checks and the status line.
     struct Counts {
@@ -102,7 +104,7 @@ private:
     void DrawMeshes(const Camera& camera); // opaque ones; sets the view for the passes after it
     void DrawTransparentMeshes();
     void DrawMesh(const MeshRenderer& renderer, const Matrix4& world);
-    void DrawAvatar(const MeshRenderer& renderer, const Matrix4& world);
+    void DrawPosed(const PosedModel& model, const Matrix4& world);
     void DrawPart(MeshKind kind, const Matrix4& world, Color color, Color emission);
     void DrawWorldLabels();
     void DrawParticles();
@@ -112,9 +114,8 @@ private:
     void DrawLabel(const TextLabel& label);
     void ReadViewport(PngImage& out);
 
-    SdlPlatform& platform;
+    IGlSurface& surface;
     Options options;
-    SDL_GLContext context = nullptr;
     std::unique_ptr<MeshLibrary> meshes;
     std::unique_ptr<TextCache> text;
     std::unique_ptr<UiPainter> painter;
@@ -132,6 +133,7 @@ private:
     std::vector<CanvasItem> canvasItems;
     std::vector<ParticleVertex> particleVertices;
     std::vector<IOverlay*> overlays;
+    std::vector<PartTransform> poseParts;
 
     const Camera* camera = nullptr;
     Matrix4 viewProjection;
@@ -139,9 +141,10 @@ private:
     int screenWidth = 0, screenHeight = 0;
     float pointScale = 1;
     Counts counts;
+    const SpriteLookTable* spriteLooks = nullptr; // of the canvas being drawn
     PngImage* capture = nullptr;
     std::uint64_t framesPresented = 0;
-    std::uint64_t firstPresentTicks = 0;
+    std::chrono::steady_clock::time_point firstPresent;
     int sceneIndex = 0;
 };
 

@@ -1,6 +1,6 @@
-#include "engine/backend/sdl/UiPainter.h"
+#include "engine/backend/gles/UiPainter.h"
 
-#include "engine/backend/sdl/ShaderSources.h"
+#include "engine/backend/gles/ShaderSources.h"
 
 #include <algorithm>
 #include <iterator>
@@ -88,7 +88,7 @@ UiPainter::ModeProgram& UiPainter::Program(std::size_t mode) {
     m.uColor2 = m.program.Uniform("uColor2");
     m.uSize = m.program.Uniform("uSize");
     m.uRadius = m.program.Uniform("uRadius");
-    m.uShift = m.program.Uniform("uShift");
+    m.uProgress = m.program.Uniform("uProgress");
     m.uTexture = m.program.Uniform("uTexture");
     return m;
 }
@@ -139,7 +139,7 @@ void UiPainter::Flush() {
         if (style.mode == Mode::Wipe || style.mode == Mode::Gradient) SetColor(m.uColor2, style.color2);
         glUniform2f(m.uSize, size.x, size.y);
         if (style.mode == Mode::RoundedRect) glUniform1f(m.uRadius, std::min(style.radius, std::min(size.x, size.y) * 0.5f));
-        if (style.mode == Mode::Wipe) glUniform1f(m.uShift, style.shift);
+        if (style.mode == Mode::Wipe) glUniform1f(m.uProgress, style.progress);
         if (style.mode == Mode::AlphaTexture && style.texture != bound) {
             glBindTexture(GL_TEXTURE_2D, style.texture);
             bound = style.texture;

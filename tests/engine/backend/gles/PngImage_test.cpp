@@ -1,4 +1,4 @@
-#include "engine/backend/sdl/PngImage.h"
+#include "engine/backend/gles/PngImage.h"
 
 #include "support/TempFolder.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/backend/sdl/GlProgram.h"
-#include "engine/backend/sdl/Matrix4.h"
-#include "engine/backend/sdl/TextCache.h"
+#include "engine/backend/gles/GlProgram.h"
+#include "engine/backend/gles/Matrix4.h"
+#include "engine/backend/gles/TextCache.h"
 #include "engine/render/Color.h"
 
 #include <array>
@@ -25,7 +25,7 @@ public:
         Color color = Color::White();
         Color color2 = Color::White(); // wipe and gradient
         float radius = 0;              // rounded rectangle, pixels
-        float shift = 0;               // wipe
+        float progress = 0;            // wipe: the covered share, 0 … 1
         GLuint texture = 0;            // alpha texture
     };
 
@@ -79,7 +79,7 @@ private:
     // One program per mode, with its uniform locations.
     struct ModeProgram {
         GlProgram program;
-        GLint uTransform = -1, uColor = -1, uColor2 = -1, uSize = -1, uRadius = -1, uShift = -1, uTexture = -1;
+        GLint uTransform = -1, uColor = -1, uColor2 = -1, uSize = -1, uRadius = -1, uProgress = -1, uTexture = -1;
     };
     static constexpr std::size_t ModeCount = 6;
     ModeProgram& Program(std::size_t mode);

@@ -1,21 +1,21 @@
 #pragma once
 
+#include "engine/backend/gles/TextRasterizer.h"
+
 #include <GLES3/gl3.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-typedef struct _TTF_Font TTF_Font;
-
 namespace Engine {
 
-// Text rendered once per content with SDL2_ttf (DejaVu: Latin and Cyrillic) into alpha textures,
-// found again by text, font and pixel size without allocating; textures unused for a while go.
+// Text rasterised once per content (TextRasterizer) into alpha textures, found again by text, font
+// and pixel size without allocating; textures unused for a while go. A font whose name has "Bold"
+// in it gets the bold face, every other the regular one.
 class TextCache {
 public:
     struct Texture {
@@ -31,7 +31,7 @@ public:
     ~TextCache();
 
     // The texture of `text` (UTF-8; "\n" breaks lines, `wrapWidth` > 0 also wraps) at a pixel
-    // size; null for empty text or a font that cannot be opened (reported once).
+    // size; null for empty text or a face that cannot be read (reported once).
     const Texture* Get(std::string_view text, std::string_view font, int pixelSize, int wrapWidth = 0);
     // Advances the cache's frame; textures unused for EvictAfterFrames are deleted.
     void EndFrame();
@@ -69,15 +69,11 @@ private:
         }
     };
 
-    TTF_Font* Font(std::string_view font, int pixelSize);
-
-    std::filesystem::path fontFolder;
+    TextRasterizer rasterizer;
+    TextRasterizer::Bitmap bitmap; // reused
     std::unordered_map<Key, Texture, Hash, Equal> textures;
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
-    std::vector<std::uint8_t> scratch;
     std::uint64_t frame = 0;
     std::uint64_t renders = 0;
-    bool fontWarned = false;
 };
 
 } // namespace Engine

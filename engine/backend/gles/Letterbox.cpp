@@ -1,4 +1,4 @@
-#include "engine/backend/sdl/Letterbox.h"
+#include "engine/backend/gles/Letterbox.h"
 
 #include <algorithm>
 #include <cmath>

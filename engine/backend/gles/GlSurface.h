@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/backend/gles/Letterbox.h"
+
+namespace Engine {
+
+// What the renderer needs of the platform that owns the window or canvas: a current OpenGL ES 3.0
+// (WebGL 2) context for as long as the renderer lives, where the scene goes in the drawable, and
+// the present of a finished frame.
+class IGlSurface {
+public:
+    virtual ~IGlSurface() = default;
+    // Refreshed by the platform on every resize.
+    virtual const Letterbox& View() const = 0;
+    // Shows the frame drawn since the last present.
+    virtual void Present() = 0;
+};
+
+} // namespace Engine

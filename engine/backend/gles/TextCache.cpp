@@ -1,0 +1,62 @@
+#include "engine/backend/gles/TextCache.h"
+
+#include <functional>
+
+namespace Engine {
+
+std::size_t TextCache::Hash::operator()(const KeyView& k) const noexcept {
+    std::size_t h = std::hash<std::string_view>{}(k.text);
+    h ^= std::hash<std::string_view>{}(k.font) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h ^= static_cast<std::size_t>(k.pixelSize) * 0x100000001b3ULL + static_cast<std::size_t>(k.wrapWidth);
+    return h;
+}
+
+TextCache::TextCache(std::filesystem::path fontFolder) : rasterizer(std::move(fontFolder)) { textures.reserve(256); }
+
+TextCache::~TextCache() {
+    for (auto& [key, texture] : textures) glDeleteTextures(1, &texture.id);
+}
+
+const TextCache::Texture* TextCache::Get(std::string_view text, std::string_view font, int pixelSize, int wrapWidth) {
+    if (text.empty() || pixelSize <= 0) return nullptr;
+    auto found = textures.find(KeyView{text, font, pixelSize, wrapWidth});
+    if (found != textures.end()) {
+        found->second.lastUsed = frame;
+        return &found->second;
+    }
+    bool bold = font.find("Bold") != std::string_view::npos;
+    if (!rasterizer.Render(text, bold, pixelSize, wrapWidth, bitmap)) return nullptr;
+    ++renders;
+
+    Texture texture;
+    texture.width = bitmap.width;
+    texture.height = bitmap.height;
+    texture.lastUsed = frame;
+    glGenTextures(1, &texture.id);
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, bitmap.width, bitmap.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 bitmap.coverage.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    auto [it, inserted] = textures.emplace(Key{std::string(text), std::string(font), pixelSize, wrapWidth}, texture);
+    return &it->second;
+}
+
+void TextCache::EndFrame() {
+    ++frame;
+    if (frame % 120 != 0) return;
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (frame - it->second.lastUsed > EvictAfterFrames) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace Engine

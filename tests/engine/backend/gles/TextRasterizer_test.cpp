@@ -1,0 +1,80 @@
+#include "engine/backend/gles/TextRasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using Engine::TextRasterizer;
+
+int Inked(const TextRasterizer::Bitmap& b) {
+    return static_cast<int>(std::count_if(b.coverage.begin(), b.coverage.end(), [](std::uint8_t c) { return c > 128; }));
+}
+
+// Inked pixels in a band of rows.
+int InkedRows(const TextRasterizer::Bitmap& b, int from, int to) {
+    int n = 0;
+    for (int y = from; y < to; ++y)
+        for (int x = 0; x < b.width; ++x) n += b.coverage[static_cast<std::size_t>(y * b.width + x)] > 128;
+    return n;
+}
+
+class TextRasterizerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(std::filesystem::path(BREV_FONT_DIR) / TextRasterizer::RegularFace))
+            GTEST_SKIP() << "DejaVu is not installed: scripts/deps.sh window";
+    }
+    TextRasterizer text{BREV_FONT_DIR};
+};
+
+TEST_F(TextRasterizerTest, LatinCyrillicAndSymbolsGetInkAndLinesStackDown) {
+    TextRasterizer::Bitmap one, two, ru;
+    ASSERT_TRUE(text.Render("Count 42", false, 32, 0, one));
+    ASSERT_TRUE(text.Render("Смотреть ▶ ⚙", false, 32, 0, ru));
+    EXPECT_GT(Inked(one), 100);
+    EXPECT_GT(Inked(ru), 100);
+    EXPECT_EQ(one.height, ru.height) << "one line is one line, whatever the script";
+    EXPECT_EQ(one.coverage.size(), static_cast<std::size_t>(one.width * one.height));
+
+    ASSERT_TRUE(text.Render("Count 42\nCount 42", false, 32, 0, two));
+    EXPECT_GT(two.height, one.height * 3 / 2);
+    EXPECT_EQ(two.width, one.width);
+    EXPECT_GT(InkedRows(two, two.height / 2 + 2, two.height), 100) << "the second line is drawn";
+}
+
+TEST_F(TextRasterizerTest, WrapsAtSpacesWithinTheWidthButKeepsALongWordWhole) {
+    TextRasterizer::Bitmap line, wrapped, word;
+    ASSERT_TRUE(text.Render("one two three four", false, 24, 0, line));
+    ASSERT_TRUE(text.Render("one two three four", false, 24, line.width / 2, wrapped));
+    EXPECT_LE(wrapped.width, line.width / 2);
+    EXPECT_GT(wrapped.height, line.height);
+    ASSERT_TRUE(text.Render("unbreakable", false, 24, 10, word));
+    TextRasterizer::Bitmap same;
+    ASSERT_TRUE(text.Render("unbreakable", false, 24, 0, same));
+    EXPECT_EQ(word.height, same.height);
+    EXPECT_EQ(word.width, same.width);
+}
+
+TEST_F(TextRasterizerTest, BoldInksMoreAndBadInputDrawsWhatItCan) {
+    TextRasterizer::Bitmap regular, bold, broken;
+    ASSERT_TRUE(text.Render("Settings", false, 40, 0, regular));
+    ASSERT_TRUE(text.Render("Settings", true, 40, 0, bold));
+    EXPECT_GT(Inked(bold), Inked(regular));
+    // A stray continuation byte and a truncated sequence become replacement marks, not a crash.
+    ASSERT_TRUE(text.Render("a\x80z\xE2\x96", false, 40, 0, broken));
+    EXPECT_GT(Inked(broken), 0);
+    EXPECT_FALSE(text.Render("", false, 40, 0, broken));
+    EXPECT_FALSE(text.Render("x", false, 0, 0, broken));
+}
+
+TEST(TextRasterizer, AMissingFontFolderDrawsNothing) {
+    TextRasterizer text(std::filesystem::temp_directory_path() / "no-such-font-folder");
+    TextRasterizer::Bitmap out;
+    EXPECT_FALSE(text.Render("text", false, 20, 0, out));
+    EXPECT_FALSE(text.Render("again", false, 20, 0, out)) << "and keeps saying so";
+}
+
+} // namespace
