@@ -445,6 +445,10 @@ bool GameServiceServer::Impl::Admit(const HttpRequest& head, HttpResponse& refus
     bool signIn = head.Method == "POST" && parts.size() == 3 && parts[0] == "v1" && parts[1] == "auth" &&
                   parts[2] == "device";
     if (signIn) return true;
+    if ((parts.empty() || parts[0] != "v1") && page) {
+        page->RefuseBody(head, refusal);
+        return false;
+    }
     return Answer(refusal, [&] { Authenticate(head); });
 }
 

@@ -174,6 +174,19 @@ void Refuse(HttpResponse& response, int status, std::string_view message) {
     response.Body = std::string(R"({"error":")") + std::string(message) + "\"}";
 }
 
+void SecurityHeaders(HttpResponse& response) {
+    response.Headers.clear();
+    response.Headers.emplace_back("Content-Security-Policy", ContentSecurityPolicy);
+    response.Headers.emplace_back("X-Content-Type-Options", "nosniff");
+    response.Headers.emplace_back("Referrer-Policy", "no-referrer");
+    response.Headers.emplace_back("X-Frame-Options", "DENY");
+}
+
+void RefuseMethod(HttpResponse& response) {
+    response.Headers.emplace_back("Allow", "GET, HEAD");
+    Refuse(response, 405, "only GET and HEAD are served here");
+}
+
 }  // namespace
 
 StaticFiles::StaticFiles(const std::filesystem::path& root) {
@@ -185,18 +198,16 @@ StaticFiles::~StaticFiles() {
     if (rootFd >= 0) close(rootFd);
 }
 
-void StaticFiles::Serve(const HttpRequest& request, HttpResponse& response) const {
-    response.Headers.clear();
-    response.Headers.emplace_back("Content-Security-Policy", ContentSecurityPolicy);
-    response.Headers.emplace_back("X-Content-Type-Options", "nosniff");
-    response.Headers.emplace_back("Referrer-Policy", "no-referrer");
-    response.Headers.emplace_back("X-Frame-Options", "DENY");
+void StaticFiles::RefuseBody(const HttpRequest& head, HttpResponse& refusal) const {
+    SecurityHeaders(refusal);
+    if (head.Method != "GET" && head.Method != "HEAD") return RefuseMethod(refusal);
+    Refuse(refusal, 400, "a request for a file has no body");
+}
 
+void StaticFiles::Serve(const HttpRequest& request, HttpResponse& response) const {
+    SecurityHeaders(response);
     bool head = request.Method == "HEAD";
-    if (!head && request.Method != "GET") {
-        response.Headers.emplace_back("Allow", "GET, HEAD");
-        return Refuse(response, 405, "only GET and HEAD are served here");
-    }
+    if (!head && request.Method != "GET") return RefuseMethod(response);
     auto relative = RelativePath(request.Path);
     File file;
     if (relative) file = OpenBeneath(rootFd, *relative);

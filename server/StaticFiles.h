@@ -22,6 +22,8 @@ public:
     StaticFiles& operator=(const StaticFiles&) = delete;
 
     void Serve(const HttpRequest& request, HttpResponse& response) const;
+    // The answer to a request for a file that comes with a body: no file needs one, so it is not read.
+    void RefuseBody(const HttpRequest& head, HttpResponse& refusal) const;
 
 private:
     int rootFd = -1;
