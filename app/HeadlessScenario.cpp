@@ -139,6 +139,12 @@ void ReadKey(const json& e, const std::string& path, HeadlessScenario::InputEven
     event.target = "back";
 }
 
+void ReadScene(const json& e, const std::string& path, HeadlessScenario::InputEvent& event) {
+    if (e["scene"] != "reload") Fail(path + ".scene", "must be \"reload\"");
+    event.kind = HeadlessScenario::InputKind::Scene;
+    event.target = "reload";
+}
+
 void ReadTouch(const json& e, const std::string& path, HeadlessScenario::InputEvent& event) {
     using Assets::Common::Scripts::Extensions::EnumDescription;
     using Assets::Common::Scripts::Extensions::EnumExtensions;
@@ -174,6 +180,7 @@ const std::vector<EventKind>& EventKinds() {
         {"tap", {"tap"}, ReadTap},
         {"touch", {"touch", "phase", "finger"}, ReadTouch},
         {"key", {"key"}, ReadKey},
+        {"scene", {"scene"}, ReadScene},
     };
     return kinds;
 }

@@ -18,11 +18,11 @@ struct HeadlessScenario {
         std::string name;
         std::int64_t score = 0;
     };
-    enum class InputKind { Tap, Touch, Key };
+    enum class InputKind { Tap, Touch, Key, Scene };
     struct InputEvent {
         std::uint64_t frame = 0;
         InputKind kind = InputKind::Tap;
-        std::string target;     // tap: the object name
+        std::string target;     // tap: the object name; scene: "reload"
         float x = 0, y = 0;     // touch: screen pixels
         Engine::TouchPhase phase = Engine::TouchPhase::Began; // touch
         int finger = 0;         // touch

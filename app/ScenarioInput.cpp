@@ -1,5 +1,6 @@
 #include "app/ScenarioInput.h"
 
+#include "common/core/LoadingManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -50,6 +51,9 @@ void ScenarioInput::Poll(std::uint64_t frame, Engine::Input& input) {
         const auto& event = scenario.input[next];
         switch (event.kind) {
         case HeadlessScenario::InputKind::Key: input.PressBackKey(); break;
+        case HeadlessScenario::InputKind::Scene:
+            Assets::Common::Scripts::Components::LoadingManager::Instance().ReloadScene();
+            break;
         case HeadlessScenario::InputKind::Touch:
             input.AddTouch({event.finger, {event.x, event.y}, event.phase});
             break;

@@ -1,6 +1,7 @@
 #include "app/StartScene.h"
 
 #include "app/AvatarFigure.h"
+#include "common/core/LoadingManager.h"
 #include "common/core/SplashScreenComponent.h"
 #include "common/input/BlockingInputComponent.h"
 #include "common/input/PressButton.h"
@@ -81,6 +82,7 @@ constexpr int PillarCount = 7;
 constexpr float PillarSpacing = 1.45f;
 constexpr float PillarTopStart = 6.0f; // the first pillar's height: the staircase's top step
 constexpr float PillarDepth = 30.0f;   // pillars reach this far below their top, under the ground
+constexpr int LoadingScreenSortingOrder = 100; // in front of the game's canvas (0)
 
 // The palette.
 const Color SkyInk{0.10f, 0.12f, 0.22f, 1};
@@ -327,6 +329,20 @@ void BuildWatchButton(Engine::Scene& scene, Components::TransitionScreenComponen
     watch.disabledColor = WatchDisabled;
 }
 
+// The scene loader's cover, the "LoadingScreen" resource: a canvas of its own in front of every
+// other, a full-screen panel that takes every touch, and the loading caption.
+void AddLoadingScreen(Ui& ui, Engine::Resources& resources, float scaleFactor) {
+    std::unique_ptr<GameObject> root = GameObject::CreateTemplate(StartSceneNames::LoadingScreen);
+    root->AddComponent<Engine::RectTransform>().sizeDelta = {CanvasWidth, CanvasHeight};
+    auto& canvas = root->AddComponent<Engine::Canvas>();
+    canvas.sortingOrder = LoadingScreenSortingOrder;
+    canvas.scaleFactor = scaleFactor;
+    GameObject& cover = ui.Panel(*root, "Cover", {0, 0}, {CanvasWidth, CanvasHeight}, SkyInk);
+    cover.AddComponent<BlockingInputComponent>();
+    ui.Localized(cover, "Caption", {0, 0}, {1000, 140}, 72, LocalizationKeys::LoadingCaption);
+    resources.AddTemplate(Assets::Common::Scripts::Components::LoadingManager::LoadingScreenResource, std::move(root));
+}
+
 IronSources::IronSourceManageSettings AdSettings() {
     IronSources::IronSourceManageSettings settings;
     settings.GoogleAppKey = "brevantolmirade-house";
@@ -394,6 +410,7 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
     canvas.spriteLooks = looks;
     canvas.scaleFactor = std::min(Engine::Application::ScreenWidth() / CanvasWidth,
                                   Engine::Application::ScreenHeight() / CanvasHeight);
+    AddLoadingScreen(ui, scene.GetRuntime().GetResources(), canvas.scaleFactor);
 
     GameObject& counterObject = ui.Rect(canvasObject, StartSceneNames::Counter, {0, -330}, {700, 120});
     auto& counterLabel = counterObject.AddComponent<Engine::TextLabel>();

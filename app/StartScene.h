@@ -26,6 +26,7 @@ struct StartSceneNames {
     static constexpr const char* Pillars = "Pillars";
     static constexpr const char* Canvas = "Canvas";
     static constexpr const char* Modals = "Modals";
+    static constexpr const char* LoadingScreen = "LoadingScreen"; // the scene loader's cover
 };
 
 // Music tracks of the start scene, by clip name; the window's audio device plays the files of

@@ -20,10 +20,11 @@ AudioManager::AudioManager(Messaging::MessagingHub& hub, Engine::AudioSource& au
     : MessagingSubscriber(hub, {std::string(SoundSettingsUpdateMessage::ClassName)}), audioPlayer(audioPlayer), audioClips(std::move(audioClips)),
       coroutineFactory(coroutineFactory) {}
 
-// A fade left running would call into this manager after it is gone; without a runtime no
-// routine is left to run.
+// A fade left running would call into this manager after it is gone. Without a runtime no routine
+// is left to run; at shutdown the chain has already ended with its host, which may be gone too.
 AudioManager::~AudioManager() {
-    if (Engine::Runtime::TryCurrent()) StopActiveCoroutine();
+    if (Engine::Runtime::TryCurrent() && activeCoroutine && activeCoroutine->GetCoroutine().Running())
+        StopActiveCoroutine();
 }
 
 void AudioManager::Play() { PlayRandom(); }

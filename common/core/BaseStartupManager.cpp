@@ -29,6 +29,12 @@ public:
     bool AdDisabled() const override { return false; }
 };
 
+// Hosts the chains of the active scene's components; it goes, and they end, with that scene.
+class BaseStartupManager::SceneRoutines final : public Engine::Component {
+public:
+    static constexpr const char* ObjectName = "SceneRoutines";
+};
+
 void BaseStartupManager::OnCreate() {
     UndDestroyableComponent::OnCreate();
     if (GetGameObject().GetName().empty()) return; // a duplicate on its way out
@@ -57,7 +63,9 @@ void BaseStartupManager::PreparePlatform() {
 }
 
 void BaseStartupManager::RegisterDependencies() {
-    coroutineFactory = &DiContainer::RegisterInstance(std::make_shared<Coroutines::CoroutineFactory>(*this));
+    hostRoutines = std::make_shared<Coroutines::CoroutineFactory>(*this);
+    coroutineFactory = hostRoutines.get();
+    RegisterSceneRoutines(false);
     tickSystem = &DiContainer::RegisterInstance(std::make_shared<Systems::TickSystem>());
     messagingHub = &DiContainer::RegisterInstance(std::make_shared<Messaging::MessagingHub>());
     leaderboardManager =
@@ -73,12 +81,29 @@ void BaseStartupManager::SetUpAdvertising() {
     DiContainer::RegisterInstance<Tolvenark::Integration::IronSources::IronSourceManager>(*ironSourceManager);
 }
 
+void BaseStartupManager::RegisterSceneRoutines(bool replace) {
+    Engine::GameObject& object = Engine::Runtime::Current().ActiveScene().CreateObject(SceneRoutines::ObjectName);
+    DiContainer::RegisterInstance(std::make_shared<Coroutines::CoroutineFactory>(object.AddComponent<SceneRoutines>()),
+                                  replace);
+}
+
 Coroutines::BuilderPtr BaseStartupManager::InitializeComponents() {
     if (!coroutineFactory) throw std::logic_error("InitializeComponents before the host registered its services");
-    auto builder = coroutineFactory->Create();
+    // The initialisation routines belong to the scene's components: they end with the scene.
+    auto builder = DiContainer::Resolve<Coroutines::CoroutineFactory>().Create();
     for (auto* initializable : Engine::Runtime::Current().ActiveScene().FindComponents<Contracts::IInitializable>())
         builder->Add([initializable] { return initializable->Initialize(); });
     return builder;
+}
+
+void BaseStartupManager::OnSceneCopyArrived(UndDestroyableComponent& sceneCopy) {
+    // The copy is of this exact type: the persistence check compares dynamic types.
+    AdoptScene(static_cast<BaseStartupManager&>(sceneCopy));
+}
+
+void BaseStartupManager::AdoptScene(BaseStartupManager& sceneCopy) {
+    splashScreenComponent = sceneCopy.splashScreenComponent;
+    RegisterSceneRoutines(true); // the old scene's routine host went with it
 }
 
 void BaseStartupManager::OnUpdate() {

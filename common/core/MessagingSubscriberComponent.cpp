@@ -23,6 +23,7 @@ Engine::Routine UnDestroyableMessagingSubscriberComponent::Initialize() {
 
 void UnDestroyableMessagingSubscriberComponent::OnDestroy() {
     if (messagingHub) messagingHub->UnSubscribe(*this);
+    UndDestroyableComponent::OnDestroy();
 }
 
 } // namespace Assets::Common::Scripts::Messaging

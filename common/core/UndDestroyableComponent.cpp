@@ -8,8 +8,8 @@
 
 namespace Assets::Common::Scripts::Components {
 
-std::vector<std::type_index>& UndDestroyableComponent::Instances() {
-    static std::vector<std::type_index> instances;
+std::vector<UndDestroyableComponent::Instance>& UndDestroyableComponent::Instances() {
+    static std::vector<Instance> instances;
     return instances;
 }
 
@@ -17,15 +17,21 @@ void UndDestroyableComponent::ForgetInstances() { Instances().clear(); }
 
 void UndDestroyableComponent::OnCreate() {
     auto& instances = Instances();
-    std::type_index type = typeid(*this);
+    const std::type_index type = typeid(*this);
     auto& runtime = Engine::Runtime::Current();
-    if (std::find(instances.begin(), instances.end(), type) != instances.end()) {
+    auto existing = std::find_if(instances.begin(), instances.end(), [&](const Instance& i) { return i.type == type; });
+    if (existing != instances.end()) {
         GetGameObject().SetName("");
         runtime.Destroy(GetGameObject());
+        existing->live->OnSceneCopyArrived(*this);
         return;
     }
     runtime.DontDestroyOnLoad(GetGameObject());
-    instances.push_back(type);
+    instances.push_back({type, this});
+}
+
+void UndDestroyableComponent::OnDestroy() {
+    std::erase_if(Instances(), [this](const Instance& i) { return i.live == this; });
 }
 
 } // namespace Assets::Common::Scripts::Components

@@ -83,6 +83,14 @@ public:
 
     const std::vector<Components::BaseModalComponent*>& OpenedModals() const { return openedModals; }
 
+    // The open windows went with the scene that held them (a scene load): forgets them without
+    // touching them; later windows go under `newContainer`, their chains on the new scene's factory.
+    void ForgetWindows(Engine::Transform* newContainer, Coroutines::CoroutineFactory& newFactory) {
+        openedModals.clear();
+        container = newContainer;
+        coroutineFactory = &newFactory;
+    }
+
 protected:
     // The subclass passes its complete list of message names, so the hub sees them at subscription.
     BaseModalManager(Coroutines::CoroutineFactory& factory, Messaging::MessagingHub& hub,

@@ -150,11 +150,26 @@ private:
         return id;
     }
 
-    std::string_view Text(const char* what);
+    [[gnu::always_inline]] std::string_view Text(const char* what);
     std::uint32_t LongLength(const char* what, std::size_t offset);
     [[gnu::always_inline]] bool IsAscii(const std::uint8_t* text, std::size_t length) const;
     void CheckUtf8(const std::uint8_t* text, std::size_t length, std::size_t offset) const;
-    NrbfValue RawPrimitive(PrimitiveType type, std::size_t offset);
+    NrbfValue RawPrimitive(PrimitiveType type, std::size_t offset) {
+        const int size = PrimitiveSize(type);
+        if (size <= 0) [[unlikely]]
+            return TextPrimitive(type, offset);
+        NrbfValue value;
+        value.kind = ValueKind::Primitive;
+        value.primitive = type;
+        value.offset = static_cast<std::uint32_t>(offset);
+        value.bits = Little(static_cast<std::size_t>(size), "a primitive value");
+        if (type == PrimitiveType::DateTime &&
+            (value.bits & 0x3FFFFFFFFFFFFFFFull) > static_cast<std::uint64_t>(MaxDateTimeTicks)) [[unlikely]]
+            Fail(offset, "DateTime ticks out of range");
+        return value;
+    }
+    // Char and Decimal values, and codes that are no primitive.
+    NrbfValue TextPrimitive(PrimitiveType type, std::size_t offset);
     void TypeInfo(MemberType& type, BinaryType binary);
     std::string_view LibraryName(std::int32_t id, std::size_t offset) const;
     void Library();
@@ -167,6 +182,8 @@ private:
     NrbfValue Value(BinaryType binary, PrimitiveType primitive, std::uint32_t slot, int depth, bool inArray,
                     std::int64_t& nullRun);
     std::uint32_t AddRecord(const NrbfRecord& record);
+    // A new record of that id at that offset; a positive id may be defined once.
+    std::uint32_t NewRecord(std::int32_t id, std::size_t offset);
     void CheckReferences() const;
 
     NrbfDocument& doc;
@@ -221,7 +238,7 @@ void NrbfParser::Parse() {
         Fail(doc.records[doc.rootIndex].offset, "the root object is not a class record");
 }
 
-std::string_view NrbfParser::Text(const char* what) {
+inline std::string_view NrbfParser::Text(const char* what) {
     const std::size_t offset = Offset();
     std::uint32_t length;
     if (at != end && *at < 0x80) [[likely]] {
@@ -312,18 +329,11 @@ void NrbfParser::CheckUtf8(const std::uint8_t* text, std::size_t length, std::si
     }
 }
 
-NrbfValue NrbfParser::RawPrimitive(PrimitiveType type, std::size_t offset) {
+NrbfValue NrbfParser::TextPrimitive(PrimitiveType type, std::size_t offset) {
     NrbfValue value;
     value.kind = ValueKind::Primitive;
     value.primitive = type;
     value.offset = static_cast<std::uint32_t>(offset);
-    const int size = PrimitiveSize(type);
-    if (size > 0) {
-        value.bits = Little(static_cast<std::size_t>(size), "a primitive value");
-        if (type == PrimitiveType::DateTime && (value.bits & 0x3FFFFFFFFFFFFFFFull) > static_cast<std::uint64_t>(MaxDateTimeTicks))
-            Fail(offset, "DateTime ticks out of range");
-        return value;
-    }
     if (type == PrimitiveType::Char) {
         Need(1, "a Char value");
         const std::uint8_t lead = *at;
@@ -394,10 +404,18 @@ void NrbfParser::Library() {
 }
 
 std::uint32_t NrbfParser::AddRecord(const NrbfRecord& record) {
+    const std::uint32_t index = NewRecord(record.id, record.offset);
+    doc.records[index] = record;
+    return index;
+}
+
+std::uint32_t NrbfParser::NewRecord(std::int32_t id, std::size_t offset) {
     const auto index = static_cast<std::uint32_t>(doc.records.size());
-    if (record.id > 0 && !doc.recordIds.Insert(record.id, index))
-        FailLazy(record.offset + 1, [&] { return "object id " + std::to_string(record.id) + " is defined twice"; });
-    doc.records.push_back(record);
+    if (id > 0 && !doc.recordIds.Insert(id, index))
+        FailLazy(offset + 1, [&] { return "object id " + std::to_string(id) + " is defined twice"; });
+    NrbfRecord& record = doc.records.emplace_back();
+    record.id = id;
+    record.offset = static_cast<std::uint32_t>(offset);
     return index;
 }
 
@@ -423,25 +441,22 @@ std::uint32_t NrbfParser::ObjectRecord(std::uint8_t type, std::size_t offset, in
 
 std::uint32_t NrbfParser::ClassRecord(std::uint8_t type, std::size_t offset, int depth) {
     const auto recordType = static_cast<RecordType>(type);
-    NrbfRecord record;
-    record.kind = RecordKind::Class;
-    record.offset = static_cast<std::uint32_t>(offset);
-    record.id = ObjectId("a class record");
+    const std::int32_t id = ObjectId("a class record");
+    std::uint32_t classIndex;
     if (recordType == RecordType::ClassWithId) {
         const std::size_t metadataOffset = Offset();
         const std::int32_t metadataId = I32("a ClassWithId record");
-        const std::uint32_t classIndex = doc.classIds.Find(metadataId);
+        classIndex = doc.classIds.Find(metadataId);
         if (classIndex == NrbfIdMap::Absent)
             FailLazy(metadataOffset, [&] {
                 return "ClassWithId names object " + std::to_string(metadataId) +
                        ", which has no class record before it";
             });
-        record.classIndex = classIndex;
     } else {
-        record.classIndex = ClassMetadata(recordType);
-        doc.classIds.Assign(record.id, record.classIndex);
+        classIndex = ClassMetadata(recordType);
+        doc.classIds.Assign(id, classIndex);
     }
-    const NrbfClass& info = doc.classes[record.classIndex];
+    const NrbfClass& info = doc.classes[classIndex];
     const std::uint32_t count = info.memberCount;
     const std::uint32_t firstMember = info.firstMember;
     // Every value takes at least one byte: no allocation beyond what the bytes left can hold.
@@ -450,9 +465,15 @@ std::uint32_t NrbfParser::ClassRecord(std::uint8_t type, std::size_t offset, int
             return std::to_string(count) + " member values exceed the " + std::to_string(Left()) + " bytes left";
         });
     const auto firstValue = static_cast<std::uint32_t>(doc.values.size());
-    record.firstValue = firstValue;
-    record.valueCount = count;
-    const std::uint32_t index = AddRecord(record);
+    const std::uint32_t index = NewRecord(id, offset);
+    {
+        // Built in place; nested records may move the table, so the reference ends here.
+        NrbfRecord& record = doc.records[index];
+        record.kind = RecordKind::Class;
+        record.classIndex = classIndex;
+        record.firstValue = firstValue;
+        record.valueCount = count;
+    }
     doc.values.resize(firstValue + count);
     for (std::uint32_t i = 0; i < count; ++i) {
         // Nested records append members and values: index, never hold references.
@@ -493,8 +514,22 @@ std::uint32_t NrbfParser::ClassMetadata(RecordType recordType) {
         }
         const std::uint8_t* codes = at;
         at += count;
-        for (std::int32_t i = 0; i < count; ++i)
-            TypeInfo(members[i].type, static_cast<BinaryType>(codes[i]));
+        for (std::int32_t i = 0; i < count; ++i) {
+            const auto binary = static_cast<BinaryType>(codes[i]);
+            // Most members are primitives or need no type information.
+            if (binary == BinaryType::Primitive) {
+                const std::size_t offset = Offset();
+                const std::uint8_t code = U8("member type information");
+                if (!IsMemberPrimitive(code)) [[unlikely]]
+                    FailLazy(offset, [&] { return "unknown primitive type code " + std::to_string(code); });
+                members[i].type.binary = binary;
+                members[i].type.primitive = static_cast<PrimitiveType>(code);
+            } else if (binary == BinaryType::String || binary == BinaryType::Object) {
+                members[i].type.binary = binary;
+            } else {
+                TypeInfo(members[i].type, binary);
+            }
+        }
     }
     if (recordType == RecordType::ClassWithMembersAndTypes || recordType == RecordType::ClassWithMembers) {
         const std::size_t libraryOffset = Offset();

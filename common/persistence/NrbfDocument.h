@@ -1,15 +1,13 @@
 #pragma once
 
+#include "common/persistence/NrbfTable.h"
 #include "common/persistence/RecordSchema.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "engine/core/MemoryResource.h"
@@ -48,65 +46,6 @@ struct NrbfClass {
     ClassName name;
     std::uint32_t firstMember = 0;
     std::uint32_t memberCount = 0;
-};
-
-// A growing array whose first N elements live in the document itself, unconstructed until
-// added; more move to the document's arena.
-template <class T, std::size_t N>
-class NrbfTable {
-    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
-
-public:
-    explicit NrbfTable(std::pmr::memory_resource* arena) : spill(arena) {}
-    NrbfTable(const NrbfTable&) = delete;
-    NrbfTable& operator=(const NrbfTable&) = delete;
-
-    std::size_t size() const { return count; }
-    T* data() { return items; }
-    const T* data() const { return items; }
-    T& operator[](std::size_t index) { return items[index]; }
-    const T& operator[](std::size_t index) const { return items[index]; }
-    const T* begin() const { return items; }
-    const T* end() const { return items + count; }
-
-    T& emplace_back() {
-        Reserve(count + 1);
-        return *::new (static_cast<void*>(items + count++)) T{};
-    }
-    void push_back(const T& item) {
-        Reserve(count + 1);
-        ::new (static_cast<void*>(items + count++)) T(item);
-    }
-    void resize(std::size_t size) {
-        Reserve(size);
-        for (std::size_t i = count; i < size; ++i)
-            ::new (static_cast<void*>(items + i)) T{};
-        count = size;
-    }
-    void append(const T* first, std::size_t size) {
-        Reserve(count + size);
-        std::uninitialized_copy_n(first, size, items + count);
-        count += size;
-    }
-
-private:
-    void Reserve(std::size_t size) {
-        if (size > capacity) [[unlikely]]
-            Grow(size);
-    }
-    void Grow(std::size_t size) {
-        const std::size_t next = std::max(size, capacity * 2);
-        if (spill.empty()) spill.assign(items, items + count);
-        spill.resize(next);
-        items = spill.data();
-        capacity = next;
-    }
-
-    alignas(T) std::byte storage[N * sizeof(T)];
-    T* items = reinterpret_cast<T*>(storage);
-    std::size_t count = 0;
-    std::size_t capacity = N;
-    std::pmr::vector<T> spill;
 };
 
 // Map from record ids to indexes kept in the document: the small ids streams use in a flat

@@ -25,15 +25,38 @@ bool SameMembers(std::span<const MemberSchema> a, std::span<const MemberSchema> 
     return a.data() == b.data() ? a.size() == b.size() : std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
+// Names are short: two overlapping loads and stores of the widest size that fits, or sixteen
+// bytes at a time; no call.
+void CopyText(std::uint8_t* to, const char* from, std::size_t size) {
+    const auto copy = [&](std::size_t at, auto chunk) {
+        std::memcpy(&chunk, from + at, sizeof chunk);
+        std::memcpy(to + at, &chunk, sizeof chunk);
+    };
+    if (size >= 16) {
+        struct Block {
+            std::uint64_t a, b;
+        };
+        for (std::size_t at = 0; at + 16 < size; at += 16)
+            copy(at, Block{});
+        copy(size - 16, Block{});
+    } else if (size >= 8) {
+        copy(0, std::uint64_t{});
+        copy(size - 8, std::uint64_t{});
+    } else if (size >= 4) {
+        copy(0, std::uint32_t{});
+        copy(size - 4, std::uint32_t{});
+    } else {
+        for (std::size_t at = 0; at < size; ++at)
+            to[at] = static_cast<std::uint8_t>(from[at]);
+    }
+}
+
 } // namespace
 
 NrbfWriter::NrbfWriter(std::vector<std::uint8_t>& out) : out(out) {
     out.resize(std::max(out.capacity(), std::size_t{1024}));
     cursor = out.data();
     limit = out.data() + out.size();
-    objects.reserve(16);
-    libraries.reserve(4);
-    classes.reserve(8);
 }
 
 void NrbfWriter::Serialize(const void* root, const RecordClass& type, std::vector<std::uint8_t>& out) {
@@ -73,10 +96,8 @@ void NrbfWriter::PutString(std::string_view value) {
         length >>= 7;
     }
     *cursor++ = static_cast<std::uint8_t>(length);
-    if (!value.empty()) {
-        std::memcpy(cursor, value.data(), value.size());
-        cursor += value.size();
-    }
+    CopyText(cursor, value.data(), value.size());
+    cursor += value.size();
 }
 
 void NrbfWriter::PutMemberTypeInfo(const MemberType& type) {

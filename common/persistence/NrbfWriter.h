@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/persistence/NrbfTable.h"
 #include "common/persistence/RecordSchema.h"
 
 #include <array>
@@ -114,9 +115,9 @@ private:
     // A typical graph's bookkeeping fits here without touching the heap.
     alignas(std::max_align_t) std::array<std::byte, 1536> inlineArena;
     std::pmr::monotonic_buffer_resource arena{inlineArena.data(), inlineArena.size()};
-    std::pmr::vector<Known> objects{&arena};
-    std::pmr::vector<Library> libraries{&arena};
-    std::pmr::vector<WrittenClass> classes{&arena};
+    NrbfTable<Known, 16> objects{&arena};
+    NrbfTable<Library, 4> libraries{&arena};
+    NrbfTable<WrittenClass, 8> classes{&arena};
     Frame* frame = nullptr;
 };
 

@@ -14,11 +14,12 @@ bool Canvas::IsRootCanvas() const {
 }
 
 void Canvas::FitToScreen(int screenWidth, int screenHeight) {
-    if (GetGameObject().Parent() != nullptr) return;
+    if (!IsRootCanvas()) return;
     float scale = scaleFactor > 0 ? scaleFactor : 1.0f;
     Transform& t = GetTransform();
-    t.SetLocalPosition({screenWidth * 0.5f, screenHeight * 0.5f, 0});
-    t.SetLocalRotation(Quaternion::Identity());
+    // Placed in the world: a root canvas may hang under a plain object (a persistent loader's cover).
+    t.SetPosition({screenWidth * 0.5f, screenHeight * 0.5f, 0});
+    t.SetRotation(Quaternion::Identity());
     t.SetLocalScale({scale, scale, 1});
     if (auto* rect = GetGameObject().GetComponent<RectTransform>()) {
         rect->sizeDelta = {screenWidth / scale, screenHeight / scale};

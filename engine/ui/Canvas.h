@@ -8,10 +8,11 @@
 
 namespace Engine {
 
-// The root of an interface drawn over the screen. A canvas on a root object covers the screen:
-// its object sits at the screen's centre scaled by scaleFactor, so world units under it are screen
-// pixels and its rectangle (when it has one) is the screen in canvas units. Canvases draw in
-// ascending sortingOrder, equal orders in scene order; a nested canvas draws with its parent's.
+// The root of an interface drawn over the screen. A root canvas (no canvas above it, on a root
+// object or under plain, unscaled ones) covers the screen: its object sits at the screen's centre
+// scaled by scaleFactor, so world units under it are screen pixels and its rectangle (when it has
+// one) is the screen in canvas units. Canvases draw in ascending sortingOrder, equal orders in
+// scene order; a nested canvas draws with its parent's.
 class Canvas : public Cloneable<Canvas> {
 public:
     int sortingOrder = 0;

@@ -40,20 +40,58 @@ void StartupManagerComponent::RegisterDependencies() {
         std::make_shared<Common::Scripts::Managers::SettingsManager<Models::GameSettings>>(*messagingHub));
     baseGameSettings = settingsManager.Load().get(); // the registry keeps the record alive
 
-    auto found = Engine::Runtime::Current().ActiveScene().FindComponents<SettingsManagerComponent>();
-    if (found.empty()) throw std::logic_error("The scene has no SettingsManagerComponent");
-    DiContainer::RegisterInstance<SettingsManagerComponent>(*found.front());
-
-    if (!resourceContext) throw std::logic_error("The host has no ResourceContext");
-    DiContainer::RegisterInstance<Contexts::ResourceContext>(*resourceContext);
-    roomRenderer = &DiContainer::RegisterInstance(
-        std::make_shared<Renderers::LevelRenderer>(*resourceContext, *coroutineFactory));
-    auto& modalManager = DiContainer::RegisterInstance(
-        std::make_shared<Managers::ModalManager>(*resourceContext, *coroutineFactory, *messagingHub));
+    RegisterSceneObjects(false);
+    // Windows belong to the scene: their chains run on its factory and end with it.
+    auto& modalManager = DiContainer::RegisterInstance(std::make_shared<Managers::ModalManager>(
+        *resourceContext, DiContainer::Resolve<Common::Scripts::Coroutines::CoroutineFactory>(), *messagingHub));
     backButtonSystem->Listeners.push_back(&modalManager);
 }
 
+void StartupManagerComponent::RegisterSceneObjects(bool replace) {
+    auto found = Engine::Runtime::Current().ActiveScene().FindComponents<SettingsManagerComponent>();
+    if (found.empty()) throw std::logic_error("The scene has no SettingsManagerComponent");
+    DiContainer::RegisterInstance<SettingsManagerComponent>(*found.front(), replace);
+
+    if (!resourceContext) throw std::logic_error("The host has no ResourceContext");
+    DiContainer::RegisterInstance<Contexts::ResourceContext>(*resourceContext, replace);
+    roomRenderer = &DiContainer::RegisterInstance(
+        std::make_shared<Renderers::LevelRenderer>(*resourceContext, *coroutineFactory), replace);
+}
+
+void StartupManagerComponent::AdoptScene(Common::Scripts::Components::BaseStartupManager& sceneCopy) {
+    BaseStartupManager::AdoptScene(sceneCopy);
+    resourceContext = static_cast<StartupManagerComponent&>(sceneCopy).resourceContext;
+    RegisterSceneObjects(true);
+    DiContainer::Resolve<Managers::ModalManager>().Rebind(
+        *resourceContext, DiContainer::Resolve<Common::Scripts::Coroutines::CoroutineFactory>());
+
+    switch (phase) {
+    case Phase::SigningIn:
+        // The sign-in under way answers into the new scene.
+        if (splashScreenComponent) splashScreenComponent->Show();
+        return;
+    case Phase::SignInFailed:
+        // Its window went with the old scene: try again, which shows a new one if it fails.
+        if (splashScreenComponent) splashScreenComponent->Show();
+        StartSequence();
+        return;
+    case Phase::Loading:
+    case Phase::Playing:
+        break;
+    }
+    if (splashScreenComponent) splashScreenComponent->Hide();
+    // The new scene's subscribers join when they first become active, at the next frame's start.
+    auto chain = coroutineFactory->Create();
+    Wait(*chain, 0);
+    AddAction(*chain, [this] {
+        messagingHub->Send(Models::Messages::PlayLoadingAnimationMessage());
+        if (phase == Phase::Playing) StartScene();
+    });
+    chain->Run();
+}
+
 void StartupManagerComponent::StartSequence() {
+    phase = Phase::SigningIn;
     auto chain = coroutineFactory->Create();
     Wait(*chain, SignInDelay);
     AddAction(*chain, [this] { SignIn(); });
@@ -63,6 +101,7 @@ void StartupManagerComponent::StartSequence() {
 void StartupManagerComponent::SignIn() {
     Sdk::GameServices::GameServicesPlatform::Active().Authenticate([this](bool success) {
         if (!success) {
+            phase = Phase::SignInFailed;
             Models::Messages::ShowModalMessage message(ModalTypes::AuthorizationIsRequired);
             message.SuccessAction = [this] { StartSequence(); };
             messagingHub->Send(message);
@@ -73,6 +112,7 @@ void StartupManagerComponent::SignIn() {
 }
 
 void StartupManagerComponent::OnSignedIn() {
+    phase = Phase::Loading;
     messagingHub->Send(Models::Messages::CloseModalMessage(ModalTypes::AuthorizationIsRequired));
     messagingHub->Send(Models::Messages::PlayLoadingAnimationMessage());
 
@@ -99,6 +139,11 @@ void StartupManagerComponent::OnGameStateLoaded(std::shared_ptr<GameState> state
 }
 
 void StartupManagerComponent::OnPlacementLoaded() {
+    phase = Phase::Playing;
+    StartScene();
+}
+
+void StartupManagerComponent::StartScene() {
     InitializeComponents()->Run();
     auto chain = coroutineFactory->Create();
     Wait(*chain, PillarsStartDelay);

@@ -41,13 +41,24 @@ public:
 
 protected:
     void RegisterDependencies() override;
+    // The new scene's resource holder, tuning values, room renderer and window parent replace the
+    // old scene's; its components are then brought to where the start sequence stands.
+    void AdoptScene(Common::Scripts::Components::BaseStartupManager& sceneCopy) override;
     void OnStart() override { StartSequence(); }
 
 private:
+    // How far the start sequence has come; a scene load brings the new scene to the same point.
+    enum class Phase { SigningIn, SignInFailed, Loading, Playing };
+
+    void RegisterSceneObjects(bool replace);
     void SignIn();
     void OnSignedIn();
     void OnGameStateLoaded(std::shared_ptr<Models::States::GameState> state);
     void OnPlacementLoaded();
+    // The scene's initialisation routines, and 1.5 s after they start the pillars' placement.
+    void StartScene();
+
+    Phase phase = Phase::SigningIn;
 
     Models::States::GameState* gameState = nullptr;
     Managers::GameManager* gameManager = nullptr;

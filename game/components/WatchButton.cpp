@@ -109,7 +109,9 @@ void WatchButton::PressButton(std::function<void()> callback) {
 }
 
 void WatchButton::ShowRewardedAd() {
-    adsManager->ShowRewardedAd([this](bool success) {
+    // The reward may come after a scene load has replaced this button: it goes to the game manager,
+    // which outlives the scene, not through the button.
+    adsManager->ShowRewardedAd([gameManager = gameManager](bool success) {
         if (success) gameManager->IncreaseWatchedAdsCount(1);
     });
 }

@@ -15,15 +15,13 @@ namespace Assets::Scripts::Managers {
 // The game's save system: the cloud-backed store of GameState, with a fresh state when none is stored.
 class GameSaveManager : public Common::Scripts::Systems::GpgCloudSaveSystem<Models::States::GameState> {
 public:
-    GameSaveManager(Contexts::ResourceContext* resourceContext, Common::Scripts::Messaging::MessagingHub& messagingHub)
-        : GpgCloudSaveSystem(messagingHub), resourceContext(resourceContext) {}
+    // The resource holder is not kept: the store needs nothing from the scene, which a reload replaces.
+    GameSaveManager(Contexts::ResourceContext* /*resourceContext*/, Common::Scripts::Messaging::MessagingHub& messagingHub)
+        : GpgCloudSaveSystem(messagingHub) {}
 
     // The loaded state, or a new default one.
     void Load(LoadCallback callback) override;
     static std::shared_ptr<Models::States::GameState> GetDefaultState();
-
-private:
-    Contexts::ResourceContext* resourceContext; // the scene's resource holder; not needed by the store itself
 };
 
 } // namespace Assets::Scripts::Managers

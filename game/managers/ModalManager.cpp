@@ -75,6 +75,12 @@ void ModalManager::OpenModalByType(ModalTypes type, std::function<void()> succes
     }
 }
 
+void ModalManager::Rebind(Contexts::ResourceContext& newResourceContext,
+                          Common::Scripts::Coroutines::CoroutineFactory& newFactory) {
+    resourceContext = &newResourceContext;
+    ForgetWindows(newResourceContext.ModalsSubContext.Parent, newFactory);
+}
+
 void ModalManager::CloseOpenedMenuByType(ModalTypes type) {
     for (Common::Scripts::Components::BaseModalComponent* open : openedModals)
         if (static_cast<GlimmerackBaseModal*>(open)->ModalType == type) {

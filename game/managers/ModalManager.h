@@ -28,6 +28,10 @@ public:
     // Asks the oldest open window of this kind to close; nothing when there is none.
     void CloseOpenedMenuByType(Constants::ModalTypes type);
 
+    // A newly loaded scene's resource holder and routine factory: its templates, window parent and
+    // chains from now on; the windows of the old scene are gone with it.
+    void Rebind(Contexts::ResourceContext& newResourceContext, Common::Scripts::Coroutines::CoroutineFactory& newFactory);
+
 private:
     Contexts::ResourceContext* resourceContext;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -225,6 +226,67 @@ TEST_F(HeadlessGame, WithoutTheLeaderboardThePillarsRiseOnTimeTheAvatarWaitsOnTh
     EXPECT_TRUE(later.Logs("exception").empty()) << later.Logs("exception").front();
     EXPECT_EQ(later.End()["pillars"], json::array({1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(later.End()["avatarPillar"], 0);
+}
+
+TEST_F(HeadlessGame, AfterASceneReloadTheGamePlaysOnWhereverTheStartHadCome) {
+    struct Case {
+        const char* name;
+        const char* scenario;
+        std::size_t interfaceOpenings;
+    };
+    const std::vector<Case> cases = {
+        // In play, with the settings window open: the back key after the reload finds no window of
+        // the old scene; then a window opens and closes on the back key, and an ad is watched.
+        {"in play", R"({"frames": 1300, "input": [{"frame": 400, "tap": "OptionsButton"},
+            {"frame": 460, "scene": "reload"}, {"frame": 470, "key": "back"},
+            {"frame": 850, "tap": "OptionsButton"}, {"frame": 910, "key": "back"},
+            {"frame": 960, "tap": "WatchButton"}]})", 2},
+        // The sign-in window went with the old scene: the sign-in is tried again.
+        {"with the sign-in window up", R"({"frames": 1100, "gameService": {"signIn": ["fail", "ok"]},
+            "input": [{"frame": 100, "scene": "reload"}, {"frame": 700, "tap": "WatchButton"}]})", 1},
+        // Signed in, the state and the place still on their way.
+        {"while loading", R"({"frames": 1100, "gameService": {"latencyFrames": 40},
+            "input": [{"frame": 150, "scene": "reload"}, {"frame": 700, "tap": "WatchButton"}]})", 1},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        data = folder.Path() / ("data" + std::to_string(index++));
+        GameRun run = Play(c.scenario);
+        ASSERT_EQ(run.exitCode, 0) << c.name << run.stderrText;
+        EXPECT_TRUE(run.Logs("exception").empty()) << c.name << ": " << run.Logs("exception").front();
+        for (const auto& line : run.Logs("warning"))
+            EXPECT_EQ(line.find("LoadingScreen"), std::string::npos) << c.name << ": " << line;
+        EXPECT_EQ(run.Messages("PlayStartUiAnimationMessage").size(), c.interfaceOpenings) << c.name;
+        const json& end = run.End();
+        EXPECT_EQ(end["openModals"], json::array()) << c.name;
+        EXPECT_EQ(end["AdsWatchedCount"], 2) << c.name;
+        EXPECT_EQ(end["pillars"], json::array({1, 2, 3, 4, 5, 6, 7})) << c.name;
+        EXPECT_EQ(end["avatarPillar"], 0) << c.name;
+        EXPECT_EQ(end["music"]["playing"], true) << c.name;
+    }
+}
+
+TEST_F(HeadlessGame, AReloadInTheMiddleOfAnAnimationOrAVideoLeavesNoChainStepping) {
+    // The old scene's chains (the splash fade, the rise, the avatar's growth, the watch button's
+    // press) end with it; a video under way still pays its reward. The sanitizer tree sees any
+    // step into a destroyed object.
+    struct Case {
+        const char* name;
+        int reloadFrame;
+    };
+    int index = 0;
+    for (const Case& c : {Case{"the splash fading", 62}, Case{"the pillars rising", 250},
+                          Case{"the avatar growing", 352}, Case{"a video playing", 480}}) {
+        data = folder.Path() / ("data" + std::to_string(index++));
+        json input = json::array({{{"frame", 399}, {"tap", "WatchButton"}}, {{"frame", 700}, {"tap", "WatchButton"}}});
+        input.push_back({{"frame", c.reloadFrame}, {"scene", "reload"}});
+        std::sort(input.begin(), input.end(), [](const json& a, const json& b) { return a["frame"] < b["frame"]; });
+        GameRun run = Play(json{{"frames", 1000}, {"input", input}}.dump());
+        ASSERT_EQ(run.exitCode, 0) << c.name << run.stderrText;
+        EXPECT_TRUE(run.Logs("exception").empty()) << c.name << ": " << run.Logs("exception").front();
+        EXPECT_EQ(run.End()["AdsWatchedCount"], 4) << c.name;
+        EXPECT_EQ(run.End()["avatarPillar"], 0) << c.name;
+    }
 }
 
 TEST_F(HeadlessGame, AnInvalidScenarioExitsTwoWithOneLine) {

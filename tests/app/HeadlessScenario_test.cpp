@@ -31,7 +31,7 @@ TEST(HeadlessScenario, ReadsEveryMember) {
         "ads": {"rewardedAvailable": false, "loadSeconds": 2, "videoSeconds": 0.5, "grantReward": false},
         "input": [{"frame": 1, "tap": "WatchButton"},
                   {"frame": 2, "touch": [10, 20.5], "phase": "moved", "finger": 1},
-                  {"frame": 2, "key": "back"}]})");
+                  {"frame": 2, "key": "back"}, {"frame": 3, "scene": "reload"}]})");
     EXPECT_EQ(*s.frames, 30u);
     EXPECT_EQ(s.screenWidth, 540);
     EXPECT_EQ(s.signIn, (std::vector<bool>{false, true}));
@@ -42,7 +42,7 @@ TEST(HeadlessScenario, ReadsEveryMember) {
     EXPECT_EQ(s.players[0].score, 40);
     EXPECT_TRUE(s.cloudReadFails && s.cloudCommitFails);
     EXPECT_FALSE(s.rewardedAvailable || s.grantReward);
-    ASSERT_EQ(s.input.size(), 3u);
+    ASSERT_EQ(s.input.size(), 4u);
     EXPECT_EQ(s.input[0].kind, HeadlessScenario::InputKind::Tap);
     EXPECT_EQ(s.input[0].target, "WatchButton");
     EXPECT_EQ(s.input[1].kind, HeadlessScenario::InputKind::Touch);
@@ -50,6 +50,7 @@ TEST(HeadlessScenario, ReadsEveryMember) {
     EXPECT_EQ(s.input[1].phase, Engine::TouchPhase::Moved);
     EXPECT_EQ(s.input[1].finger, 1);
     EXPECT_EQ(s.input[2].kind, HeadlessScenario::InputKind::Key);
+    EXPECT_EQ(s.input[3].kind, HeadlessScenario::InputKind::Scene);
 }
 
 TEST(HeadlessScenario, InvalidScenariosNameTheMemberAtFault) {
@@ -67,6 +68,7 @@ TEST(HeadlessScenario, InvalidScenariosNameTheMemberAtFault) {
         {"{\"input\": [{\"tap\": \"X\"}]}", "\"input[0].frame\""},
         {"{\"input\": [{\"frame\": 1, \"tap\": \"X\", \"key\": \"back\"}]}", "exactly one"},
         {"{\"input\": [{\"frame\": 1, \"touch\": [1, 2], \"phase\": \"up\"}]}", "\"input[0].phase\""},
+        {"{\"input\": [{\"frame\": 1, \"scene\": \"load\"}]}", "\"input[0].scene\""},
         {"{\"input\": [{\"frame\": 2, \"key\": \"back\"}, {\"frame\": 1, \"key\": \"back\"}]}", "frame order"},
         {"{\"dt\": ", "not valid JSON"},
     };

@@ -6,6 +6,7 @@
 #include "common/core/DiContainer.h"
 #include "common/core/MessagingHub.h"
 #include "common/core/MessagingSubscriberComponent.h"
+#include "common/core/SplashScreenComponent.h"
 #include "common/core/TestComponent.h"
 #include "common/core/TickSystem.h"
 
@@ -91,6 +92,29 @@ TEST_F(HostTest, ASecondHostDestroysItselfWithoutRegisteringAnything) {
     EXPECT_EQ(DiContainer::GetRegistrations().size(), registered);
     h.Frames(1);
     EXPECT_EQ(h.runtime.ActiveScene().Find("Startup"), nullptr);
+}
+
+TEST_F(HostTest, AfterASceneLoadThePersistentHostTakesTheNewScenesObjectsAndKeepsItsServices) {
+    // Each load builds a splash and a host that points at it, as a start scene would.
+    std::vector<Components::SplashScreenComponent*> splashes;
+    h.runtime.RegisterScene(1, "Start", [&](Engine::Scene& scene) {
+        splashes.push_back(&scene.CreateObject("Splash").AddComponent<Components::SplashScreenComponent>());
+        scene.CreateObject("Startup").AddComponent<Host>().splashScreenComponent = splashes.back();
+    });
+    h.runtime.LoadScene(1);
+    auto hosts = h.runtime.PersistentScene().Roots().size();
+    auto* host = h.runtime.PersistentScene().Find("Startup")->GetComponent<Host>();
+    auto* hub = &DiContainer::Resolve<Messaging::MessagingHub>();
+    const std::size_t registered = DiContainer::GetRegistrations().size();
+
+    h.runtime.LoadScene(1);
+    h.Frames(1);
+    EXPECT_EQ(h.runtime.PersistentScene().Roots().size(), hosts);
+    EXPECT_EQ(h.runtime.PersistentScene().Find("Startup")->GetComponent<Host>(), host);
+    EXPECT_EQ(host->splashScreenComponent, splashes.back()) << "the new scene's splash, not the destroyed one";
+    EXPECT_EQ(host->initialised, 1);
+    EXPECT_EQ(&DiContainer::Resolve<Messaging::MessagingHub>(), hub);
+    EXPECT_EQ(DiContainer::GetRegistrations().size(), registered);
 }
 
 TEST_F(HostTest, SceneSubscribersJoinWhenFirstActiveAndOneDestroyedBeforeThatLeavesQuietly) {
