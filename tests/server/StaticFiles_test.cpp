@@ -1,19 +1,24 @@
 #include "server/LocalGameService.h"
 #include "server/StaticFiles.h"
+#include "support/Loopback.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,23 +36,74 @@ void Write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Sends raw bytes to the server and reads until it closes.
-std::string Exchange(int port, const std::string& request) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    timeval timeout{5, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-    std::string out;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-        char buffer[4096];
-        for (ssize_t got; (got = recv(fd, buffer, sizeof(buffer), 0)) > 0;) out.append(buffer, static_cast<std::size_t>(got));
+struct Answer {
+    int Status = 0;
+    std::map<std::string, std::string> Headers;  // names in lower case
+    std::string Body;
+
+    std::string Header(const std::string& name) const {
+        auto it = Headers.find(name);
+        return it == Headers.end() ? std::string() : it->second;
     }
-    close(fd);
-    return out;
+};
+
+// Sends the requests on one connection, the last with "Connection: close", and reads the answers the
+// way a browser frames them: no body after HEAD or a 304, else Content-Length bytes. Bytes left over
+// after the last answer are a framing fault and fail the test.
+std::vector<Answer> Exchange(int port, const std::vector<std::pair<std::string, std::string>>& requests) {
+    std::string wire;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const auto& [line, headers] = requests[i];
+        wire += line + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers;
+        if (i + 1 == requests.size()) wire += "Connection: close\r\n";
+        wire += "\r\n";
+    }
+    int fd = TestSupport::Loopback::Connect(port, std::chrono::seconds(5));
+    std::string in;
+    if (fd >= 0) {
+        timeval timeout{5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+        if (send(fd, wire.data(), wire.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(wire.size())) {
+            char buffer[4096];
+            for (ssize_t got; (got = recv(fd, buffer, sizeof(buffer), 0)) > 0;)
+                in.append(buffer, static_cast<std::size_t>(got));
+        }
+        close(fd);
+    }
+    std::vector<Answer> answers;
+    std::size_t at = 0;
+    for (const auto& request : requests) {
+        std::size_t end = in.find("\r\n\r\n", at);
+        if (end == std::string::npos) break;
+        Answer answer;
+        std::string head = in.substr(at, end - at);
+        answer.Status = std::stoi(head.substr(9, 3));
+        for (std::size_t line = head.find("\r\n"); line != std::string::npos;) {
+            std::size_t next = head.find("\r\n", line + 2);
+            std::string header = head.substr(line + 2, next == std::string::npos ? std::string::npos : next - line - 2);
+            std::size_t colon = header.find(':');
+            std::string name = header.substr(0, colon);
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            answer.Headers[name] = header.substr(colon + 2);
+            line = next;
+        }
+        at = end + 4;
+        bool bodyless = request.first.rfind("HEAD ", 0) == 0 || answer.Status == 304;
+        if (!bodyless) {
+            std::size_t length = std::stoul(answer.Header("content-length"));
+            answer.Body = in.substr(at, length);
+            at += length;
+        }
+        answers.push_back(std::move(answer));
+    }
+    EXPECT_EQ(answers.size(), requests.size()) << in;
+    EXPECT_EQ(at, in.size()) << "bytes after the last answer: " << in.substr(std::min(at, in.size()));
+    return answers;
+}
+
+Answer Get(int port, const std::string& path, const std::string& headers = "") {
+    auto answers = Exchange(port, {{"GET " + path, headers}});
+    return answers.empty() ? Answer{} : answers[0];
 }
 
 // A web root with the page's kinds of files, a folder outside it holding a secret, and the
@@ -56,8 +112,7 @@ class StaticFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!LocalGameService::Available()) return;
-        base = LocalGameService::Folder("web-root");
-        root = base / "root";
+        root = base.Path() / "root";
         Write(root / "index.html", Index);
         Write(root / "game.wasm", Wasm);
         Write(root / "game.js", "console.log(1)");
@@ -66,33 +121,23 @@ protected:
         Write(root / "scenarios/a.json", "[]");
         Write(root / "blob.bin", "x");
         Write(root / ".hidden", "hidden");
-        Write(base / "outside/secret.txt", "secret");
-        fs::create_directory_symlink(base / "outside", root / "out");
-        fs::create_symlink(base / "outside/secret.txt", root / "leak.txt");
+        Write(base.Path() / "outside/secret.txt", "secret");
+        fs::create_directory_symlink(base.Path() / "outside", root / "out");
+        fs::create_symlink(base.Path() / "outside/secret.txt", root / "leak.txt");
         fs::create_symlink("../outside/secret.txt", root / "up.txt");
         fs::create_symlink("index.html", root / "inside.html");
         service = std::make_unique<LocalGameService>(R"({"webRoot": ")" + root.string() + R"("})");
-    }
-    void TearDown() override {
-        service.reset();
-        if (!base.empty()) fs::remove_all(base);
+        port = service->Port();
     }
 
-    std::unique_ptr<httplib::Client> Client() const {
-        auto client = service->Client();
-        client->set_url_encode(false);
-        client->set_keep_alive(true);
-        client->set_decompress(false);
-        return client;
-    }
-
-    fs::path base, root;
+    TestSupport::TempFolder base;
+    fs::path root;
     std::unique_ptr<LocalGameService> service;
+    int port = 0;
 };
 
 TEST_F(StaticFilesTest, ServesThePageBesideTheApiWithItsTypesAndHeaders) {
     REQUIRE_SERVICE();
-    auto client = Client();
     struct Case {
         const char* Path;
         std::string Body;
@@ -103,49 +148,50 @@ TEST_F(StaticFilesTest, ServesThePageBesideTheApiWithItsTypesAndHeaders) {
                           Case{"/game.js", "console.log(1)", "text/javascript; charset=utf-8"},
                           Case{"/manifest.webmanifest", "{}", "application/manifest+json"},
                           Case{"/icons//icon-192.png", "\x89PNG", "image/png"},
-                          Case{"/scenarios/a.json", "[]", "application/json"},
+                          Case{"/scenarios/a.json?x=1", "[]", "application/json"},
                           Case{"/blob.bin", "x", "application/octet-stream"},
                           Case{"/inside.html", Index, "text/html; charset=utf-8"}}) {
-        auto reply = client->Get(c.Path);
-        ASSERT_TRUE(reply) << c.Path;
-        EXPECT_EQ(reply->status, 200) << c.Path;
-        EXPECT_EQ(reply->body, c.Body) << c.Path;
-        EXPECT_EQ(reply->get_header_value("Content-Type"), c.Type) << c.Path;
-        EXPECT_EQ(reply->get_header_value("Cache-Control"), "no-cache") << c.Path;
-        EXPECT_EQ(reply->get_header_value("X-Content-Type-Options"), "nosniff") << c.Path;
-        std::string policy = reply->get_header_value("Content-Security-Policy");
+        Answer answer = Get(port, c.Path);
+        EXPECT_EQ(answer.Status, 200) << c.Path;
+        EXPECT_EQ(answer.Body, c.Body) << c.Path;
+        EXPECT_EQ(answer.Header("content-type"), c.Type) << c.Path;
+        EXPECT_EQ(answer.Header("cache-control"), "no-cache") << c.Path;
+        EXPECT_EQ(answer.Header("x-content-type-options"), "nosniff") << c.Path;
+        std::string policy = answer.Header("content-security-policy");
         EXPECT_NE(policy.find("script-src 'self' 'wasm-unsafe-eval'"), std::string::npos) << policy;
         EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos) << policy;
-        EXPECT_FALSE(reply->get_header_value("ETag").empty()) << c.Path;
+        EXPECT_FALSE(answer.Header("etag").empty()) << c.Path;
     }
 
-    // Revalidation, HEAD and a refused method, on kept-alive connections: a wrong length in any of
-    // them would garble the answers after it. A 304 carries no length at all, which this client
-    // does not follow, so that one goes pipelined over a plain socket.
-    std::string tag = client->Get("/game.wasm")->get_header_value("ETag");
-    std::string raw = Exchange(service->Port(), "GET /game.wasm HTTP/1.1\r\nIf-None-Match: \"other\", " + tag +
-                                                    "\r\n\r\nGET /game.js HTTP/1.1\r\nIf-None-Match: \"other\"\r\n"
-                                                    "Connection: close\r\n\r\n");
-    std::size_t second = raw.find("HTTP/1.1 200 OK");
-    ASSERT_EQ(raw.rfind("HTTP/1.1 304 Not Modified\r\n", 0), 0u) << raw;
-    ASSERT_NE(second, std::string::npos) << raw;
-    EXPECT_EQ(raw.substr(0, second).find("Content-Length"), std::string::npos) << raw;
-    EXPECT_TRUE(raw.ends_with("\r\n\r\nconsole.log(1)")) << raw;
-    auto head = client->Head("/game.wasm");
-    EXPECT_EQ(head->status, 200);
-    EXPECT_EQ(head->body, "");
-    EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(Wasm.size()));
-    auto post = client->Post("/index.html", "x", "text/plain");
-    EXPECT_EQ(post->status, 405);
-    EXPECT_EQ(post->get_header_value("Allow"), "GET, HEAD");
-    EXPECT_EQ(client->Get("/game.js")->body, "console.log(1)");
+    // Revalidation, HEAD and a refused method on one kept-alive connection: a length sent wrong in
+    // any of them garbles the answers after it.
+    std::string tag = Get(port, "/game.wasm").Header("etag");
+    auto answers = Exchange(port, {{"GET /game.wasm", "If-None-Match: \"other\", " + tag + "\r\n"},
+                                   {"GET /game.wasm", "If-None-Match: \"other\"\r\n"},
+                                   {"HEAD /game.wasm", ""},
+                                   {"GET /game.js", ""}});
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(answers[0].Status, 304);
+    EXPECT_EQ(answers[0].Header("content-length"), "");
+    EXPECT_EQ(answers[0].Header("etag"), tag);
+    EXPECT_EQ(answers[1].Body, Wasm);
+    EXPECT_EQ(answers[2].Status, 200);
+    EXPECT_EQ(answers[2].Header("content-length"), std::to_string(Wasm.size()));
+    EXPECT_EQ(answers[3].Body, "console.log(1)");
+
+    // A body for a file is refused before it is read.
+    auto post = Exchange(port, {{"POST /index.html", "Content-Length: 1\r\n"}});
+    ASSERT_EQ(post.size(), 1u);
+    EXPECT_EQ(post[0].Status, 405);
+    EXPECT_EQ(post[0].Header("allow"), "GET, HEAD");
 
     // The API answers on the same origin as before.
+    auto client = service->Client();
     GamedTest::Player player = GamedTest::SignIn(*client, "device-web", "Web");
     EXPECT_FALSE(player.PlayerId.empty());
-    auto route = client->Get("/v1/nothing");
-    EXPECT_EQ(route->status, 404);
-    EXPECT_EQ(route->get_header_value("Content-Security-Policy"), "");
+    Answer route = Get(port, "/v1/nothing");
+    EXPECT_EQ(route.Status, 404);
+    EXPECT_EQ(route.Header("content-security-policy"), "");
 }
 
 TEST_F(StaticFilesTest, RefusesWhatLiesOutsideTheRootWhileServingThePage) {
@@ -156,49 +202,46 @@ TEST_F(StaticFilesTest, RefusesWhatLiesOutsideTheRootWhileServingThePage) {
     ASSERT_EQ(ftruncate(fd, static_cast<off_t>(Gamed::StaticFiles::MaxFileBytes + 1)), 0);
     close(fd);
 
-    auto attacker = Client();
-    auto player = Client();
-    for (const char* path : {"/../outside/secret.txt", "/%2e%2e/outside/secret.txt", "/icons/..%2f..%2f..%2foutside/secret.txt",
-                             "/out/secret.txt", "/leak.txt", "/up.txt", "/.hidden", "/icons/.%2e/.hidden",
-                             "/index.html%00.png", "/a\\..\\index.html", "/icons", "/icons/", "/missing.js"}) {
-        auto reply = attacker->Get(path);
-        ASSERT_TRUE(reply) << path;
-        EXPECT_EQ(reply->status, 404) << path;
-        EXPECT_EQ(reply->body.find("secret"), std::string::npos) << path;
-        auto page = player->Get("/");
-        ASSERT_TRUE(page);
-        EXPECT_EQ(page->body, Index);
+    // The player keeps one connection open across the attacks.
+    auto player = service->Client();
+    for (const char* path : {"/../outside/secret.txt", "/%2e%2e/outside/secret.txt",
+                             "/icons/..%2f..%2f..%2foutside/secret.txt", "/out/secret.txt", "/leak.txt", "/up.txt",
+                             "/.hidden", "/icons/.%2e/.hidden", "/index.html%00.png", "/a\\..\\index.html", "/icons",
+                             "/icons/", "/missing.js"}) {
+        Answer answer = Get(port, path);
+        EXPECT_EQ(answer.Status, 404) << path;
+        EXPECT_EQ(answer.Body.find("secret"), std::string::npos) << path;
+        auto page = player->Send("GET", "/");
+        EXPECT_EQ(page.Body, Index);
     }
-    auto huge = attacker->Get("/huge.wasm");
-    ASSERT_TRUE(huge);
-    EXPECT_EQ(huge->status, 500);
-    EXPECT_LT(huge->body.size(), 100u);
-    EXPECT_EQ(player->Get("/game.wasm")->body, Wasm);
+    Answer huge = Get(port, "/huge.wasm");
+    EXPECT_EQ(huge.Status, 500);
+    EXPECT_LT(huge.Body.size(), 100u);
+    EXPECT_EQ(player->Send("GET", "/game.wasm").Body, Wasm);
 }
 
 TEST_F(StaticFilesTest, SendsTheGzipCopyOnlyToClientsThatTakeItAndOnlyWhenItIsCurrent) {
     REQUIRE_SERVICE();
     const std::string packed = "\x1f\x8b packed";
     Write(root / "game.wasm.gz", packed);
-    auto client = Client();
-    auto get = [&](const std::string& accept) { return client->Get("/game.wasm", {{"Accept-Encoding", accept}}); };
+    auto get = [&](const std::string& accept) { return Get(port, "/game.wasm", "Accept-Encoding: " + accept + "\r\n"); };
 
-    auto gzip = get("br, gzip");
-    EXPECT_EQ(gzip->body, packed);
-    EXPECT_EQ(gzip->get_header_value("Content-Encoding"), "gzip");
-    EXPECT_EQ(gzip->get_header_value("Content-Type"), "application/wasm");
-    EXPECT_EQ(gzip->get_header_value("Vary"), "Accept-Encoding");
-    auto plain = get("identity");
-    EXPECT_EQ(plain->body, Wasm);
-    EXPECT_EQ(plain->get_header_value("Content-Encoding"), "");
-    EXPECT_NE(plain->get_header_value("ETag"), gzip->get_header_value("ETag"));
-    EXPECT_EQ(get("gzip;q=0, br")->body, Wasm);
-    EXPECT_EQ(get("deflate, gzip;q=0.5")->body, packed);
+    Answer gzip = get("br, gzip");
+    EXPECT_EQ(gzip.Body, packed);
+    EXPECT_EQ(gzip.Header("content-encoding"), "gzip");
+    EXPECT_EQ(gzip.Header("content-type"), "application/wasm");
+    EXPECT_EQ(gzip.Header("vary"), "Accept-Encoding");
+    Answer plain = get("identity");
+    EXPECT_EQ(plain.Body, Wasm);
+    EXPECT_EQ(plain.Header("content-encoding"), "");
+    EXPECT_NE(plain.Header("etag"), gzip.Header("etag"));
+    EXPECT_EQ(get("gzip;q=0, br").Body, Wasm);
+    EXPECT_EQ(get("deflate, gzip;q=0.5").Body, packed);
 
     // A copy older than its file is left over from an earlier build.
     timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, (root / "game.wasm.gz").c_str(), times, 0), 0);
-    EXPECT_EQ(get("gzip")->body, Wasm);
+    EXPECT_EQ(get("gzip").Body, Wasm);
 }
 
 }  // namespace
