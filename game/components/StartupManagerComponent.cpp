@@ -153,4 +153,8 @@ void StartupManagerComponent::StartScene() {
     chain->Run();
 }
 
+void StartupManagerComponent::OnApplicationPause(bool paused) {
+    if (audioManager) audioManager->OnApplicationPause(paused);
+}
+
 } // namespace Assets::Scripts::Components
