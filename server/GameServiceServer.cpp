@@ -154,6 +154,7 @@ struct GameServiceServer::Impl : IHttpBatchHandler {
         limits.MaxConnections = config.MaxConnections;
         limits.MaxConnectionsPerAddress = config.MaxConnectionsPerAddress;
         limits.BodyMemoryBytes = config.BodyMemoryBytes;
+        limits.AnswerMemoryBytes = config.AnswerMemoryBytes;
         limits.IdleTimeout = std::chrono::milliseconds(config.IdleTimeoutMs);
         limits.HeaderTimeout = std::chrono::milliseconds(config.HeaderTimeoutMs);
         limits.MinBodyBytesPerSecond = config.MinBodyBytesPerSecond;
