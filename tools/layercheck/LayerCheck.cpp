@@ -22,9 +22,11 @@ const std::vector<Layer>& HouseLayers() {
         {"sdk", {"engine"}},
         {"common", {"sdk", "engine"}},
         {"game", {"common", "sdk", "engine"}},
-        {"app", {"game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/gles", "engine/backend/sdl"}},
+        {"app",
+         {"game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/gles", "engine/backend/sdl"}},
         {"tools",
-         {"app", "game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/gles", "engine/backend/sdl"}},
+         {"app", "game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/gles",
+          "engine/backend/sdl"}},
         {"server", {}},
         {"bench",
          {"app", "game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/gles", "engine/backend/sdl",
@@ -36,7 +38,8 @@ const std::vector<Layer>& HouseLayers() {
         {"tests/fuzz", {"game", "common", "sdk", "engine"}},
         // The renderer's tests draw into a GL context that SDL makes.
         {"tests/engine/backend/gles",
-         {"engine/backend/gles", "engine/backend/sdl", "engine", "engine/backend/null", "tests/engine", "tests/support"}},
+         {"engine/backend/gles", "engine/backend/sdl", "engine", "engine/backend/null", "tests/engine",
+          "tests/support"}},
     };
     return layers;
 }
@@ -108,7 +111,8 @@ public:
             std::vector<std::string> files;
             for (auto entry = fs::recursive_directory_iterator(root / top); entry != fs::recursive_directory_iterator();
                  ++entry) {
-                if (entry->is_directory() && entry->path().filename() == "node_modules") entry.disable_recursion_pending();
+                if (entry->is_directory() && entry->path().filename() == "node_modules")
+                    entry.disable_recursion_pending();
                 else if (entry->is_regular_file() && IsSource(entry->path()))
                     files.push_back(entry->path().lexically_relative(root).generic_string());
             }

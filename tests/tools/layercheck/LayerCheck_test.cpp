@@ -46,7 +46,9 @@ TEST(LayerCheck, RefusesEveryIncludeThatPointsUp) {
           {"engine/backend/null", "NullPlatform.h"}}},
         {"engine/backend/null/NullPlatform.cpp", "engine/backend/null", {{"engine/backend/sdl", "SdlPlatform.h"}}},
         {"engine/backend/gles/GlesRenderer.cpp", "engine/backend/gles", {{"engine/backend/sdl", "SdlPlatform.h"}}},
-        {"sdk/ads/Ads.cpp", "sdk", {{"common", "core/Hub.h"}, {"game", "models/GameState.h"}, {"app", "CommandLine.h"}}},
+        {"sdk/ads/Ads.cpp",
+         "sdk",
+         {{"common", "core/Hub.h"}, {"game", "models/GameState.h"}, {"app", "CommandLine.h"}}},
         {"common/ui/Panel.cpp", "common", {{"game", "models/GameState.h"}, {"app", "StartScene.h"}}},
         {"game/managers/GameManager.cpp", "game", {{"app", "StartScene.h"}, {"engine/backend/null", "NullPlatform.h"}}},
         {"server/Redis.cpp", "server", {{"sdk", "gameservices/Board.h"}, {"engine", "core/Log.h"}}},
@@ -98,7 +100,8 @@ TEST(LayerCheck, AcceptsATreeWhoseIncludesPointDown) {
 
 TEST(LayerCheck, FollowsRelativeAndBracketedIncludes) {
     Tree tree{
-        {"engine/core/Runtime.cpp", "#include \"../../game/models/GameState.h\"\n  #  include <game/models/GameState.h>\n"},
+        {"engine/core/Runtime.cpp",
+         "#include \"../../game/models/GameState.h\"\n  #  include <game/models/GameState.h>\n"},
         {"game/models/GameState.h", "#pragma once\n"},
     };
     EXPECT_EQ(tree.Problems(),
