@@ -22,15 +22,12 @@ const std::vector<Layer>& HouseLayers() {
         {"sdk", {"engine"}},
         {"common", {"sdk", "engine"}},
         {"game", {"common", "sdk", "engine"}},
-        {"app",
-         {"game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/gles", "engine/backend/sdl"}},
-        {"tools",
-         {"app", "game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/gles",
-          "engine/backend/sdl"}},
+        // The web platform half draws with the same renderer.
+        {"engine/backend/web", {"engine", "engine/backend/gles"}},
+        {"app", {"game", "common", "sdk", "engine", "engine/backend/*"}},
+        {"tools", {"app", "game", "common", "sdk", "engine", "engine/backend/*"}},
         {"server", {}},
-        {"bench",
-         {"app", "game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/gles", "engine/backend/sdl",
-          "tests/support"}},
+        {"bench", {"app", "game", "common", "sdk", "engine", "engine/backend/*", "tests/support"}},
         // Shared by the tests of every layer below app and by the benchmarks.
         {"tests/support", {"game", "common", "sdk", "engine", "engine/backend/null"}},
         // The server's tests drive the game's network backend against it.
@@ -135,8 +132,14 @@ private:
         return best;
     }
 
+    // "folder/*" allows every layer under folder.
     bool Allowed(const std::string& from, const std::string& to) const {
-        return from == to || may.at(from).count(to) > 0;
+        if (from == to) return true;
+        for (const auto& allowed : may.at(from)) {
+            if (allowed == to) return true;
+            if (allowed.ends_with("/*") && IsUnder(to, allowed.substr(0, allowed.size() - 2))) return true;
+        }
+        return false;
     }
 
     // Searched as the build searches: beside the file (quoted only), then tests/ for the tests
