@@ -43,7 +43,7 @@ async function main() {
     const game = pageInfo().game;
     let firstFrameMs = null;
     if (game) {
-      await page.waitForFunction(() => window.brevantolmirade?.firstFrameMs !== undefined, { timeout: 60000 });
+      await page.waitForFunction(() => window.brevantolmirade?.firstFrameMs != null, { timeout: 60000 });
       firstFrameMs = await page.evaluate(() => window.brevantolmirade.firstFrameMs);
     }
     await page.evaluate(() => navigator.serviceWorker.ready);
