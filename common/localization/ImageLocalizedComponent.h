@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CommonDeclarations.h"
 #include "common/core/MessagingSubscriberComponent.h"
 #include "common/localization/ImageLocalization.h"
 
@@ -8,10 +9,6 @@
 
 namespace Engine {
 class Image;
-}
-
-namespace Assets::Common::Scripts::Models {
-class BaseGameSettings;
 }
 
 namespace Assets::Common::Scripts::Components {

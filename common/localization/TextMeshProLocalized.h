@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CommonDeclarations.h"
 #include "common/core/MessagingSubscriberComponent.h"
 #include "common/localization/CompositeFormat.h"
 #include "common/localization/FontSizes.h"
@@ -11,14 +12,6 @@
 
 namespace Engine {
 class TextLabel;
-}
-
-namespace Assets::Common::Scripts::Models {
-class BaseGameSettings;
-}
-
-namespace Assets::Common::Scripts::Managers {
-class LocalizationManager;
 }
 
 namespace Assets::Common::Scripts::Components {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/core/MessagingSubscriberComponent.h"
+#include "game/GameDeclarations.h"
 #include "game/components/WatchButton.h"
 
 #include <string>
@@ -13,9 +14,6 @@ class TextLabel;
 } // namespace Engine
 namespace Assets::Common::Scripts::Components {
 class TextMeshProLocalized;
-}
-namespace Assets::Scripts::Models::States {
-class GameState;
 }
 
 namespace Assets::Scripts::Components {

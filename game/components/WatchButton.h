@@ -1,9 +1,11 @@
 #pragma once
 
+#include "common/CommonDeclarations.h"
 #include "common/core/MessagingSubscriberComponent.h"
 #include "common/coroutines/ICoroutineBuilder.h"
 #include "engine/render/Color.h"
 #include "engine/render/Material.h"
+#include "game/GameDeclarations.h"
 #include "game/components/InitializableRoutine.h"
 
 #include <functional>
@@ -16,15 +18,6 @@ class Animator;
 class MeshRenderer;
 class ParticleSystem;
 class Transform;
-}
-namespace Tolvenark::Integration::IronSources {
-class IronSourceManager;
-}
-namespace Assets::Scripts::Managers {
-class GameManager;
-}
-namespace Assets::Common::Scripts::Coroutines {
-class CoroutineFactory;
 }
 
 namespace Assets::Scripts::Components {
