@@ -696,8 +696,6 @@ NrbfDocument::NrbfDocument(std::span<const std::uint8_t> bytes)
     NrbfParser(*this).Parse();
 }
 
-std::uint32_t NrbfDocument::Resolve(std::int32_t id) const { return recordIds.Find(id); }
-
 RecordView NrbfDocument::Root() const { return RecordView(*this, rootIndex, records[rootIndex].offset); }
 
 } // namespace Assets::Common::Scripts::Serialization

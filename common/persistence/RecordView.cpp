@@ -2,8 +2,6 @@
 
 #include "common/persistence/RecordDecodingError.h"
 
-#include <cstring>
-
 namespace Assets::Common::Scripts::Serialization {
 
 // ---- ValueView ----
@@ -40,17 +38,7 @@ std::optional<std::string_view> ValueView::OptionalString() const {
     Fail("'" + std::string(name) + "' holds " + Describe() + ", expected a string");
 }
 
-RecordView ValueView::Record() const {
-    if (value->kind == ValueKind::Record) return RecordView(*doc, static_cast<std::uint32_t>(value->bits), value->offset);
-    if (value->kind == ValueKind::Reference)
-        return RecordView(*doc, doc->Resolve(static_cast<std::int32_t>(value->bits)), value->offset);
-    Fail("'" + std::string(name) + "' holds " + Describe() + ", expected an object");
-}
-
-std::optional<RecordView> ValueView::OptionalRecord() const {
-    if (value->kind == ValueKind::Null) return std::nullopt;
-    return Record();
-}
+void ValueView::NotAnObject() const { Fail("'" + std::string(name) + "' holds " + Describe() + ", expected an object"); }
 
 // ---- RecordView ----
 
@@ -66,34 +54,6 @@ void RecordView::NotA(const char* what) const {
 
 void RecordView::NoMember(std::string_view name) const {
     Fail(std::string(Class().name) + " has no member '" + std::string(name) + "'");
-}
-
-namespace {
-
-// Member names are short: eight bytes at a time, the last eight overlapping.
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    const std::size_t size = a.size();
-    if (size < 8) return a == b;
-    std::uint64_t x, y;
-    for (std::size_t i = 0; i + 8 < size; i += 8) {
-        std::memcpy(&x, a.data() + i, 8);
-        std::memcpy(&y, b.data() + i, 8);
-        if (x != y) return false;
-    }
-    std::memcpy(&x, a.data() + size - 8, 8);
-    std::memcpy(&y, b.data() + size - 8, 8);
-    return x == y;
-}
-
-} // namespace
-
-std::uint32_t RecordView::Find(std::string_view name) const {
-    Expect(RecordKind::Class, "a class record");
-    const MemberSchema* members = doc->MembersOf(doc->ClassAt(record->classIndex));
-    for (std::uint32_t i = 0; i < record->valueCount; ++i)
-        if (SameName(members[i].name, name)) return i;
-    return NoIndex;
 }
 
 std::string_view RecordView::Text() const {

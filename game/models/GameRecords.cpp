@@ -18,10 +18,18 @@ using States::RoomState;
 
 namespace {
 
-std::string_view ShortName(std::string_view library) { return library.substr(0, library.find(',')); }
+// A library's display name starts with its short name, up to the first comma; stored records
+// name ours with any version.
+constexpr std::string_view LibraryShortName = GameRecords::Library.substr(0, GameRecords::Library.find(','));
+
+bool InGameLibrary(std::string_view library) {
+    constexpr std::size_t size = LibraryShortName.size();
+    return library.size() >= size && SameText(library.substr(0, size), LibraryShortName) &&
+           (library.size() == size || library[size] == ',');
+}
 
 bool SameClass(const ClassName& type, std::string_view name) {
-    return type.name == name && !type.IsSystem() && ShortName(type.library) == ShortName(GameRecords::Library);
+    return SameText(type.name, name) && InGameLibrary(type.library);
 }
 
 // A list's slot array grows as List<T>.Add grows it: 4, then doubling.
