@@ -14,7 +14,7 @@ class RecordView;
 
 // Equality of the short names readers look up, in overlapping words. Inline, so a name known
 // where it is looked up compiles to a few compares of constants.
-inline bool SameText(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline bool SameText(std::string_view a, std::string_view b) {
     const std::size_t size = a.size();
     if (size != b.size()) return false;
     const char* x = a.data();
@@ -123,7 +123,7 @@ public:
                          MemberAt(index).name);
     }
     // The named member; an error when the record has none of that name.
-    ValueView Member(std::string_view name) const {
+    [[gnu::always_inline]] ValueView Member(std::string_view name) const {
         const std::uint32_t index = Find(name);
         if (index == NoIndex) [[unlikely]]
             NoMember(name);
@@ -153,7 +153,7 @@ private:
     }
     static constexpr std::uint32_t NoIndex = UINT32_MAX;
     // The index of the first member of that name, or NoIndex.
-    std::uint32_t Find(std::string_view name) const {
+    [[gnu::always_inline]] std::uint32_t Find(std::string_view name) const {
         Expect(RecordKind::Class, "a class record");
         const MemberSchema* members = doc->MembersOf(doc->ClassAt(record->classIndex));
         for (std::uint32_t i = 0; i < record->valueCount; ++i)

@@ -22,13 +22,13 @@ namespace {
 // name ours with any version.
 constexpr std::string_view LibraryShortName = GameRecords::Library.substr(0, GameRecords::Library.find(','));
 
-bool InGameLibrary(std::string_view library) {
+[[gnu::always_inline]] inline bool InGameLibrary(std::string_view library) {
     constexpr std::size_t size = LibraryShortName.size();
     return library.size() >= size && SameText(library.substr(0, size), LibraryShortName) &&
            (library.size() == size || library[size] == ',');
 }
 
-bool SameClass(const ClassName& type, std::string_view name) {
+[[gnu::always_inline]] inline bool SameClass(const ClassName& type, std::string_view name) {
     return SameText(type.name, name) && InGameLibrary(type.library);
 }
 
