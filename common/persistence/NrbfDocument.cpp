@@ -165,7 +165,8 @@ private:
         value.length = length;
         value.bits = bits;
     }
-    void RawPrimitive(PrimitiveType type, std::size_t offset, std::uint32_t slot, NrbfValue& value) {
+    [[gnu::always_inline]] void RawPrimitive(PrimitiveType type, std::size_t offset, std::uint32_t slot,
+                                             NrbfValue& value) {
         const int size = PrimitiveSize(type);
         if (size <= 0) [[unlikely]]
             return TextPrimitive(type, offset, slot, value);
@@ -286,8 +287,10 @@ inline bool NrbfParser::IsAscii(const std::uint8_t* text, std::size_t length) co
     // Sixteen bytes at a time, the last block overlapping; a short text reads the bytes after it
     // when the stream has them, and ignores them.
     if (length >= 16) {
-        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 16));
-        for (std::size_t i = 0; i + 16 < length; i += 16)
+        // The first and last blocks cover texts up to 32 bytes, most names, with no loop.
+        __m128i high = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 16)));
+        for (std::size_t i = 16; i + 16 < length; i += 16)
             high = _mm_or_si128(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)));
         return _mm_movemask_epi8(high) == 0;
     }
@@ -491,6 +494,11 @@ std::uint32_t NrbfParser::ClassRecord(std::uint8_t type, std::size_t offset, int
     for (std::uint32_t i = 0; i < count; ++i) {
         // Nested records append members and values: index, never hold references.
         const MemberType& member = doc.members[firstMember + i].type;
+        // Primitives, most members, nest nothing: read here, without the call.
+        if (member.binary == BinaryType::Primitive) {
+            RawPrimitive(member.primitive, Offset(), i, doc.values[firstValue + i]);
+            continue;
+        }
         std::int64_t nullRun = 0;
         Value(member.binary, member.primitive, i, depth, false, nullRun,
               [this, at = firstValue + i]() -> NrbfValue& { return doc.values[at]; });

@@ -195,6 +195,15 @@ void ReadRoom(const ValueView& value, RoomState& room) {
     }
 }
 
+// A state from a root already known to be of its class.
+void ReadState(const RecordView& root, GameState& state) {
+    ReadRoom(root.Member(RoomStateMember), state.RoomState);
+    const std::optional<std::string_view> version = root.Member(VersionMember).OptionalString();
+    state.SetVersion(version ? std::optional<std::string>(*version) : std::nullopt);
+    state.LastSaveDate = DateTimeOffsetRecord::Read(root.Member(LastSaveDateMember));
+    state.RoomState.PlayerScore.reset();
+}
+
 } // namespace
 
 bool GameRecords::IsGameState(const ClassName& type) { return SameClass(type, GameStateClass); }
@@ -210,11 +219,7 @@ void GameRecords::Write(const GameSettings& settings, std::vector<std::uint8_t>&
 
 void GameRecords::Read(const RecordView& root, GameState& state) {
     if (!IsGameState(root.Class())) root.Fail("expected a " + std::string(GameStateClass) + " record");
-    ReadRoom(root.Member(RoomStateMember), state.RoomState);
-    const std::optional<std::string_view> version = root.Member(VersionMember).OptionalString();
-    state.SetVersion(version ? std::optional<std::string>(*version) : std::nullopt);
-    state.LastSaveDate = DateTimeOffsetRecord::Read(root.Member(LastSaveDateMember));
-    state.RoomState.PlayerScore.reset();
+    ReadState(root, state);
 }
 
 std::shared_ptr<GameState> GameRecords::ReadGameState(std::span<const std::uint8_t> bytes) {
@@ -222,7 +227,7 @@ std::shared_ptr<GameState> GameRecords::ReadGameState(std::span<const std::uint8
     const RecordView root = document.Root();
     if (!IsGameState(root.Class())) return nullptr;
     auto state = std::make_shared<GameState>();
-    Read(root, *state);
+    ReadState(root, *state);
     return state;
 }
 
