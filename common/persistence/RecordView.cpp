@@ -8,6 +8,11 @@ namespace Assets::Common::Scripts::Serialization {
 
 void ValueView::Fail(const std::string& reason) const { throw RecordDecodingError(value->offset, reason); }
 
+std::string_view ValueView::Name() const {
+    if (owner->kind == RecordKind::Class) return doc->MembersOf(doc->ClassAt(owner->classIndex))[value->slot].name;
+    return "array element";
+}
+
 std::string ValueView::Describe() const {
     switch (value->kind) {
     case ValueKind::Null: return "null";
@@ -23,7 +28,7 @@ std::string ValueView::Describe() const {
 }
 
 void ValueView::NotA(PrimitiveType type) const {
-    Fail("'" + std::string(name) + "' holds " + Describe() + ", expected a " + std::string(ToString(type)));
+    Fail("'" + std::string(Name()) + "' holds " + Describe() + ", expected a " + std::string(ToString(type)));
 }
 
 std::optional<std::string_view> ValueView::OptionalString() const {
@@ -35,10 +40,10 @@ std::optional<std::string_view> ValueView::OptionalString() const {
         const NrbfRecord& record = doc->RecordAt(index);
         if (record.kind == RecordKind::String) return record.text;
     }
-    Fail("'" + std::string(name) + "' holds " + Describe() + ", expected a string");
+    Fail("'" + std::string(Name()) + "' holds " + Describe() + ", expected a string");
 }
 
-void ValueView::NotAnObject() const { Fail("'" + std::string(name) + "' holds " + Describe() + ", expected an object"); }
+void ValueView::NotAnObject() const { Fail("'" + std::string(Name()) + "' holds " + Describe() + ", expected an object"); }
 
 // ---- RecordView ----
 
@@ -73,7 +78,7 @@ std::size_t RecordView::ItemCount() const {
 }
 
 ValueView RecordView::Item(std::size_t index) const {
-    return ValueView(*doc, doc->ValueAt(record->firstValue + static_cast<std::uint32_t>(index)), "array element");
+    return ValueView(*doc, doc->ValueAt(record->firstValue + static_cast<std::uint32_t>(index)), *record);
 }
 
 } // namespace Assets::Common::Scripts::Serialization

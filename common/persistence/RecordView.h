@@ -46,7 +46,9 @@ class RecordView;
 // stored type and reports a mismatch as a RecordDecodingError at the value's offset.
 class ValueView {
 public:
-    ValueView(const NrbfDocument& doc, const NrbfValue& value, std::string_view name) : doc(&doc), value(&value), name(name) {}
+    // A value of a class record's member or an array's element; `owner` names it in errors.
+    ValueView(const NrbfDocument& doc, const NrbfValue& value, const NrbfRecord& owner)
+        : doc(&doc), value(&value), owner(&owner) {}
 
     std::size_t Offset() const { return value->offset; }
     std::uint32_t Slot() const { return value->slot; }
@@ -79,10 +81,12 @@ private:
     [[noreturn, gnu::cold]] void NotA(PrimitiveType type) const;
     [[noreturn, gnu::cold]] void NotAnObject() const;
     std::string Describe() const;
+    // The member's name, or "array element"; looked up only for an error.
+    std::string_view Name() const;
 
     const NrbfDocument* doc;
     const NrbfValue* value;
-    std::string_view name;
+    const NrbfRecord* owner;
 };
 
 // A read class, string or array record. While a view of a record exists, viewing the same
@@ -119,8 +123,7 @@ public:
         return doc->MembersOf(doc->ClassAt(record->classIndex))[index];
     }
     ValueView ValueAt(std::size_t index) const {
-        return ValueView(*doc, doc->ValueAt(record->firstValue + static_cast<std::uint32_t>(index)),
-                         MemberAt(index).name);
+        return ValueView(*doc, doc->ValueAt(record->firstValue + static_cast<std::uint32_t>(index)), *record);
     }
     // The named member; an error when the record has none of that name.
     [[gnu::always_inline]] ValueView Member(std::string_view name) const {
