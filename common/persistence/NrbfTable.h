@@ -43,8 +43,7 @@ public:
             ::new (static_cast<void*>(items + i)) T{};
         count = size;
     }
-    // Entries the caller writes in full before anything reads them; zeroing them first costs
-    // more than the parse that fills them.
+    // Entries the caller writes in full before anything reads them, with no zeroing pass first.
     T& push_uninitialized() {
         Reserve(count + 1);
         return items[count++];
