@@ -222,22 +222,31 @@ void GameRecords::Read(const RecordView& root, GameState& state) {
     ReadState(root, state);
 }
 
-std::shared_ptr<GameState> GameRecords::ReadGameState(std::span<const std::uint8_t> bytes) {
+namespace {
+
+// A new T read from the message's root, or null when the root is of another class; `read`
+// may take the class as checked.
+template <class T>
+std::shared_ptr<T> ReadRoot(std::span<const std::uint8_t> bytes, bool (*isClass)(const ClassName&),
+                            void (*read)(const RecordView&, T&)) {
     const NrbfDocument document(bytes);
     const RecordView root = document.Root();
-    if (!IsGameState(root.Class())) return nullptr;
-    auto state = std::make_shared<GameState>();
-    ReadState(root, *state);
-    return state;
+    if (!isClass(root.Class())) return nullptr;
+    auto record = std::make_shared<T>();
+    read(root, *record);
+    return record;
+}
+
+} // namespace
+
+std::shared_ptr<GameState> GameRecords::ReadGameState(std::span<const std::uint8_t> bytes) {
+    return ReadRoot<GameState>(bytes, IsGameState, ReadState);
 }
 
 std::shared_ptr<GameSettings> GameRecords::ReadGameSettings(std::span<const std::uint8_t> bytes) {
-    const NrbfDocument document(bytes);
-    const RecordView root = document.Root();
-    if (!IsGameSettings(root.Class())) return nullptr;
-    auto settings = std::make_shared<GameSettings>();
-    Read(root, *settings);
-    return settings;
+    return ReadRoot<GameSettings>(bytes, IsGameSettings, [](const RecordView& root, GameSettings& settings) {
+        Read(root, settings);
+    });
 }
 
 void GameRecords::Read(const RecordView& root, GameSettings& settings) {
