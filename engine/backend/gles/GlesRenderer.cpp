@@ -1,5 +1,6 @@
 #include "engine/backend/gles/GlesRenderer.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Animator.h"
@@ -9,6 +10,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SpriteLook.h"
@@ -28,6 +30,7 @@ constexpr std::size_t MaxParticles = 8192;
 constexpr float WorldTextUnitsPerFontSize = 1.0f; // a 3D label's line is its font size in world units
 constexpr Color SkyColor{0.66f, 0.68f, 0.88f, 1};
 constexpr Color SparkColor{1.0f, 0.86f, 0.52f, 1};
+constexpr float InvisibleAlpha = 0.002f; // below half a step of an 8-bit channel
 
 const Vector3 LightDirection = Vector3{-0.35f, 0.8f, -0.5f}.Normalized();
 
@@ -394,27 +397,31 @@ void GlesRenderer::DrawParticles() {
 }
 
 void GlesRenderer::DrawCanvas(Canvas& canvas) {
-    canvas.FitToScreen(screenWidth, screenHeight);
+    canvas.FitToScreen(screenWidth, screenHeight, bottomInset);
     spriteLooks = canvas.spriteLooks.get();
-    VisitUi(canvas.GetGameObject());
+    VisitUi(canvas.GetGameObject(), 1.0f);
     spriteLooks = nullptr;
     ++counts.canvases;
 }
 
-void GlesRenderer::VisitUi(GameObject& object) {
+void GlesRenderer::VisitUi(GameObject& object, float groupAlpha) {
     if (!object.ActiveSelf() || object.IsPendingDestroy()) return;
+    for (auto& component : object.Components())
+        if (auto* group = dynamic_cast<const CanvasGroup*>(component.get())) groupAlpha *= group->alpha;
+    if (groupAlpha <= InvisibleAlpha) return;
     for (auto& component : object.Components()) {
-        if (auto* image = dynamic_cast<const Image*>(component.get())) DrawImage(*image);
+        if (auto* image = dynamic_cast<const Image*>(component.get())) DrawImage(*image, groupAlpha);
         else if (auto* label = dynamic_cast<const TextLabel*>(component.get()))
-            if (!dynamic_cast<const TextMesh*>(label)) DrawLabel(*label);
+            if (!dynamic_cast<const TextMesh*>(label)) DrawLabel(*label, groupAlpha);
     }
-    for (auto& child : object.Children()) VisitUi(*child);
+    for (auto& child : object.Children()) VisitUi(*child, groupAlpha);
 }
 
-void GlesRenderer::DrawImage(const Image& image) {
+void GlesRenderer::DrawImage(const Image& image, float groupAlpha) {
     const RectTransform* rect = image.GetRectTransform();
     Color color = image.GetColor();
-    if (!rect || color.a <= 0.002f) return;
+    color.a *= groupAlpha;
+    if (!rect || color.a <= InvisibleAlpha) return;
     std::array<Vector3, 4> c;
     rect->GetWorldCorners(c);
     Vector2 size{(c[3] - c[0]).Magnitude(), (c[1] - c[0]).Magnitude()};
@@ -460,10 +467,11 @@ void GlesRenderer::DrawImage(const Image& image) {
     ++counts.images;
 }
 
-void GlesRenderer::DrawLabel(const TextLabel& label) {
+void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha) {
     const RectTransform* rect = label.GetRectTransform();
     Color color = label.GetColor();
-    if (!rect || color.a <= 0.002f || label.Text().empty()) return;
+    color.a *= groupAlpha;
+    if (!rect || color.a <= InvisibleAlpha || label.Text().empty()) return;
     std::array<Vector3, 4> c;
     rect->GetWorldCorners(c);
     Rect local = rect->GetRect();
@@ -539,6 +547,7 @@ void GlesRenderer::Render(Runtime& runtime) {
     const PixelRect& v = view.Viewport();
     screenWidth = v.width;
     screenHeight = v.height;
+    bottomInset = Application::ReservedBottomInset();
 
     // The bars first, then everything inside the scene's viewport.
     glDisable(GL_SCISSOR_TEST);
