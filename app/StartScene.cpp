@@ -86,7 +86,8 @@ constexpr float PillarDepth = 30.0f;   // pillars reach this far below their top
 constexpr int LoadingScreenSortingOrder = 100; // in front of the game's canvas (0)
 constexpr Vector3 WatchButtonScale{3.2f, 0.8f, 3.2f};
 constexpr float TopBarHeight = 220;
-constexpr float BottomBarHeight = 180;
+constexpr float BottomBarHeight = 130;
+constexpr float GearSize = 116;
 
 // The palette.
 const Color SkyInk{0.10f, 0.12f, 0.22f, 1};
@@ -460,7 +461,6 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
     counterLabel.SetRaycastTarget(false);
     counterLabel.SetSpriteAsset(icons);
     counterObject.AddComponent<Components::AdsCounterComponent>();
-    ui.Localized(canvasObject, "WatchCaption", {0, -860 + 230}, {900, 90}, 56, LocalizationKeys::Watch);
 
     // The bars sit on the safe area's edges, the bottom one above an ad banner. Each waits out of
     // sight above or below its edge, faded out, until the interface opens.
@@ -484,9 +484,12 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
         OpeningController("Shown", {{"RectTransform.anchoredPosition.y", -BottomBarHeight / 2, BottomBarHeight / 2},
                                     {"CanvasGroup.alpha", 0, 1}}));
     bottom.AddComponent<Components::BottomButtons>();
-    auto& optionsButton = ui.Button<Components::OptionsButton>(bottom, "OptionsButton", {CanvasWidth / 2 - 110, 0},
-                                                               {150, 150}, ButtonColor, {});
-    ui.Text(optionsButton.GetGameObject(), "Gear", {0, 0}, {150, 150}, 80, "⚙");
+    auto& optionsButton = ui.Button<Components::OptionsButton>(
+        bottom, StartSceneNames::OptionsButton, {CanvasWidth / 2 - 90, 0}, {GearSize, GearSize}, ButtonColor, {});
+    ui.Text(optionsButton.GetGameObject(), "Gear", {0, 0}, {GearSize, GearSize}, GearSize * 0.55f, "⚙");
+
+    // Just under the button, drawn over the bottom bar: with a banner up the bar rises close to it.
+    ui.Localized(canvasObject, "WatchCaption", {0, -612}, {900, 80}, 56, LocalizationKeys::Watch);
 
     GameObject& transitionObject = ui.Rect(canvasObject, "TransitionScreen", {0, 0}, {CanvasWidth, CanvasHeight});
     auto& transitionImage = transitionObject.AddComponent<Engine::Image>();

@@ -81,6 +81,8 @@ void Animator::Advance(float deltaTime) {
             int target = controller->IndexOf(s.next);
             if (target >= 0) {
                 float rest = stateTime - s.duration;
+                // The ending state's last values land even where the next state's motion is silent.
+                if (IsCreated()) Sample(current, s.duration);
                 Enter(target);
                 stateTime = rest;
                 continue;
@@ -90,20 +92,23 @@ void Animator::Advance(float deltaTime) {
         else stateTime = s.duration;
         break;
     }
-    if (IsCreated()) Sample();
+    if (IsCreated()) Sample(current, stateTime);
 }
 
-void Animator::Sample() {
-    const AnimatorState& s = controller->states[static_cast<std::size_t>(current)];
+void Animator::Sample(int stateIndex, float time) {
+    const AnimatorState& s = controller->states[static_cast<std::size_t>(stateIndex)];
     if (s.motion.Empty()) return;
-    if (boundState != current) {
-        boundState = current;
+    if (!targetsFound) {
         targets = AnimationClip::Find(GetGameObject());
+        targetsFound = true;
+    }
+    if (warnedState != stateIndex) {
+        warnedState = stateIndex;
         if (const AnimationClip::Binding* missing = s.motion.Unbound(targets))
             Log::Warning("Animator on '" + GetGameObject().GetName() + "': state '" + s.name + "' animates " +
                          std::string(AnimatedPropertyName(missing->property)) + ", which the object does not have");
     }
-    s.motion.Sample(targets, stateTime);
+    s.motion.Sample(targets, time);
 }
 
 void Animator::OnLateUpdate() { Advance(Time::DeltaTime()); }

@@ -47,10 +47,11 @@ struct AnimatorStateInfo {
 };
 
 // Plays a controller on layer 0: advances after the frame's updates by delta time × speed, takes
-// trigger transitions first, then end-of-state transitions, then writes the current state's motion
-// at its time to the animator's own object (once the animator is in a live scene). A trigger stays
-// set until a transition uses it or it is reset. A motion curve whose part the object lacks (a
-// graphic, a canvas group, a rectangle) is skipped, with one warning when that state becomes the current one.
+// trigger transitions first, then end-of-state transitions (a state that runs out writes its
+// motion's end values first), then writes the current state's motion at its time to the
+// animator's own object, once the animator is in a live scene. A trigger stays set until a
+// transition uses it or it is reset. A motion curve on a part the object lacks (a graphic, a
+// canvas group, a rectangle) is skipped, with one warning when its state becomes the current one.
 class Animator : public Cloneable<Animator> {
 public:
     Animator() = default;
@@ -82,16 +83,18 @@ protected:
 
 private:
     void Enter(int stateIndex);
-    void Sample();
+    void Sample(int stateIndex, float time);
 
     std::shared_ptr<const AnimatorController> controller;
     float speed = 1;
     int current = -1;
     float stateTime = 0;
     std::vector<std::string> triggers;
-    // The parts of this animator's object that the current state's motion writes; found on entry.
+    // The parts of this animator's object that motions write, found at the first sample (components
+    // are never removed); a copy finds its own.
     AnimationClip::Targets targets;
-    int boundState = -1;
+    bool targetsFound = false;
+    int warnedState = -1; // the state whose missing parts were last warned about
 };
 
 } // namespace Engine

@@ -63,4 +63,6 @@ void Canvas::RemapReferences(const ObjectMap& map) { map.Remap(safeArea); }
 
 void Canvas::OnCreate() { FitToCurrentScreen(); }
 
+void Canvas::OnLateUpdate() { FitToCurrentScreen(); }
+
 } // namespace Engine

@@ -16,8 +16,10 @@ class RectTransform;
 // one) is the screen in canvas units. Canvases draw in ascending sortingOrder, equal orders in
 // scene order; a nested canvas draws with its parent's.
 //
-// When the screen changes size, the rectangles below the canvas keep their offsets from their
-// anchors (RectTransform::Resize): an element anchored to the bottom edge follows that edge.
+// A root canvas fits itself to the screen after every frame's updates (and the hit test and the
+// renderer fit it before they look); when the screen changes size, the rectangles below it keep
+// their offsets from their anchors (RectTransform::Resize): an element anchored to the bottom edge
+// follows that edge.
 class Canvas : public Cloneable<Canvas> {
 public:
     int sortingOrder = 0;
@@ -50,6 +52,7 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnLateUpdate() override;
 
 private:
     void FitToCurrentScreen();
