@@ -128,8 +128,10 @@ int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario
         status = 2;
     }
     std::optional<ScenarioInput> input;
-    platform.SetInputScript([&input](std::uint64_t frame, Engine::Input& in) {
-        if (input) input->Poll(frame, in);
+    platform.SetInputScript([&input, &platform](std::uint64_t frame, Engine::Input& in) {
+        if (!input) return;
+        input->Poll(frame, in);
+        platform.SetApplicationPaused(input->Paused());
     });
 
     if (status == 0) {

@@ -145,6 +145,11 @@ void ReadScene(const json& e, const std::string& path, HeadlessScenario::InputEv
     event.target = "reload";
 }
 
+void ReadPause(const json& e, const std::string& path, HeadlessScenario::InputEvent& event) {
+    event.kind = HeadlessScenario::InputKind::Pause;
+    event.paused = Bool(e["pause"], path + ".pause");
+}
+
 void ReadTouch(const json& e, const std::string& path, HeadlessScenario::InputEvent& event) {
     using Assets::Common::Scripts::Extensions::EnumDescription;
     using Assets::Common::Scripts::Extensions::EnumExtensions;
@@ -181,6 +186,7 @@ const std::vector<EventKind>& EventKinds() {
         {"touch", {"touch", "phase", "finger"}, ReadTouch},
         {"key", {"key"}, ReadKey},
         {"scene", {"scene"}, ReadScene},
+        {"pause", {"pause"}, ReadPause},
     };
     return kinds;
 }

@@ -18,7 +18,7 @@ struct HeadlessScenario {
         std::string name;
         std::int64_t score = 0;
     };
-    enum class InputKind { Tap, Touch, Key, Scene };
+    enum class InputKind { Tap, Touch, Key, Scene, Pause };
     struct InputEvent {
         std::uint64_t frame = 0;
         InputKind kind = InputKind::Tap;
@@ -26,6 +26,7 @@ struct HeadlessScenario {
         float x = 0, y = 0;     // touch: screen pixels
         Engine::TouchPhase phase = Engine::TouchPhase::Began; // touch
         int finger = 0;         // touch
+        bool paused = false;    // pause: away (true) or back (false)
     };
 
     double dt = 1.0 / 60.0;

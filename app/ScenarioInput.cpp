@@ -51,6 +51,7 @@ void ScenarioInput::Poll(std::uint64_t frame, Engine::Input& input) {
         const auto& event = scenario.input[next];
         switch (event.kind) {
         case HeadlessScenario::InputKind::Key: input.PressBackKey(); break;
+        case HeadlessScenario::InputKind::Pause: paused = event.paused; break;
         case HeadlessScenario::InputKind::Scene:
             Assets::Common::Scripts::Components::LoadingManager::Instance().ReloadScene();
             break;

@@ -26,6 +26,8 @@ public:
     ScenarioInput(Engine::Runtime& runtime, const HeadlessScenario& scenario) : runtime(runtime), scenario(scenario) {}
 
     void Poll(std::uint64_t frame, Engine::Input& input);
+    // Whether the scenario has the application away, as its last pause event up to the polled frame said.
+    bool Paused() const { return paused; }
 
     // `interactive`: a player at the window closes videos by hand; they still end by themselves.
     static Sdk::Ads::HouseAdsOptions AdOptions(const HeadlessScenario& scenario, bool interactive);
@@ -41,6 +43,7 @@ private:
     const HeadlessScenario& scenario;
     std::size_t next = 0;
     std::vector<Engine::Touch> endingTaps;
+    bool paused = false;
 };
 
 } // namespace App

@@ -1,18 +1,17 @@
 // Load test of the game-service server on loopback: its own redis-server and brevantolmirade-gamed,
 // a board seeded with a million players, then a bounded mix of score submissions and page loads,
 // next to what redis-benchmark reaches for the same scripts. Skips when the server is not built.
+#include "support/ChildProcess.h"
+#include "support/HttpClient.h"
+#include "support/LocalServers.h"
+#include "support/Loopback.h"
+#include "support/TempFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 
-#include <arpa/inet.h>
-#include <csignal>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,8 +27,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,6 +40,7 @@ constexpr int PageRows = 10;
 constexpr std::int64_t MaxRequests = 300'000;
 constexpr auto MaxLoadTime = std::chrono::seconds(10);
 constexpr std::int64_t SeedChunk = 50'000;
+constexpr auto RedisBenchmarkTimeout = std::chrono::minutes(5);
 
 std::optional<fs::path> FindProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -53,105 +51,10 @@ std::optional<fs::path> FindProgram(const std::string& name) {
     return std::nullopt;
 }
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A child process with its output in a log file; stopped with SIGTERM when this goes.
-class Child {
-public:
-    Child(const std::vector<std::string>& argv, const fs::path& log, const std::vector<std::string>& extraEnv = {}) {
-        std::vector<char*> args;
-        for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        std::vector<std::string> envText;
-        for (char** entry = environ; *entry; ++entry) envText.emplace_back(*entry);
-        envText.insert(envText.end(), extraEnv.begin(), extraEnv.end());
-        std::vector<char*> env;
-        for (auto& line : envText) env.push_back(line.data());
-        env.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed) throw std::runtime_error("cannot start " + argv[0]);
-    }
-    ~Child() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (waitpid(pid, &status, WNOHANG) == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    pid_t Pid() const { return pid; }
-    bool Exited() const {
-        int status = 0;
-        return waitpid(pid, &status, WNOHANG) == pid;
-    }
-    // Waits for the process to end by itself.
-    void Wait() {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-    }
-    // User plus system CPU seconds so far.
-    double CpuSeconds() const {
-        std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
-        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-        std::string field;
-        double ticks = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i)
-            if (i == 14 || i == 15) ticks += std::stod(field);
-        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
-
-private:
-    pid_t pid = -1;
-};
-
-int Connect(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        close(fd);
-        return -1;
-    }
-    int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-    return fd;
-}
-
-int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 // A blocking byte stream with a read buffer.
 class Stream {
 public:
-    explicit Stream(int port) : fd(Connect(port)) {
+    explicit Stream(int port) : fd(TestSupport::Loopback::Connect(port)) {
         if (fd < 0) throw std::runtime_error("cannot connect to 127.0.0.1:" + std::to_string(port));
     }
     ~Stream() { close(fd); }
@@ -239,35 +142,6 @@ private:
     Stream stream;
 };
 
-// One keep-alive HTTP/1.1 connection.
-class Http {
-public:
-    explicit Http(int port) : stream(port) {}
-
-    int Send(const std::string& method, const std::string& path, const std::string& token, const std::string& body,
-             std::string* answer = nullptr) {
-        std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-        if (!token.empty()) request += "Authorization: Bearer " + token + "\r\n";
-        if (!body.empty())
-            request += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
-        request += "\r\n" + body;
-        stream.Write(request);
-        std::string status = stream.Line();
-        std::size_t length = 0;
-        for (std::string header = stream.Line(); !header.empty(); header = stream.Line()) {
-            std::string lower = header;
-            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-            if (lower.rfind("content-length:", 0) == 0) length = std::stoul(header.substr(15));
-        }
-        std::string content = stream.Take(length);
-        if (answer) *answer = std::move(content);
-        return std::stoi(status.substr(9, 3));
-    }
-
-private:
-    Stream stream;
-};
-
 // Seeds entries in the server's documented key layout: every score 0, member = inverted value,
 // arrival sequence, player id.
 constexpr const char* SeedScript = R"lua(
@@ -306,9 +180,9 @@ RedisBenchmarkResult RunRedisBenchmark(const fs::path& program, int port, const 
     std::vector<std::string> argv = {program.string(), "-h", "127.0.0.1", "-p", std::to_string(port), "-c",
                                      std::to_string(Connections), "-n", "100000", "-r", "1000000", "--csv"};
     argv.insert(argv.end(), command.begin(), command.end());
-    Child run(argv, log);
-    run.Wait();
-    std::istringstream lines(ReadText(log));
+    TestSupport::ChildProcess run(argv, log);
+    if (!run.Wait(RedisBenchmarkTimeout)) throw std::runtime_error("redis-benchmark did not finish");
+    std::istringstream lines(TestSupport::ReadText(log));
     std::string line, last;
     while (std::getline(lines, line))
         if (!line.empty() && line[0] == '"' && line.find("rps") == std::string::npos) last = line;
@@ -328,23 +202,6 @@ RedisBenchmarkResult RunRedisBenchmark(const fs::path& program, int port, const 
     return {fields[1], fields[4], fields[6]};
 }
 
-// A temporary folder removed after everything that writes into it.
-struct Folder {
-    explicit Folder(fs::path path) : Path(std::move(path)) { fs::create_directories(Path); }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(Path, ignored);
-    }
-    fs::path Path;
-};
-
-bool Accepts(int port) {
-    int fd = Connect(port);
-    if (fd < 0) return false;
-    close(fd);
-    return true;
-}
-
 void RunLoad(benchmark::State& state) {
     const std::int64_t seeded = state.range(0);
     fs::path self = fs::read_symlink("/proc/self/exe");
@@ -358,32 +215,19 @@ void RunLoad(benchmark::State& state) {
         return;
     }
 
-    Folder scratch(fs::temp_directory_path() / ("brev-gamed-load-" + std::to_string(getpid())));
-    const fs::path& folder = scratch.Path;
-    int redisPort = FreePort();
-    Child redis({redisServer->string(), "--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--dir",
-                 folder.string(), "--save", "", "--appendonly", "no"},
-                folder / "redis.log");
-    for (int i = 0; i < 500 && !Accepts(redisPort); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-
+    TestSupport::TempFolder scratch;
+    const fs::path& folder = scratch.Path();
+    const TestSupport::LocalServer redis = TestSupport::StartRedis(*redisServer, folder);
+    const int redisPort = redis.Port;
     std::ofstream(folder / "gamed.json") << R"({"requestsPerMinute": 100000000, "boardRequestsPerMinute": 100000000,
         "signInsPerMinute": 100000000,
         "boards": {"load": {"pointsPerAd": 2, "adsPerMinute": 1000000, "burstAds": 1000000}}})";
-    Child gamed({gamedProgram.string(), "--listen", "127.0.0.1:0", "--redis", "127.0.0.1:" + std::to_string(redisPort),
-                 "--config", (folder / "gamed.json").string(), "--threads", std::to_string(GamedLoops)},
-                folder / "gamed.log", {"BREVANTOLMIRADE_GAMED_SECRET=load-test-secret-0123456789abcdef0123456789"});
-    int port = 0;
-    for (int i = 0; i < 1000 && port == 0 && !gamed.Exited(); ++i) {
-        std::string log = ReadText(folder / "gamed.log");
-        if (auto at = log.find("listening on 127.0.0.1:"); at != std::string::npos && log.find('\n', at) != std::string::npos)
-            port = std::stoi(log.substr(at + 23));
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (port == 0) {
-        state.SkipWithError(("the gamed did not start: " + ReadText(folder / "gamed.log")).c_str());
-        return;
-    }
+    const TestSupport::LocalServer gamed = TestSupport::StartGamed(
+        gamedProgram, 0,
+        {"--redis", "127.0.0.1:" + std::to_string(redisPort), "--config", (folder / "gamed.json").string(),
+         "--threads", std::to_string(GamedLoops)},
+        folder / "gamed.log", "load-test-secret-0123456789abcdef0123456789");
+    const int port = gamed.Port;
 
     // The seeded million, then the load's own players in the middle of the board.
     Resp resp(redisPort);
@@ -396,25 +240,23 @@ void RunLoad(benchmark::State& state) {
     };
     std::vector<Player> players(Connections);
     {
-        Http http(port);
+        TestSupport::HttpClient http(port);
         for (int i = 0; i < Connections; ++i) {
-            std::string answer;
             nlohmann::json body = {{"deviceId", "load-device-" + std::to_string(i)},
                                    {"deviceSecret", "load-device-secret-0123456789"},
                                    {"name", "Load " + std::to_string(i)}};
-            if (http.Send("POST", "/v1/auth/device", "", body.dump(), &answer) != 200)
-                throw std::runtime_error("sign-in failed: " + answer);
-            auto reply = nlohmann::json::parse(answer);
+            auto signIn = http.Send("POST", "/v1/auth/device", "", body.dump());
+            if (signIn.Status != 200) throw std::runtime_error("sign-in failed: " + signIn.Body);
+            auto reply = nlohmann::json::parse(signIn.Body);
             players[i].Token = reply["token"];
             players[i].Id = reply["playerId"];
             nlohmann::json first = {{"value", players[i].Value}, {"submissionId", "first"}};
-            if (http.Send("POST", std::string("/v1/leaderboards/") + Board + "/scores", players[i].Token, first.dump(),
-                          &answer) != 200)
-                throw std::runtime_error("first submission failed: " + answer);
+            auto submitted =
+                http.Send("POST", std::string("/v1/leaderboards/") + Board + "/scores", players[i].Token, first.dump());
+            if (submitted.Status != 200) throw std::runtime_error("first submission failed: " + submitted.Body);
         }
-        std::string answer;
-        http.Send("GET", std::string("/v1/leaderboards/") + Board + "/around-me?rows=1", players[0].Token, "", &answer);
-        std::int64_t count = nlohmann::json::parse(answer)["count"];
+        auto page = http.Send("GET", std::string("/v1/leaderboards/") + Board + "/around-me?rows=1", players[0].Token);
+        std::int64_t count = nlohmann::json::parse(page.Body)["count"];
         if (count != seeded + Connections) {
             state.SkipWithError(("seeded board has " + std::to_string(count) + " entries").c_str());
             return;
@@ -426,14 +268,14 @@ void RunLoad(benchmark::State& state) {
     std::atomic<std::int64_t> failures = 0;
     double loadSeconds = 0, gamedCpu = 0, redisCpu = 0;
     for (auto _ : state) {
-        double gamedCpuBefore = gamed.CpuSeconds(), redisCpuBefore = redis.CpuSeconds();
+        double gamedCpuBefore = gamed.Process->CpuSeconds(), redisCpuBefore = redis.Process->CpuSeconds();
         auto start = Clock::now();
         auto deadline = start + MaxLoadTime;
         std::vector<std::thread> threads;
         for (int t = 0; t < Connections; ++t)
             threads.emplace_back([&, t] {
                 try {
-                    Http http(port);
+                    TestSupport::HttpClient http(port);
                     Player& player = players[t];
                     const std::string scores = std::string("/v1/leaderboards/") + Board + "/scores";
                     const std::string page =
@@ -446,9 +288,9 @@ void RunLoad(benchmark::State& state) {
                             player.Value += 2;
                             std::string body = R"({"value":)" + std::to_string(player.Value) +
                                                R"(,"submissionId":"s)" + std::to_string(n) + "\"}";
-                            status = http.Send("POST", scores, player.Token, body);
+                            status = http.Send("POST", scores, player.Token, body).Status;
                         } else {
-                            status = http.Send("GET", page, player.Token, "");
+                            status = http.Send("GET", page, player.Token).Status;
                         }
                         double micros = std::chrono::duration<double, std::micro>(Clock::now() - begin).count();
                         (submit ? submitLatency : pageLatency)[t].push_back(micros);
@@ -460,8 +302,8 @@ void RunLoad(benchmark::State& state) {
             });
         for (auto& thread : threads) thread.join();
         loadSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-        gamedCpu = gamed.CpuSeconds() - gamedCpuBefore;
-        redisCpu = redis.CpuSeconds() - redisCpuBefore;
+        gamedCpu = gamed.Process->CpuSeconds() - gamedCpuBefore;
+        redisCpu = redis.Process->CpuSeconds() - redisCpuBefore;
         state.SetIterationTime(loadSeconds);
     }
 
@@ -492,9 +334,9 @@ void RunLoad(benchmark::State& state) {
         return;
     }
     // The server sends each script behind the request counter of RateLimit.lua.
-    const std::string prefix = ReadText(luaFolder / "RateLimit.lua");
-    std::string pageSha = resp.Command({"SCRIPT", "LOAD", prefix + ReadText(luaFolder / "AroundPlayer.lua")});
-    std::string submitSha = resp.Command({"SCRIPT", "LOAD", prefix + ReadText(luaFolder / "SubmitScore.lua")});
+    const std::string prefix = TestSupport::ReadText(luaFolder / "RateLimit.lua");
+    std::string pageSha = resp.Command({"SCRIPT", "LOAD", prefix + TestSupport::ReadText(luaFolder / "AroundPlayer.lua")});
+    std::string submitSha = resp.Command({"SCRIPT", "LOAD", prefix + TestSupport::ReadText(luaFolder / "SubmitScore.lua")});
     const Player& probe = players[0];
     const std::string counter = BoardKey("rl:") + "rb", window = "60000", budget = "1000000000";
     auto page = RunRedisBenchmark(*redisBenchmark, redisPort,

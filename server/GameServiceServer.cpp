@@ -151,6 +151,7 @@ struct GameServiceServer::Impl : IHttpBatchHandler {
         limits.MaxConnections = config.MaxConnections;
         limits.MaxConnectionsPerAddress = config.MaxConnectionsPerAddress;
         limits.BodyMemoryBytes = config.BodyMemoryBytes;
+        limits.AnswerMemoryBytes = config.AnswerMemoryBytes;
         limits.IdleTimeout = std::chrono::milliseconds(config.IdleTimeoutMs);
         limits.HeaderTimeout = std::chrono::milliseconds(config.HeaderTimeoutMs);
         limits.MinBodyBytesPerSecond = config.MinBodyBytesPerSecond;
@@ -473,7 +474,8 @@ void GameServiceServer::Impl::CountOverAllBoards(std::span<HttpExchange> batch, 
 }
 
 void GameServiceServer::Impl::HandleBatch(std::span<HttpExchange> batch, int loop) {
-    // Every request needs at most one script call: all of the batch's calls go to Redis in one write.
+    // Every request needs at most one script call besides its count over all boards: all of the batch's
+    // calls go to Redis in one write (the counts, where needed, in one write before).
     thread_local std::vector<std::optional<Work>> work;
     thread_local std::vector<const RedisCall*> calls;
     thread_local std::vector<RedisValue> replies;

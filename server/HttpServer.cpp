@@ -140,6 +140,7 @@ struct Connection {
     std::size_t Searched = 0;    // bytes after InStart already searched for the header end
     std::size_t Expected = 0;    // length of the current request once its header is read
     std::size_t Reserved = 0;    // body bytes of the current request held in the server's budget
+    std::size_t Charged = 0;     // answer bytes not yet taken, held in the server's budget
     bool Continued = false;      // 100 Continue sent for the current request
     bool Shrink = false;         // a large body was taken: give its buffer back after the batch
     std::string Out;
@@ -416,7 +417,14 @@ void HttpServer::Run() {
                 case Phase::Drain: conn.Deadline = now + limits.IdleTimeout; break;
             }
         };
-        auto flush = [&](Connection& conn) {
+        // Keeps the answer budget in step with what this connection has not sent yet.
+        auto settle = [&](Connection& conn) {
+            std::size_t pending = conn.Dead ? 0 : conn.Out.size() - conn.OutSent;
+            if (pending > conn.Charged) answerBytes.fetch_add(pending - conn.Charged);
+            else if (pending < conn.Charged) answerBytes.fetch_sub(conn.Charged - pending);
+            conn.Charged = pending;
+        };
+        auto transmit = [&](Connection& conn) {
             while (!conn.Dead && conn.OutSent < conn.Out.size()) {
                 ssize_t sent = send(conn.Fd, conn.Out.data() + conn.OutSent, conn.Out.size() - conn.OutSent,
                                     MSG_NOSIGNAL);
@@ -454,6 +462,10 @@ void HttpServer::Run() {
                     conn.Dead = true;
                 }
             }
+        };
+        auto flush = [&](Connection& conn) {
+            transmit(conn);
+            settle(conn);
         };
         auto receive = [&](Connection& conn) {
             if (conn.InStart > 0) {
@@ -559,6 +571,11 @@ void HttpServer::Run() {
                     conn.Expected = conn.HeaderEnd + parsed.ContentLength;
                     return;
                 }
+                if (conn.Reserved == 0 && answerBytes.load() > limits.AnswerMemoryBytes) {
+                    HttpResponse busy{503, R"({"error":"server busy"})", {}};
+                    busy.Headers.emplace_back("Retry-After", "1");
+                    return Refuse(conn, std::move(busy), true);
+                }
                 if (loop.owners.size() == loop.exchanges.size()) loop.exchanges.emplace_back();
                 HttpExchange& exchange = loop.exchanges[loop.owners.size()];
                 exchange.Response.Status = 200;
@@ -646,6 +663,7 @@ void HttpServer::Run() {
                     close(it->first);
                     open.fetch_sub(1);
                     if (conn.Reserved > 0) bodyBytes.fetch_sub(conn.Reserved);
+                    if (conn.Charged > 0) answerBytes.fetch_sub(conn.Charged);
                     if (conn.Peer != 0) {
                         std::lock_guard guard(addressLock);
                         auto count = perAddress.find(conn.Peer);

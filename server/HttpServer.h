@@ -67,6 +67,9 @@ struct HttpLimits {
     std::size_t MaxConnectionsPerAddress = 256;
     // Bodies being received, summed over all connections; a body that does not fit gets 503 unread.
     std::size_t BodyMemoryBytes = 256 * 1024 * 1024;
+    // Answers their clients have not taken yet, summed over all connections; while they pass it, new
+    // requests get 503 before any work (it can be passed by the answers of one turn of each loop).
+    std::size_t AnswerMemoryBytes = 256 * 1024 * 1024;
     // A connection with no request under way is closed after this long.
     std::chrono::milliseconds IdleTimeout{5000};
     // From a request's first byte to the end of its headers.
@@ -83,7 +86,7 @@ struct HttpLimits {
 // Bodies need Content-Length; errors the HTTP layer finds itself get {"error": …} and close the connection.
 //
 // Implemented: keep-alive, pipelined requests, Expect: 100-continue, bounded headers and bodies, a deadline
-//   per request phase, a cap per client address, one body-memory budget, accept paused while the process
+//   per request phase, a cap per client address, memory budgets for bodies and for answers, accept paused while the process
 //   is out of descriptors, a bounded stop.
 // Missing: chunked request bodies (refused), TLS (run behind a terminating proxy), response compression.
 class HttpServer {
@@ -111,6 +114,7 @@ private:
     std::atomic<bool> stopping = false;
     std::atomic<std::size_t> open = 0;
     std::atomic<std::size_t> bodyBytes = 0;
+    std::atomic<std::size_t> answerBytes = 0;
     std::atomic<std::int64_t> nextDescriptorWarning = 0;
     std::mutex addressLock;
     std::unordered_map<std::uint64_t, std::size_t> perAddress;  // guarded by addressLock

@@ -83,6 +83,7 @@ ServerConfig ServerConfig::Parse(const std::string& jsonText) {
     config.MaxConnections = size("maxConnections", config.MaxConnections, 1, 10'000'000);
     config.MaxConnectionsPerAddress = size("maxConnectionsPerAddress", config.MaxConnectionsPerAddress, 0, 10'000'000);
     config.BodyMemoryBytes = size("bodyMemoryBytes", config.BodyMemoryBytes, 1024, std::int64_t{1} << 40);
+    config.AnswerMemoryBytes = size("answerMemoryBytes", config.AnswerMemoryBytes, 1024, std::int64_t{1} << 40);
     if (config.BodyMemoryBytes < config.MaxBodyBytes)
         throw std::runtime_error("config: \"bodyMemoryBytes\" must be at least \"maxBodyBytes\"");
     config.IdleTimeoutMs = Integer(root, "idleTimeoutMs", config.IdleTimeoutMs, 100, 3'600'000);

@@ -43,6 +43,7 @@ struct ServerConfig {
     // one keep-alive connection, closed after idleTimeoutMs without a request.
     std::size_t MaxConnectionsPerAddress = 256;
     std::size_t BodyMemoryBytes = 256 * 1024 * 1024;
+    std::size_t AnswerMemoryBytes = 256 * 1024 * 1024;
     std::int64_t IdleTimeoutMs = 5000;
     std::int64_t HeaderTimeoutMs = 10'000;
     // 128 kbit/s, below any mobile uplink still in use: a full 5 MiB body has 325 s.

@@ -116,8 +116,10 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
     renderer->AddOverlay(adScreens);
     std::optional<ScenarioInput> scripted;
     if (recording)
-        platform->SetInputScript([&scripted](std::uint64_t frame, Engine::Input& in) {
-            if (scripted) scripted->Poll(frame, in);
+        platform->SetInputScript([&scripted, &platform](std::uint64_t frame, Engine::Input& in) {
+            if (!scripted) return;
+            scripted->Poll(frame, in);
+            platform->SetScriptedPause(scripted->Paused());
         });
     platform->SetInputFilter([&](Engine::Input& in) { adScreens.Filter(in, platform->ScreenWidth(), platform->ScreenHeight()); });
 

@@ -27,14 +27,30 @@ AudioManager::~AudioManager() {
         StopActiveCoroutine();
 }
 
-void AudioManager::Play() { PlayRandom(); }
+void AudioManager::Play() {
+    heldByPause = false;
+    PlayRandom();
+}
 
 void AudioManager::Play(std::optional<AudioClips> newAudioClips) {
+    heldByPause = false;
     audioClips = std::move(newAudioClips);
     PlayRandom();
 }
 
 void AudioManager::SetAudioClips(std::optional<AudioClips> newAudioClips) { audioClips = std::move(newAudioClips); }
+
+void AudioManager::OnApplicationPause(bool paused) {
+    if (paused == applicationPaused) return;
+    applicationPaused = paused;
+    if (paused) {
+        heldByPause = audioPlayer.IsPlaying();
+        if (heldByPause) audioPlayer.Pause();
+    } else if (heldByPause) {
+        heldByPause = false;
+        audioPlayer.UnPause();
+    }
+}
 
 void AudioManager::StopActiveCoroutine() {
     if (!activeCoroutine) return;
@@ -67,6 +83,7 @@ void AudioManager::PlayRandom() {
 }
 
 void AudioManager::Stop(bool instant) {
+    heldByPause = false;
     StopActiveCoroutine();
     if (instant) {
         if (audioPlayer.IsPlaying()) audioPlayer.Pause();
@@ -94,6 +111,7 @@ void AudioManager::Notify(const Messaging::IHubMessage& message) {
 }
 
 void AudioManager::TickWithInterval() {
+    if (applicationPaused) return;
     const auto& settings = Systems::DiContainer::Resolve<Models::BaseGameSettings>();
     if (!audioPlayer.IsPlaying() && settings.IsSoundEnabled) PlayRandom();
 }

@@ -32,6 +32,9 @@ public:
     void SetAudioClips(std::optional<AudioClips> newAudioClips);
     // Fades out over half a second and pauses, or pauses at once.
     void Stop(bool instant);
+    // The application went away (true) or came back (false): the music holds its place meanwhile
+    // and no next clip starts.
+    void OnApplicationPause(bool paused);
 
     void Notify(const Messaging::IHubMessage& message) override;
     std::optional<float> Interval() const override { return 1.0f; }
@@ -48,6 +51,8 @@ private:
     std::optional<AudioClips> audioClips;
     Coroutines::CoroutineFactory coroutineFactory;
     Coroutines::BuilderPtr activeCoroutine;
+    bool applicationPaused = false;
+    bool heldByPause = false; // the source was playing when the application went away
 };
 
 } // namespace Assets::Common::Scripts::Managers

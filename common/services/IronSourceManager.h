@@ -42,7 +42,7 @@ public:
     void ShowConsentDialog() {}
 
     // The platform's pause and resume, forwarded to the SDK.
-    void OnApplicationPause(bool isPaused);
+    void OnApplicationPause(bool isPaused) override;
 
     // Scene configuration; set before the component is created.
     std::optional<IronSourceManageSettings>& Settings() { return settings; }

@@ -25,6 +25,9 @@ public:
     virtual ClockAdvance AdvanceClock() = 0;
     // True once the player or the system asked the game to close.
     virtual bool QuitRequested() const { return false; }
+    // True while the application is away: minimised, hidden or sent to the background. Read at
+    // step 1 of each frame, after PollInput; a change reaches the components' OnApplicationPause.
+    virtual bool ApplicationPaused() const { return false; }
 
     virtual std::filesystem::path PersistentDataPath() const = 0;
     // The platform's system-language number (English 10, Russian 30).

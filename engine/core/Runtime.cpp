@@ -249,6 +249,12 @@ void Runtime::Frame() {
     clock.gameTime += advance.deltaTime;
     clock.realTimeSinceStartup = advance.realTimeSinceStartup;
     routines.SetClock(clock.frameIndex, clock.gameTime);
+    if (const bool paused = platform->ApplicationPaused(); paused != applicationPaused) {
+        applicationPaused = paused;
+        Collect(walk);
+        for (Component* c : walk)
+            if (c->started && Eligible(*c)) Contain([c, paused] { c->OnApplicationPause(paused); }, "a handler");
+    }
     for (std::size_t i = 0; i < frameStartHooks.size(); ++i) Contain(frameStartHooks[i], "a frame-start hook");
 
     // 2. First activation. Pointers in `walk` stay valid: nothing is freed before step 6.

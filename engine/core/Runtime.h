@@ -32,7 +32,8 @@ private:
 // constructed live runtime is current; the static accessors of Time and Application read it.
 //
 // One frame (Frame()), in this order:
-//   1. the platform polls input and advances the clock; frame-start hooks run (SDK completions);
+//   1. the platform polls input and advances the clock; if the application's pause state changed,
+//      OnApplicationPause of every active, started component; frame-start hooks run (SDK completions);
 //   2. OnStart of every component that is active in the hierarchy and not yet started;
 //   3. OnUpdate of every active, started component;
 //   4. the routine pass;
@@ -140,6 +141,7 @@ private:
     bool inFrame = false;
     bool started = false;
     float overlayBottomInset = 0;
+    bool applicationPaused = false; // as last reported by the platform
 };
 
 } // namespace Engine

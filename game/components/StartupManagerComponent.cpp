@@ -81,7 +81,8 @@ void StartupManagerComponent::AdoptScene(Common::Scripts::Components::BaseStartu
     }
     if (splashScreenComponent) splashScreenComponent->Hide();
     // The new scene's subscribers join when they first become active, at the next frame's start.
-    auto chain = coroutineFactory->Create();
+    // On the scene's factory: a further load before then ends this chain and starts its own.
+    auto chain = DiContainer::Resolve<Common::Scripts::Coroutines::CoroutineFactory>().Create();
     Wait(*chain, 0);
     AddAction(*chain, [this] {
         messagingHub->Send(Models::Messages::PlayLoadingAnimationMessage());
@@ -145,10 +146,15 @@ void StartupManagerComponent::OnPlacementLoaded() {
 
 void StartupManagerComponent::StartScene() {
     InitializeComponents()->Run();
-    auto chain = coroutineFactory->Create();
+    // The scene's chain: a load before the pillars start ends it, and the new scene starts its own.
+    auto chain = DiContainer::Resolve<Common::Scripts::Coroutines::CoroutineFactory>().Create();
     Wait(*chain, PillarsStartDelay);
     AddAction(*chain, [this] { messagingHub->Send(Models::Messages::PlayPillarsStartAnimationMessage()); });
     chain->Run();
+}
+
+void StartupManagerComponent::OnApplicationPause(bool paused) {
+    if (audioManager) audioManager->OnApplicationPause(paused);
 }
 
 } // namespace Assets::Scripts::Components

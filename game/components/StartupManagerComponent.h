@@ -45,6 +45,8 @@ protected:
     // old scene's; its components are then brought to where the start sequence stands.
     void AdoptScene(Common::Scripts::Components::BaseStartupManager& sceneCopy) override;
     void OnStart() override { StartSequence(); }
+    // The music holds while the application is away.
+    void OnApplicationPause(bool paused) override;
 
 private:
     // How far the start sequence has come; a scene load brings the new scene to the same point.

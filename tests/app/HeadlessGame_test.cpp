@@ -134,6 +134,27 @@ TEST_F(HeadlessGame, ThreeWatchedAdsRaiseTheCountToSixAndTheSaveFileHoldsIt) {
     EXPECT_EQ(again.End()["PlayerScore"]["rank"], 2);
 }
 
+TEST_F(HeadlessGame, AVideoLeftInTheBackgroundWaitsAndItsRewardComesAfterTheRestOfIt) {
+    // A one-second video from frame 400; the application is away from frame 420 to frame 560.
+    GameRun run = Play(R"({"frames": 800, "ads": {"videoSeconds": 1},
+                      "input": [{"frame": 400, "tap": "WatchButton"}, {"frame": 420, "pause": true},
+                                {"frame": 560, "pause": false}]})");
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    auto rewards = run.Messages("AdCountIncreasedMessage");
+    ASSERT_EQ(rewards.size(), 1u);
+    EXPECT_GT(rewards[0]["frame"].get<int>(), 560 + 30) << "the 40 frames left of the video play after the return";
+    EXPECT_LT(rewards[0]["frame"].get<int>(), 560 + 60);
+    EXPECT_TRUE(run.End()["music"]["playing"]);
+
+    // A restart, still away at the end: no reward yet, and the music holds.
+    GameRun away = Play(R"({"frames": 700, "ads": {"videoSeconds": 1},
+                       "input": [{"frame": 400, "tap": "WatchButton"}, {"frame": 420, "pause": true}]})");
+    ASSERT_EQ(away.exitCode, 0) << away.stderrText;
+    EXPECT_TRUE(away.Messages("AdCountIncreasedMessage").empty());
+    EXPECT_FALSE(away.End()["music"]["playing"]);
+    EXPECT_EQ(away.End()["AdsWatchedCount"], 2) << "the first run's reward only";
+}
+
 TEST_F(HeadlessGame, SoundSwitchedOffInTheSettingsWindowStaysOffAfterARestart) {
     GameRun run = Play(R"({"frames": 520, "input": [{"frame": 400, "tap": "OptionsButton"},
                                                  {"frame": 460, "tap": "SoundOffButton"}]})");

@@ -27,12 +27,12 @@ constexpr const char* Board = "/v1/leaderboards/" BREVANTOLMIRADE_LEADERBOARD_ID
 #define REQUIRE_SERVICE()                                                                   \
     if (!LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing"
 
-Reply Submit(httplib::Client& client, const Player& player, std::int64_t value, const std::string& id,
+Reply Submit(TestSupport::HttpClient& client, const Player& player, std::int64_t value, const std::string& id,
              const std::string& board = Board) {
     return Call(client, "POST", board + std::string("scores"), player.Token, {{"value", value}, {"submissionId", id}});
 }
 
-Reply Page(httplib::Client& client, const Player& player, int rows, const std::string& board = Board) {
+Reply Page(TestSupport::HttpClient& client, const Player& player, int rows, const std::string& board = Board) {
     return Call(client, "GET", board + std::string("around-me?rows=") + std::to_string(rows), player.Token);
 }
 
@@ -134,9 +134,9 @@ TEST(GameService, ValuesAbove2To53StayExactAndTiesGoToWhoReachedFirst) {
 
     // Beyond 64 bits, or not an integer: refused, nothing changed.
     for (const char* value : {"9223372036854775808", "1.5", "\"12\""}) {
-        auto result = client->Post((big + "scores").c_str(), {{"Authorization", "Bearer " + a.Token}},
-                                   std::string(R"({"submissionId":"x","value":)") + value + "}", "application/json");
-        EXPECT_EQ(result->status, 400) << value;
+        auto result = client->Send("POST", big + "scores", a.Token,
+                                   std::string(R"({"submissionId":"x","value":)") + value + "}");
+        EXPECT_EQ(result.Status, 400) << value;
     }
     EXPECT_EQ(Page(*client, a, 1, big).Body["player"]["value"].get<std::int64_t>(), Max);
 }
@@ -279,19 +279,17 @@ TEST(GameService, LimitsRequestsBodiesAndBoards) {
     Player ann = SignIn(*client, "device-ann", "Ann");
 
     EXPECT_EQ(Page(*client, ann, 1, "/v1/leaderboards/unknown/").Status, 404);
-    auto result = client->Put("/v1/saves/slot", {{"Authorization", "Bearer " + ann.Token}}, std::string(4096, 'x'),
-                              "application/json");
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 413);
-    EXPECT_EQ(json::parse(result->body)["error"], "request body too large");
+    auto result = client->Send("PUT", "/v1/saves/slot", ann.Token, std::string(4096, 'x'));
+    EXPECT_EQ(result.Status, 413);
+    EXPECT_EQ(json::parse(result.Body)["error"], "request body too large");
 
     int limited = 0;
     for (int i = 0; i < 8; ++i)
         if (Page(*client, ann, 1).Status == 429) ++limited;
     EXPECT_EQ(limited, 3);  // neither the unknown board nor the oversized body was counted
-    auto page = client->Get((std::string(Board) + "around-me").c_str(), {{"Authorization", "Bearer " + ann.Token}});
-    EXPECT_EQ(page->status, 429);
-    EXPECT_FALSE(page->get_header_value("Retry-After").empty());
+    auto page = client->Send("GET", std::string(Board) + "around-me", ann.Token);
+    EXPECT_EQ(page.Status, 429);
+    EXPECT_FALSE(page.Header("Retry-After").empty());
 }
 
 TEST(GameService, KeepsItsSecretAndStopsCleanly) {
@@ -310,8 +308,9 @@ TEST(GameService, KeepsItsSecretAndStopsCleanly) {
 
 TEST(GameService, RefusesToStartWithoutASecret) {
     REQUIRE_SERVICE();
-    auto folder = std::filesystem::path(LocalGameService::Folder("gamed-nosecret"));
-    std::ofstream(folder / "short") << "short\n";
+    TestSupport::TempFolder folder;
+    const auto log = folder.Path() / "gamed.log";
+    std::ofstream(folder.Path() / "short") << "short\n";
     struct Case {
         std::vector<std::string> Flags;
         std::vector<std::string> Env;
@@ -319,22 +318,20 @@ TEST(GameService, RefusesToStartWithoutASecret) {
     const Case cases[] = {
         {{}, {}},
         {{}, {"BREVANTOLMIRADE_GAMED_SECRET=short"}},
-        {{"--secret-file", (folder / "missing").string()}, {}},
-        {{"--secret-file", (folder / "short").string()}, {}},
-        {{"--secret-file", folder.string()}, {}},  // a folder cannot be read as a file
+        {{"--secret-file", (folder.Path() / "missing").string()}, {}},
+        {{"--secret-file", (folder.Path() / "short").string()}, {}},
+        {{"--secret-file", folder.Path().string()}, {}},  // a folder cannot be read as a file
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv = {BREV_GAMED_PROGRAM, "--listen", "127.0.0.1:0", "--redis", "127.0.0.1:1"};
         argv.insert(argv.end(), c.Flags.begin(), c.Flags.end());
-        pid_t pid = GamedTest::Spawn(argv, folder / "gamed.log", c.Env);
-        EXPECT_NE(GamedTest::WaitExit(pid, 20000), 0);
+        TestSupport::ChildProcess gamed(argv, log, c.Env);
+        EXPECT_NE(gamed.Wait(std::chrono::seconds(20)).value_or(0), 0);
     }
-    std::ifstream log(folder / "gamed.log");
-    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    const std::string text = TestSupport::ReadText(log);
     EXPECT_NE(text.find("refusing to start"), std::string::npos);
     EXPECT_NE(text.find("cannot read the secret file"), std::string::npos);
     EXPECT_EQ(text.find("listening"), std::string::npos);
-    std::filesystem::remove_all(folder);
 }
 
 // The secret can come from a file (a systemd credential), its line break dropped: tokens of a gamed
@@ -342,28 +339,16 @@ TEST(GameService, RefusesToStartWithoutASecret) {
 TEST(GameService, TakesItsSecretFromAFile) {
     REQUIRE_SERVICE();
     LocalGameService service;
-    auto folder = std::filesystem::path(LocalGameService::Folder("gamed-secretfile"));
-    std::ofstream(folder / "secret") << LocalGameService::Secret << "\n";
-    pid_t pid = GamedTest::Spawn({BREV_GAMED_PROGRAM, "--listen", "127.0.0.1:0", "--redis",
-                                  "127.0.0.1:" + std::to_string(service.RedisPort()), "--secret-file",
-                                  (folder / "secret").string()},
-                                 folder / "gamed.log", {});
-    int port = 0;
-    for (int i = 0; i < 2000 && port == 0 && GamedTest::WaitExit(pid, 0) == -1; ++i) {
-        std::ifstream log(folder / "gamed.log");
-        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-        if (auto at = text.find("listening on 127.0.0.1:"); at != std::string::npos && text.find('\n', at) != std::string::npos)
-            port = std::stoi(text.substr(at + 23));
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_NE(port, 0);
-    httplib::Client fromFile("127.0.0.1", port);
-    Player ann = SignIn(fromFile, "device-ann", "Ann");
+    TestSupport::TempFolder folder;
+    std::ofstream(folder.Path() / "secret") << LocalGameService::Secret << "\n";
+    auto fromFile = TestSupport::StartGamed(BREV_GAMED_PROGRAM, 0,
+                                            {"--redis", "127.0.0.1:" + std::to_string(service.RedisPort()),
+                                             "--secret-file", (folder.Path() / "secret").string()},
+                                            folder.Path() / "gamed.log", "");
+    TestSupport::HttpClient client(fromFile.Port);
+    Player ann = SignIn(client, "device-ann", "Ann");
     EXPECT_EQ(Call(*service.Client(), "GET", "/v1/saves/none", ann.Token).Status, 404);
-    kill(pid, SIGTERM);
-    EXPECT_EQ(GamedTest::WaitExit(pid, 20000), 0);
-    std::filesystem::remove_all(folder);
+    EXPECT_EQ(fromFile.Process->Stop(std::chrono::seconds(20)), 0);
 }
 
 }  // namespace

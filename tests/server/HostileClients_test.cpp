@@ -11,9 +11,7 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -56,26 +54,8 @@ struct Sockets {
     }
 };
 
-std::string ProcField(pid_t pid, const char* file) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// User plus system time the process has used.
-double CpuSeconds(pid_t pid) {
-    std::string stat = ProcField(pid, "stat");
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string skip;
-    for (int i = 3; i < 14; ++i) fields >> skip;
-    double user = 0, system = 0;
-    fields >> user >> system;
-    return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 long ResidentKb(pid_t pid) {
-    std::string status = ProcField(pid, "status");
+    std::string status = TestSupport::ReadText("/proc/" + std::to_string(pid) + "/status");
     std::size_t at = status.find("VmRSS:");
     return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
 }
@@ -87,8 +67,8 @@ std::optional<milliseconds> TimeToSignIn(const LocalGameService& service, const 
     auto start = Clock::now();
     while (Clock::now() - start < bound) {
         auto client = service.Client();
-        client->set_connection_timeout(1, 0);
-        client->set_read_timeout(2, 0);
+        client->SetConnectTimeout(std::chrono::seconds(1));
+        client->SetReadTimeout(std::chrono::seconds(2));
         try {
             SignIn(*client, device, "Legit");
             return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
@@ -109,9 +89,9 @@ TEST(HostileClients, DescriptorExhaustionNeitherSpinsNorStopsService) {
     for (int i = 0; i < 100; ++i) ASSERT_TRUE(attackers.Open("127.0.0.2", service.Port()));
     std::this_thread::sleep_for(milliseconds(300));
 
-    double before = CpuSeconds(service.GamedPid());
+    double before = TestSupport::CpuSeconds(service.GamedPid());
     std::this_thread::sleep_for(milliseconds(700));
-    double used = CpuSeconds(service.GamedPid()) - before;
+    double used = TestSupport::CpuSeconds(service.GamedPid()) - before;
     EXPECT_LT(used, 0.25) << "event loops spun while out of descriptors";
     EXPECT_NE(service.GamedLog().find("out of file descriptors"), std::string::npos) << service.GamedLog();
 

@@ -33,6 +33,7 @@ public:
             exchange.Response.Body = std::string(request.Method) + " " + std::string(request.Path) + " rows=" +
                                      rows.value_or("-") + " auth=" + std::string(request.Authorization) +
                                      " body=" + std::string(request.Body);
+            if (request.Path == "/big") exchange.Response.Body.assign(1024 * 1024, 'b');
             if (request.Path == "/limited") {
                 exchange.Response.Status = 429;
                 exchange.Response.Headers.emplace_back("Retry-After", "7");
@@ -441,6 +442,46 @@ TEST_F(HttpServerTest, ClientThatStopsTakingItsAnswersIsCut) {
     ASSERT_TRUE(cutAfter) << "a client that read nothing held its connection for 4 s";
     EXPECT_LE(cutAfter->count(), 2500);
     EXPECT_NE(Ask("127.0.0.1", "GET /v1/after HTTP/1.1\r\n\r\n").find("GET /v1/after"), std::string::npos);
+}
+
+// Answers a client does not take count against one budget: past it, other requests get 503 before any
+// work is done for them, until the answers are taken or their client goes.
+TEST_F(HttpServerTest, AnswersNotTakenCountAgainstTheBudget) {
+    HttpLimits limits = SmallLimits();
+    limits.AnswerMemoryBytes = 4 * 1024 * 1024;
+    Start(limits);
+    int hoarder = socket(AF_INET, SOCK_STREAM, 0);
+    int small = 4096;
+    setsockopt(hoarder, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ASSERT_EQ(connect(hoarder, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    std::string requests;
+    for (int i = 0; i < 16; ++i) requests += "GET /big HTTP/1.1\r\n\r\n";
+    Send(hoarder, requests);  // 16 MiB of answers, more than the sockets between can take
+    auto handled = [this] {
+        std::lock_guard guard(handler.lock);
+        return handler.handled;
+    };
+    for (int i = 0; i < 100 && handled() < 16; ++i) std::this_thread::sleep_for(milliseconds(20));
+    // The answers are counted once they are written out after the batch.
+    std::this_thread::sleep_for(milliseconds(300));
+
+    int before = handled();
+    std::string busy = Ask("127.0.0.1", "GET /v1/other HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(busy.rfind("HTTP/1.1 503 ", 0), 0u) << busy.substr(0, 200);
+    EXPECT_NE(busy.find("Retry-After: 1"), std::string::npos);
+    EXPECT_EQ(handled(), before) << "a request was worked on past the answer budget";
+
+    close(hoarder);
+    bool served = false;
+    for (int attempt = 0; attempt < 40 && !served; ++attempt) {
+        served = Ask("127.0.0.1", "GET /v1/other HTTP/1.1\r\n\r\n").find("GET /v1/other") != std::string::npos;
+        if (!served) std::this_thread::sleep_for(milliseconds(50));
+    }
+    EXPECT_TRUE(served) << "the budget did not come back when the hoarder left";
 }
 
 // After Stop a request being finished gets its answer, and clients that never finish cannot hold the

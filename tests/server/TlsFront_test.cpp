@@ -4,20 +4,19 @@
 
 #include "server/LocalGameService.h"
 #include "server/ServerConfig.h"
+#include "support/ChildProcess.h"
+#include "support/Loopback.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -28,29 +27,6 @@ using GamedTest::LocalGameService;
 namespace fs = std::filesystem;
 
 constexpr const char* Board = BREVANTOLMIRADE_LEADERBOARD_ID;
-
-int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
-bool Accepts(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    close(fd);
-    return ok;
-}
 
 // A CA of the test's own and a certificate it signed for localhost and 127.0.0.1.
 void MakeCertificates(const fs::path& folder) {
@@ -73,7 +49,7 @@ void MakeCertificates(const fs::path& folder) {
 // nginx with the deployment's server snippet, on its own port and folder, in front of the gamed.
 class Front {
 public:
-    Front(const fs::path& folder, int gamedPort) : port(FreePort()) {
+    Front(const fs::path& folder, int gamedPort) : port(TestSupport::Loopback::FreePort()) {
         std::string user;
         if (geteuid() == 0) user = std::string("user ") + getpwuid(0)->pw_name + ";\n";
         std::ofstream(folder / "nginx.conf")
@@ -89,25 +65,19 @@ public:
             << "    ssl_certificate " << (folder / "server.pem") << ";\n    ssl_certificate_key "
             << (folder / "server.key") << ";\n    include " << (fs::path(BREV_SOURCE_DIR) / "deploy/nginx/brevantolmirade-gamed.conf")
             << ";\n  }\n}\n";
-        pid = GamedTest::Spawn({BREV_NGINX_PROGRAM, "-p", folder.string(), "-c", (folder / "nginx.conf").string(),
-                                "-e", (folder / "error.log").string()},
-                               folder / "nginx.out", {});
-        for (int i = 0; i < 1000 && !Accepts(port) && GamedTest::WaitExit(pid, 0) == -1; ++i)
+        nginx = std::make_unique<TestSupport::ChildProcess>(
+            std::vector<std::string>{BREV_NGINX_PROGRAM, "-p", folder.string(), "-c", (folder / "nginx.conf").string(),
+                                     "-e", (folder / "error.log").string()},
+            folder / "nginx.out");
+        for (int i = 0; i < 1000 && !Up() && nginx->Running(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ~Front() {
-        kill(pid, SIGTERM);
-        if (GamedTest::WaitExit(pid, 10000) == -1) {
-            kill(pid, SIGKILL);
-            GamedTest::WaitExit(pid, 10000);
-        }
-    }
     int Port() const { return port; }
-    bool Up() const { return Accepts(port); }
+    bool Up() const { return TestSupport::Loopback::Accepts(port); }
 
 private:
     int port;
-    pid_t pid = -1;
+    std::unique_ptr<TestSupport::ChildProcess> nginx;
 };
 
 // The CA file OpenSSL takes in place of the system's store while this lives.

@@ -2,7 +2,8 @@
 
 // Headless platform for tests, automation and servers.
 // Implemented: fixed-step clock (game and real time advance by the same fixed delta), scripted
-// input (a callback per frame), data folder, device language, screen size, sleep setting.
+// input (a callback per frame), pause and resume as the script sets them, data folder, device
+// language, screen size, sleep setting.
 // Missing: nothing is shown or heard.
 
 #include "engine/core/Platform.h"
@@ -26,6 +27,7 @@ public:
     void SetSleepTimeout(int timeout) override { sleepTimeout = timeout; }
     int ScreenWidth() const override { return width; }
     int ScreenHeight() const override { return height; }
+    bool ApplicationPaused() const override { return paused; }
 
     void SetInputScript(InputScript script) { inputScript = std::move(script); }
     void SetDeltaTime(float value) { deltaTime = value; }
@@ -35,6 +37,7 @@ public:
     }
     void SetDataPath(std::filesystem::path path) { dataPath = std::move(path); }
     void SetSystemLanguage(int value) { language = value; }
+    void SetApplicationPaused(bool value) { paused = value; }
     int SleepTimeout() const { return sleepTimeout; }
 
 private:
@@ -44,6 +47,7 @@ private:
     int width = 1080;
     int height = 1920;
     int sleepTimeout = 0;
+    bool paused = false;
     std::uint64_t frame = 0;
     double realTime = 0;
     InputScript inputScript;

@@ -102,7 +102,13 @@ void SdlPlatform::Handle(const SDL_Event& e) {
             RefreshDrawableSize();
         else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             touches.CancelAll();
+        else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+            windowAway = true;
+        else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+            windowAway = false;
         break;
+    case SDL_APP_WILLENTERBACKGROUND: inBackground = true; break;
+    case SDL_APP_DIDENTERFOREGROUND: inBackground = false; break;
     case SDL_KEYDOWN:
         if (e.key.repeat) break;
         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) backPressed = true;

@@ -6,9 +6,11 @@
 // the phone's back key as the back key; a real clock (or a fixed step for recordings); an input
 // script beside real input, then a filter that may take input before the game; data folder;
 // device language from the preferred locale (English 10, Russian 30, anything else 10); screen
-// sleep on or off; closing the window asks the game to quit.
-// Missing: the other mouse buttons, wheel, text entry, game controllers; pause and resume events
-// of phones; keys other than the back key (the game reads no others).
+// sleep on or off; closing the window asks the game to quit; the application is paused while the
+// window is minimised or hidden, or the system has sent it to the background (phones), and while
+// a script says so.
+// Missing: the other mouse buttons, wheel, text entry, game controllers; keys other than the back
+// key (the game reads no others).
 
 #include "engine/backend/gles/Letterbox.h"
 #include "engine/backend/sdl/TouchTracker.h"
@@ -57,6 +59,7 @@ public:
     void PollInput(Input& input) override;
     ClockAdvance AdvanceClock() override;
     bool QuitRequested() const override { return quit; }
+    bool ApplicationPaused() const override { return windowAway || inBackground || scriptedPause; }
     std::filesystem::path PersistentDataPath() const override { return options.dataPath; }
     int SystemLanguage() const override { return language; }
     void SetSleepTimeout(int timeout) override;
@@ -70,6 +73,8 @@ public:
     // Overrides the locale's language (recordings play a scenario's device language).
     void SetSystemLanguage(int value) { language = value; }
     void RequestQuit() { quit = true; }
+    // A recording's pause events.
+    void SetScriptedPause(bool paused) { scriptedPause = paused; }
     void ToggleFullscreen();
     int SleepTimeout() const { return sleepTimeout; }
 
@@ -95,6 +100,9 @@ private:
     InputFilter inputFilter;
     bool backPressed = false;
     bool quit = false;
+    bool windowAway = false;   // minimised or hidden
+    bool inBackground = false; // the system's background, on phones
+    bool scriptedPause = false;
     int language = EnglishLanguage;
     int sleepTimeout = 0;
     std::uint64_t frame = 0;

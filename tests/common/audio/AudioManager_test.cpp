@@ -206,6 +206,30 @@ TEST_F(Music, TicksFollowTheSettingButAnExplicitPlayStillPlays) {
     EXPECT_TRUE(source.IsPlaying());
 }
 
+TEST_F(Music, WhileTheApplicationIsAwayTheClipHoldsItsPlaceAndNoOtherStarts) {
+    engine.Frames(1);
+    AudioManager& music = MakeTicked(AudioManager::AudioClips{a, b});
+    music.Play();
+    const std::string first = Playing();
+    engine.Frames(5);
+    const double at = source.PlaybackTime();
+    music.OnApplicationPause(true);
+    EXPECT_FALSE(source.IsPlaying());
+    engine.Frames(40); // four ticks that would each start the other clip
+    EXPECT_EQ(Playing(), first);
+    EXPECT_FALSE(source.IsPlaying());
+    music.OnApplicationPause(false);
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_EQ(Playing(), first);
+    EXPECT_NEAR(source.PlaybackTime(), at, 1e-6);
+
+    // Music that was already stopped stays stopped on the way back.
+    music.Stop(true);
+    music.OnApplicationPause(true);
+    music.OnApplicationPause(false);
+    EXPECT_FALSE(source.IsPlaying());
+}
+
 TEST_F(Music, AnnouncedClipsReplaceTheTrackList) {
     engine.Frames(1);
     AudioManager& music = Make(AudioManager::AudioClips{a});

@@ -35,6 +35,7 @@ protected:
     void OnUpdate() override { Mark("update"); }
     void OnLateUpdate() override { Mark("late"); }
     void OnDestroy() override { Mark("destroy"); }
+    void OnApplicationPause(bool paused) override { Mark(paused ? "away" : "back"); }
 };
 
 TEST(Runtime, FrameRunsStartUpdateRoutinesLateUpdateThenDestruction) {
@@ -133,6 +134,33 @@ TEST(Runtime, AnyFailureOfAHandlerAHookOrADeferredSceneLoadIsLoggedAndEndsOnlyTh
         EXPECT_EQ(logged.front(), c.logged);
         EXPECT_EQ(logged.size(), c.site == Site::SceneLoad ? 1u : 2u);
     }
+}
+
+TEST(Runtime, APauseChangeReachesActiveStartedComponentsOnceInTheFrameItIsSeen) {
+    std::vector<std::string> log; // outlives the objects, which log their OnDestroy
+    EngineHarness h;
+    auto add = [&](const char* tag) -> Recorder& {
+        auto& r = h.runtime.ActiveScene().CreateObject(tag).AddComponent<Recorder>();
+        r.log = &log;
+        r.tag = tag;
+        return r;
+    };
+    add("a");
+    Recorder& inactive = add("b");
+    inactive.GetGameObject().SetActive(false);
+    h.Frames(1);
+    log.clear();
+    h.host->onUpdate = [&] {
+        if (h.Frame() == 1) add("c"); // starts in frame 2, after that frame's step 1
+    };
+    h.platform.SetApplicationPaused(true);
+    h.Frames(1); // frame 1
+    h.platform.SetApplicationPaused(false);
+    h.Frames(2); // frames 2 and 3: the resume is seen once
+    std::vector<std::string> pauses;
+    for (const auto& line : log)
+        if (line.find("away") != std::string::npos || line.find("back") != std::string::npos) pauses.push_back(line);
+    EXPECT_EQ(pauses, (std::vector<std::string>{"a:away@1", "a:back@2"}));
 }
 
 TEST(Runtime, SceneBuildDefersOnCreateUntilTheWholeSceneExistsAndPersistentObjectsSurviveLoads) {
