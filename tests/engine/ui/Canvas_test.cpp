@@ -72,6 +72,9 @@ TEST_F(CanvasLayout, TheReferenceResolutionFitsEveryScreenAndPinnedElementsKeepT
 
 TEST_F(CanvasLayout, TheSafeAreaLiftsWhatIsPinnedToItsBottomAboveTheReservedInsetAndNothingElse) {
     const auto topBefore = Screen(*top), centreBefore = Screen(*centre);
+    // Both are measured from the bottom edge: the higher one counts, not their sum.
+    harness.platform.SetSafeAreaBottomInset(24);
+    EXPECT_FLOAT_EQ(Application::ReservedBottomInset(), 24);
     harness.runtime.SetOverlayBottomInset(84);
     EXPECT_FLOAT_EQ(Application::ReservedBottomInset(), 84);
     canvas->FitToScreen(540, 960, Application::ReservedBottomInset());
