@@ -21,5 +21,10 @@ if [ "$kind" = web ]; then
   cmake --build "$dir" -j "$jobs"
   exit 0
 fi
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
+# -Werror in CI and wherever BREV_WERROR=ON is set (./run-tests sets it); otherwise the tree keeps
+# what it was configured with.
+werror=()
+if [ "${CI:-}" = true ]; then werror=(-DBREV_WERROR=ON); fi
+if [ -n "${BREV_WERROR:-}" ]; then werror=(-DBREV_WERROR="$BREV_WERROR"); fi
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${werror[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs"

@@ -1,73 +1,53 @@
 #include "server/Base64.h"
 
-#include <array>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <climits>
+#include <stdexcept>
 
 namespace Gamed {
 
-namespace {
-
-constexpr char Standard[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr char Url[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-
-std::string EncodeWith(std::string_view bytes, const char* alphabet, bool pad) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                     static_cast<unsigned char>(bytes[i + 2]);
-        out.push_back(alphabet[(n >> 18) & 63]);
-        out.push_back(alphabet[(n >> 12) & 63]);
-        out.push_back(alphabet[(n >> 6) & 63]);
-        out.push_back(alphabet[n & 63]);
-    }
-    std::size_t rest = bytes.size() - i;
-    if (rest > 0) {
-        unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
-        if (rest == 2) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out.push_back(alphabet[(n >> 18) & 63]);
-        out.push_back(alphabet[(n >> 12) & 63]);
-        if (rest == 2) out.push_back(alphabet[(n >> 6) & 63]);
-        if (pad) out.append(rest == 2 ? 1 : 2, '=');
-    }
-    return out;
+std::string Base64::Encode(std::string_view bytes) {
+    if (bytes.size() > INT_MAX / 4 * 3) throw std::length_error("too many bytes for one base64 text");
+    std::string text((bytes.size() + 2) / 3 * 4 + 1, '\0'); // EVP_EncodeBlock ends it with a NUL
+    const int length =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
 }
 
-std::optional<std::string> DecodeWith(std::string_view text, const char* alphabet, bool padded) {
-    std::array<int, 256> value{};
-    value.fill(-1);
-    for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(alphabet[i])] = i;
-    if (padded) {
-        if (text.size() % 4 != 0) return std::nullopt;
-        std::size_t pads = 0;
-        while (pads < 2 && pads < text.size() && text[text.size() - 1 - pads] == '=') ++pads;
-        text.remove_suffix(pads);
-    }
-    if (text.size() % 4 == 1) return std::nullopt;
-    std::string out;
-    out.reserve(text.size() * 3 / 4);
-    unsigned buffer = 0;
-    int bits = 0;
-    for (char c : text) {
-        int v = value[static_cast<unsigned char>(c)];
-        if (v < 0) return std::nullopt;
-        buffer = (buffer << 6) | static_cast<unsigned>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
-        }
-    }
-    // Leftover bits must be zero, so every byte string has exactly one encoding.
-    if (bits > 0 && (buffer & ((1u << bits) - 1)) != 0) return std::nullopt;
-    return out;
+std::optional<std::string> Base64::Decode(std::string_view text) {
+    if (text.size() % 4 != 0 || text.size() > INT_MAX) return std::nullopt;
+    std::string bytes(text.size() / 4 * 3, '\0');
+    const int length =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (length < 0) return std::nullopt;
+    // OpenSSL counts the padding as zero bytes, skips blanks around the text and lets spare bits pass:
+    // only the one text that encodes the bytes is taken, so a token has a single spelling.
+    const std::size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
+    bytes.resize(static_cast<std::size_t>(length) - std::min(padding, static_cast<std::size_t>(length)));
+    if (Encode(bytes) != text) return std::nullopt;
+    return bytes;
 }
 
-}  // namespace
+std::string Base64::EncodeUrl(std::string_view bytes) {
+    std::string text = Encode(bytes);
+    text.erase(text.find_last_not_of('=') + 1);
+    std::replace(text.begin(), text.end(), '+', '-');
+    std::replace(text.begin(), text.end(), '/', '_');
+    return text;
+}
 
-std::string Base64::Encode(std::string_view bytes) { return EncodeWith(bytes, Standard, true); }
-std::optional<std::string> Base64::Decode(std::string_view text) { return DecodeWith(text, Standard, true); }
-std::string Base64::EncodeUrl(std::string_view bytes) { return EncodeWith(bytes, Url, false); }
-std::optional<std::string> Base64::DecodeUrl(std::string_view text) { return DecodeWith(text, Url, false); }
+std::optional<std::string> Base64::DecodeUrl(std::string_view text) {
+    if (text.find_first_of("+/=") != std::string_view::npos || text.size() % 4 == 1) return std::nullopt;
+    std::string standard(text);
+    std::replace(standard.begin(), standard.end(), '-', '+');
+    std::replace(standard.begin(), standard.end(), '_', '/');
+    standard.append((4 - standard.size() % 4) % 4, '=');
+    return Decode(standard);
+}
 
-}  // namespace Gamed
+} // namespace Gamed

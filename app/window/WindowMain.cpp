@@ -19,8 +19,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <tuple>
 
@@ -68,23 +70,28 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
     options.profile = commandLine.profile;
     options.gameServiceUrl = commandLine.gameService;
     options.ads = ScenarioInput::AdOptions(scenario, !recording);
+    // The data folder and the game-services backend (a database to open, or a network client to
+    // start) are made ready on another core while SDL and the GL driver load; a failure is told once
+    // the window is there, with the same message and status as before.
     std::optional<GameSession> session;
-    try {
-        session.emplace(std::move(options));
-    } catch (const SessionError& e) {
-        std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
-        return 2;
-    }
-    // Faults and made-up neighbours are for a board of this machine's own, never a shared one.
-    if (session->GameServices().HasLocalBoard()) {
+    std::string sessionFailure;
+    std::future<void> preparing = std::async(std::launch::async, [&] {
         try {
-            if (recording) ScenarioInput::ApplyServiceFaults(scenario, session->GameServices());
-            else ScenarioInput::SeedNeighbours(session->GameServices());
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "brevantolmirade: invalid scenario: %s\n", e.what());
-            return 2;
+            session.emplace(std::move(options));
+        } catch (const SessionError& e) {
+            sessionFailure = e.what();
+            return;
         }
-    }
+    // Faults and made-up neighbours are for a board of this machine's own, never a shared one.
+        if (session->GameServices().HasLocalBoard()) {
+            try {
+                if (recording) ScenarioInput::ApplyServiceFaults(scenario, session->GameServices());
+                else ScenarioInput::SeedNeighbours(session->GameServices());
+            } catch (const std::exception& e) {
+                sessionFailure = std::string("invalid scenario: ") + e.what();
+            }
+        }
+    });
 
     Engine::SdlPlatform::Options windowOptions;
     windowOptions.title = WindowTitle;
@@ -99,8 +106,14 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
         surface = std::make_unique<Engine::SdlGlSurface>(*platform, commandLine.vsync);
         renderer = std::make_unique<Engine::GlesRenderer>(*surface);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
-        return 3;
+        preparing.get();
+        std::fprintf(stderr, "brevantolmirade: %s\n", (sessionFailure.empty() ? e.what() : sessionFailure.c_str()));
+        return sessionFailure.empty() ? 3 : 2;
+    }
+    preparing.get();
+    if (!sessionFailure.empty()) {
+        std::fprintf(stderr, "brevantolmirade: %s\n", sessionFailure.c_str());
+        return 2;
     }
     if (recording) platform->SetSystemLanguage(scenario.deviceLanguage);
 

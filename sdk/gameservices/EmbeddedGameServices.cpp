@@ -1,5 +1,7 @@
 #include "sdk/gameservices/EmbeddedGameServices.h"
 
+#include "sdk/gameservices/GameServiceRules.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,42 +16,11 @@ namespace Sdk::GameServices {
 
 namespace {
 
-constexpr std::size_t MaxProfileNameLength = 64;
-constexpr std::size_t MaxLeaderboardIdLength = 128;
-constexpr std::size_t MaxSavedGameNameLength = 100;
+using Rules = GameServiceRules;
 
 std::filesystem::path DatabaseIn(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
     return folder / EmbeddedGameServices::DatabaseFileName;
-}
-
-std::int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-std::chrono::system_clock::time_point FromMs(std::int64_t ms) {
-    return std::chrono::system_clock::time_point(std::chrono::milliseconds(ms));
-}
-
-void RequirePrintableName(std::string_view name, std::size_t maxLength, std::string_view what) {
-    const bool printable = std::all_of(name.begin(), name.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
-    });
-    if (name.empty() || name.size() > maxLength || !printable) {
-        throw std::invalid_argument(std::string(what) + " must be 1 to " + std::to_string(maxLength) +
-                                    " printable characters");
-    }
-}
-
-bool ValidLeaderboardId(std::string_view id) { return !id.empty() && id.size() <= MaxLeaderboardIdLength; }
-
-bool ValidSavedGameName(std::string_view name) {
-    return !name.empty() && name.size() <= MaxSavedGameNameLength &&
-           std::all_of(name.begin(), name.end(), [](char c) {
-               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                      c == '.' || c == '_' || c == '~';
-           });
 }
 
 Score ReadScoreRow(const SqliteDatabase::Statement& row, const std::string& leaderboardId, std::int32_t rank) {
@@ -60,7 +31,7 @@ Score ReadScoreRow(const SqliteDatabase::Statement& row, const std::string& lead
     score.Rank = rank;
     score.Value = row.Int(2);
     score.FormattedValue = std::to_string(score.Value);
-    score.Date = FromMs(row.Int(4));
+    score.Date = Rules::FromMs(row.Int(4));
     return score;
 }
 
@@ -68,7 +39,7 @@ Score ReadScoreRow(const SqliteDatabase::Statement& row, const std::string& lead
 
 EmbeddedGameServices::EmbeddedGameServices(const std::filesystem::path& dataFolder, std::string profileName)
     : database(DatabaseIn(dataFolder)), idSource(std::random_device{}()) {
-    RequirePrintableName(profileName, MaxProfileNameLength, "Profile name");
+    Rules::RequireDisplayName(profileName, "Profile name");
     CreateSchema();
     SqliteDatabase::Transaction transaction(database);
     playerKey = PlayerKeyFor(profileName, &profile.Id);
@@ -176,13 +147,13 @@ bool EmbeddedGameServices::SubmitBest(std::int64_t board, std::int64_t player, s
     if (existing) {
         auto update = database.Prepare(
             "UPDATE scores SET value = ?3, reached_order = ?4, reached_at_ms = ?5 WHERE board = ?1 AND player = ?2");
-        update->Bind(1, board).Bind(2, player).Bind(3, value).Bind(4, order).Bind(5, NowMs()).Run();
+        update->Bind(1, board).Bind(2, player).Bind(3, value).Bind(4, order).Bind(5, Rules::NowMs()).Run();
         return true;
     }
     {
         auto insert = database.Prepare(
             "INSERT INTO scores(board, player, value, reached_order, reached_at_ms) VALUES(?1, ?2, ?3, ?4, ?5)");
-        insert->Bind(1, board).Bind(2, player).Bind(3, value).Bind(4, order).Bind(5, NowMs()).Run();
+        insert->Bind(1, board).Bind(2, player).Bind(3, value).Bind(4, order).Bind(5, Rules::NowMs()).Run();
     }
     auto count = database.Prepare("UPDATE boards SET entry_count = entry_count + 1 WHERE key = ?1");
     count->Bind(1, board).Run();
@@ -219,7 +190,7 @@ ScorePage EmbeddedGameServices::LoadPage(const std::string& leaderboardId, Leade
         entry.Rank = ownRank;
         entry.Value = own->value;
         entry.FormattedValue = std::to_string(own->value);
-        entry.Date = FromMs(own->reachedAtMs);
+        entry.Date = Rules::FromMs(own->reachedAtMs);
         page.PlayerScore = entry;
     }
 
@@ -315,7 +286,7 @@ std::optional<PlayerProfile> EmbeddedGameServices::LocalPlayer() const {
 void EmbeddedGameServices::ReportScore(std::int64_t value, const std::string& leaderboardId,
                                        ReportCallback callback) {
     bool accepted = false;
-    if (signedIn && ValidLeaderboardId(leaderboardId)) {
+    if (signedIn && Rules::ValidLeaderboardId(leaderboardId)) {
         SqliteDatabase::Transaction transaction(database);
         SubmitBest(BoardFor(leaderboardId), playerKey, value);
         transaction.Commit();
@@ -331,15 +302,8 @@ void EmbeddedGameServices::LoadScores(const std::string& leaderboardId, Leaderbo
                                       ScoresCallback callback) {
     ScorePage page;
     page.LeaderboardId = leaderboardId;
-    if (!signedIn) {
-        page.Status = RequestStatus::AuthenticationError;
-    } else if (!ValidLeaderboardId(leaderboardId) || rowCount < 1 || rowCount > MaxRowCount) {
-        page.Status = RequestStatus::BadInputError;
-    } else if (collection != LeaderboardCollection::Public || timeSpan != LeaderboardTimeSpan::AllTime) {
-        page.Status = RequestStatus::Unsupported;
-    } else {
-        page = LoadPage(leaderboardId, start, rowCount);
-    }
+    page.Status = Rules::ScoresRequest(signedIn, leaderboardId, rowCount, collection, timeSpan);
+    if (page.Status == RequestStatus::Success) page = LoadPage(leaderboardId, start, rowCount);
     Answer([page = std::move(page), callback = std::move(callback)] {
         if (callback) callback(page);
     });
@@ -366,7 +330,7 @@ SavedGameMetadata EmbeddedGameServices::Describe(const std::string& filename, co
     SavedGameMetadata metadata;
     metadata.Filename = filename;
     metadata.TotalTimePlayed = std::chrono::milliseconds(game.playedMs);
-    metadata.LastModifiedTimestamp = FromMs(game.modifiedMs);
+    metadata.LastModifiedTimestamp = Rules::FromMs(game.modifiedMs);
     metadata.Description = game.description;
     metadata.IsOpen = open;
     metadata.Version = game.version;
@@ -377,7 +341,7 @@ SavedGameMetadata EmbeddedGameServices::Open(const std::string& filename, Confli
     SqliteDatabase::Transaction transaction(database);
     auto current = FindGame(filename);
     if (!current) {
-        StoredGame fresh{{}, 0, NowMs(), "", 1};
+        StoredGame fresh{{}, 0, Rules::NowMs(), "", 1};
         auto insert = database.Prepare(
             "INSERT INTO saved_games(player, name, data, played_ms, modified_ms, description, version) "
             "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
@@ -426,14 +390,10 @@ SavedGameMetadata EmbeddedGameServices::Open(const std::string& filename, Confli
 void EmbeddedGameServices::OpenWithAutomaticConflictResolution(const std::string& filename, DataSource,
                                                                ConflictResolutionStrategy strategy,
                                                                OpenCallback callback) {
-    RequestStatus status = RequestStatus::Success;
+    const RequestStatus status = Rules::OpenRequest(configuration, signedIn, filename, faults);
     SavedGameMetadata metadata;
     metadata.Filename = filename;
-    if (!configuration.EnableSavedGames) status = RequestStatus::Unsupported;
-    else if (!signedIn) status = RequestStatus::AuthenticationError;
-    else if (!ValidSavedGameName(filename)) status = RequestStatus::BadInputError;
-    else if (faults.OpenFailure) status = *faults.OpenFailure;
-    else metadata = Open(filename, strategy);
+    if (status == RequestStatus::Success) metadata = Open(filename, strategy);
 
     Answer([status, metadata = std::move(metadata), callback = std::move(callback)] {
         if (callback) callback(status, metadata);
@@ -441,14 +401,12 @@ void EmbeddedGameServices::OpenWithAutomaticConflictResolution(const std::string
 }
 
 void EmbeddedGameServices::ReadBinaryData(const SavedGameMetadata& game, ReadCallback callback) {
-    RequestStatus status = RequestStatus::Success;
+    RequestStatus status = Rules::ReadRequest(configuration, signedIn, game, faults);
     std::vector<std::uint8_t> data;
-    if (!configuration.EnableSavedGames) status = RequestStatus::Unsupported;
-    else if (!signedIn) status = RequestStatus::AuthenticationError;
-    else if (!game.IsOpen || !ValidSavedGameName(game.Filename)) status = RequestStatus::BadInputError;
-    else if (faults.ReadFailure) status = *faults.ReadFailure;
-    else if (auto stored = FindGame(game.Filename)) data = std::move(stored->data);
-    else status = RequestStatus::NotFound;
+    if (status == RequestStatus::Success) {
+        if (auto stored = FindGame(game.Filename)) data = std::move(stored->data);
+        else status = RequestStatus::NotFound;
+    }
 
     Answer([status, data = std::move(data), callback = std::move(callback)] {
         if (callback) callback(status, data);
@@ -457,20 +415,15 @@ void EmbeddedGameServices::ReadBinaryData(const SavedGameMetadata& game, ReadCal
 
 void EmbeddedGameServices::CommitUpdate(const SavedGameMetadata& game, const SavedGameMetadataUpdate& update,
                                         std::vector<std::uint8_t> data, CommitCallback callback) {
-    RequestStatus status = RequestStatus::Success;
+    RequestStatus status = Rules::CommitRequest(configuration, signedIn, game, data.size(), faults);
     SavedGameMetadata written = game;
     written.IsOpen = false;
     std::optional<StoredGame> stored;
-    if (!configuration.EnableSavedGames) status = RequestStatus::Unsupported;
-    else if (!signedIn) status = RequestStatus::AuthenticationError;
-    else if (!game.IsOpen || !ValidSavedGameName(game.Filename) || data.size() > MaxSavedGameBytes)
-        status = RequestStatus::BadInputError;
-    else if (faults.CommitFailure) status = *faults.CommitFailure;
-    else if (!(stored = FindGame(game.Filename))) status = RequestStatus::NotFound;
+    if (status == RequestStatus::Success && !(stored = FindGame(game.Filename))) status = RequestStatus::NotFound;
 
     if (status == RequestStatus::Success) {
         StoredGame next{std::move(data), update.PlayedTime ? update.PlayedTime->count() : game.TotalTimePlayed.count(),
-                        NowMs(), update.Description.value_or(game.Description), stored->version};
+                        Rules::NowMs(), update.Description.value_or(game.Description), stored->version};
         SqliteDatabase::Transaction transaction(database);
         if (game.Version == stored->version) {
             next.version = stored->version + 1;
@@ -498,8 +451,10 @@ void EmbeddedGameServices::CommitUpdate(const SavedGameMetadata& game, const Sav
 }
 
 void EmbeddedGameServices::SeedScores(const std::string& leaderboardId, std::span<const SeededScore> players) {
-    if (!ValidLeaderboardId(leaderboardId)) throw std::invalid_argument("Leaderboard id must be 1 to 128 characters");
-    for (const auto& player : players) RequirePrintableName(player.Name, MaxProfileNameLength, "Player name");
+    if (!Rules::ValidLeaderboardId(leaderboardId))
+        throw std::invalid_argument("Leaderboard id must be 1 to " + std::to_string(Rules::MaxLeaderboardIdLength) +
+                                    " characters");
+    for (const auto& player : players) Rules::RequireDisplayName(player.Name, "Player name");
     SqliteDatabase::Transaction transaction(database);
     const std::int64_t board = BoardFor(leaderboardId);
     for (const auto& player : players) SubmitBest(board, PlayerKeyFor(player.Name, nullptr), player.Score);

@@ -1,5 +1,24 @@
 #pragma once
 
+// Game-services backend on one SQLite database in the persistent data folder (the default).
+//
+// Implemented:
+//  - local player profile (id, display name); the profile name selects the player, so several
+//    players can share one machine's board
+//  - interactive and silent sign-in with a success flag
+//  - report a score (best per player and board; ties ranked by who reached the value first)
+//  - load a page of scores, player-centred or from the top, with exact 1-based ranks and the
+//    number of entries as the approximate count
+//  - the leaderboard screens as a hook (a presenter the window sets; always a log line)
+//  - saved games: open with automatic conflict resolution, read, commit with a played-time update
+//  - completions queued and delivered by Pump on the frame thread, never inside the call
+//  - fault injection: interactive and silent sign-in outcomes, open/read/commit failures, a delay in frames
+//  - made-up players on the local board for scenarios (SeedScores)
+// Missing:
+//  - friends (the social collection answers Unsupported), daily and weekly spans (Unsupported)
+//  - achievements, events, quests, real-time and turn-based multiplayer
+//  - cover images of saved games, manual conflict resolution, deleting saved games
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -22,8 +41,6 @@ class EmbeddedGameServices final : public IGameServicesBackend {
 public:
     static constexpr std::string_view DatabaseFileName = "gameservices.db";
     static constexpr std::string_view DefaultProfileName = "Player";
-    static constexpr int MaxRowCount = 25;
-    static constexpr std::size_t MaxSavedGameBytes = 3 * 1024 * 1024;
 
     // The profile name picks the local player (created on first use); it is display text only.
     explicit EmbeddedGameServices(const std::filesystem::path& dataFolder,

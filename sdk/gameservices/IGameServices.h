@@ -1,22 +1,7 @@
 #pragma once
 
-// Game-services SDK, as the game calls it: sign-in, leaderboards, cloud saved games.
-//
-// Implemented (embedded backend, EmbeddedGameServices, SQLite in the persistent data folder):
-//  - local player profile (id, display name); the profile name selects the player, so several
-//    players can share one machine's board
-//  - interactive and silent sign-in with a success flag
-//  - report a score (best per player and board; ties ranked by who reached the value first)
-//  - load a page of scores, player-centred or from the top, with exact 1-based ranks and the
-//    number of entries as the approximate count
-//  - the leaderboard screens as a hook (a presenter the window sets; always a log line)
-//  - saved games: open with automatic conflict resolution, read, commit with a played-time update
-//  - completions queued and delivered by Pump on the frame thread, never inside the call
-//  - fault injection: interactive and silent sign-in outcomes, open/read/commit failures, a delay in frames
-// Missing:
-//  - friends (the social collection answers Unsupported), daily and weekly spans (Unsupported)
-//  - achievements, events, quests, real-time and turn-based multiplayer
-//  - cover images of saved games, manual conflict resolution, deleting saved games
+// Game-services SDK, as the game calls it: sign-in, leaderboards, cloud saved games. Each backend's
+// header lists what it implements and what it lacks; GameServiceRules.h holds the limits they share.
 //
 // Threading: every call and every completion belongs to the frame thread. A call does its work
 // at once and queues its answer; the owner calls Pump() once per frame, before the frame's

@@ -20,6 +20,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "sdk/gameservices/Base64.h"
+#include "sdk/gameservices/GameServiceRules.h"
 #include "sdk/gameservices/HttpClient.h"
 #include "sdk/gameservices/NetworkClientState.h"
 
@@ -29,26 +31,10 @@ namespace {
 
 using nlohmann::json;
 using SystemClock = std::chrono::system_clock;
+using Rules = GameServiceRules;
 
-constexpr std::size_t MaxProfileNameLength = 64;
-constexpr std::size_t MaxLeaderboardIdLength = 128;
-constexpr std::size_t MaxSavedGameNameLength = 100;
 // A session this close to its end is renewed before use.
 constexpr auto SessionMargin = std::chrono::seconds(60);
-
-std::int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(SystemClock::now().time_since_epoch()).count();
-}
-
-bool ValidLeaderboardId(std::string_view id) { return !id.empty() && id.size() <= MaxLeaderboardIdLength; }
-
-bool ValidSavedGameName(std::string_view name) {
-    return !name.empty() && name.size() <= MaxSavedGameNameLength &&
-           std::all_of(name.begin(), name.end(), [](char c) {
-               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                      c == '.' || c == '_' || c == '~';
-           });
-}
 
 std::string PercentEncoded(std::string_view text) {
     static constexpr char digits[] = "0123456789ABCDEF";
@@ -65,46 +51,6 @@ std::string PercentEncoded(std::string_view text) {
     return out;
 }
 
-constexpr char Base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string Base64Encode(const std::vector<std::uint8_t>& bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t rest = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t n = static_cast<std::uint32_t>(bytes[i]) << 16;
-        if (rest > 1) n |= static_cast<std::uint32_t>(bytes[i + 1]) << 8;
-        if (rest > 2) n |= bytes[i + 2];
-        out.push_back(Base64Digits[(n >> 18) & 63]);
-        out.push_back(Base64Digits[(n >> 12) & 63]);
-        out.push_back(rest > 1 ? Base64Digits[(n >> 6) & 63] : '=');
-        out.push_back(rest > 2 ? Base64Digits[n & 63] : '=');
-    }
-    return out;
-}
-
-std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
-    std::array<int, 256> value{};
-    value.fill(-1);
-    for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(Base64Digits[i])] = i;
-    if (text.size() % 4 != 0) return std::nullopt;
-    while (!text.empty() && text.back() == '=') text.remove_suffix(1);
-    std::vector<std::uint8_t> out;
-    std::uint32_t buffer = 0;
-    int bits = 0;
-    for (char c : text) {
-        const int v = value[static_cast<unsigned char>(c)];
-        if (v < 0) return std::nullopt;
-        buffer = (buffer << 6) | static_cast<std::uint32_t>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<std::uint8_t>((buffer >> bits) & 0xFF));
-        }
-    }
-    return out;
-}
-
 // How a request ended, in the SDK's terms; 409 is left to the caller.
 RequestStatus StatusOf(int status) {
     if (status == 200) return RequestStatus::Success;
@@ -116,13 +62,11 @@ RequestStatus StatusOf(int status) {
     return RequestStatus::InternalError;
 }
 
-SystemClock::time_point FromMs(std::int64_t ms) { return SystemClock::time_point(std::chrono::milliseconds(ms)); }
-
 SavedGameMetadata DescribeSave(const std::string& filename, const json& body, bool open) {
     SavedGameMetadata metadata;
     metadata.Filename = filename;
     metadata.TotalTimePlayed = std::chrono::milliseconds(body.at("playedTimeMs").get<std::int64_t>());
-    metadata.LastModifiedTimestamp = FromMs(body.at("modifiedAt").get<std::int64_t>());
+    metadata.LastModifiedTimestamp = Rules::FromMs(body.at("modifiedAt").get<std::int64_t>());
     metadata.Description = body.value("description", std::string());
     metadata.Version = body.at("version").get<std::int64_t>();
     metadata.IsOpen = open;
@@ -292,11 +236,11 @@ private:
         for (const auto& score : state.Pending())
             if (!earliest || score.NextAttemptMs < *earliest) earliest = score.NextAttemptMs;
         if (!earliest) return std::nullopt;
-        return FromMs(*earliest);
+        return Rules::FromMs(*earliest);
     }
 
     void RetryDue() {
-        const std::int64_t now = NowMs();
+        const std::int64_t now = Rules::NowMs();
         std::vector<NetworkClientState::PendingScore> due;
         for (const auto& score : state.Pending())
             if (score.NextAttemptMs <= now) due.push_back(score);
@@ -314,7 +258,7 @@ private:
         if (entry == pending.end()) return;
         if (delivery == Delivery::Later) {
             ++entry->Attempts;
-            entry->NextAttemptMs = NowMs() + RetryDelay(entry->Attempts).count();
+            entry->NextAttemptMs = Rules::NowMs() + RetryDelay(entry->Attempts).count();
         } else {
             if (delivery == Delivery::Refused) Notice("Game service refused a score of " + std::to_string(entry->Value));
             pending.erase(entry);
@@ -367,12 +311,7 @@ private:
 
 NetworkGameServices::NetworkGameServices(std::string serviceUrl, const std::filesystem::path& dataFolder,
                                          std::string profileName, NetworkOptions options) {
-    const bool printable = std::all_of(profileName.begin(), profileName.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
-    });
-    if (profileName.empty() || profileName.size() > MaxProfileNameLength || !printable)
-        throw std::invalid_argument("Profile name must be 1 to " + std::to_string(MaxProfileNameLength) +
-                                    " printable characters");
+    Rules::RequireDisplayName(profileName, "Profile name");
     profile.DisplayName = profileName;
     std::filesystem::create_directories(dataFolder);
     worker = std::make_unique<Worker>(std::move(serviceUrl), dataFolder, std::move(profileName), options);
@@ -432,7 +371,7 @@ std::optional<PlayerProfile> NetworkGameServices::LocalPlayer() const {
 }
 
 void NetworkGameServices::ReportScore(std::int64_t value, const std::string& leaderboardId, ReportCallback callback) {
-    if (!signedIn || !ValidLeaderboardId(leaderboardId)) {
+    if (!signedIn || !Rules::ValidLeaderboardId(leaderboardId)) {
         Answer([callback = std::move(callback)] {
             if (callback) callback(false);
         });
@@ -451,11 +390,7 @@ void NetworkGameServices::LoadScores(const std::string& leaderboardId, Leaderboa
                                      ScoresCallback callback) {
     ScorePage page;
     page.LeaderboardId = leaderboardId;
-    if (!signedIn) page.Status = RequestStatus::AuthenticationError;
-    else if (!ValidLeaderboardId(leaderboardId) || rowCount < 1 || rowCount > MaxRowCount)
-        page.Status = RequestStatus::BadInputError;
-    else if (collection != LeaderboardCollection::Public || timeSpan != LeaderboardTimeSpan::AllTime)
-        page.Status = RequestStatus::Unsupported;
+    page.Status = Rules::ScoresRequest(signedIn, leaderboardId, rowCount, collection, timeSpan);
     if (page.Status != RequestStatus::Success) {
         Answer([page = std::move(page), callback = std::move(callback)] {
             if (callback) callback(page);
@@ -516,12 +451,10 @@ void NetworkGameServices::SetLeaderboardScreenPresenter(ScreenPresenter presente
 void NetworkGameServices::OpenWithAutomaticConflictResolution(const std::string& filename, DataSource,
                                                               ConflictResolutionStrategy strategy,
                                                               OpenCallback callback) {
-    RequestStatus status = RequestStatus::Success;
-    if (!configuration.EnableSavedGames || strategy != ConflictResolutionStrategy::UseLongestPlaytime)
-        status = RequestStatus::Unsupported;
-    else if (!signedIn) status = RequestStatus::AuthenticationError;
-    else if (!ValidSavedGameName(filename)) status = RequestStatus::BadInputError;
-    else if (faults.OpenFailure) status = *faults.OpenFailure;
+    // The service settles copies by the longest played time only.
+    const RequestStatus status = strategy != ConflictResolutionStrategy::UseLongestPlaytime
+                                     ? RequestStatus::Unsupported
+                                     : Rules::OpenRequest(configuration, signedIn, filename, faults);
     if (status != RequestStatus::Success) {
         SavedGameMetadata metadata;
         metadata.Filename = filename;
@@ -544,7 +477,7 @@ void NetworkGameServices::OpenWithAutomaticConflictResolution(const std::string&
         } else if (result == RequestStatus::Success) {
             json body = json::parse(response.Body, nullptr, false);
             auto data = body.is_object() && body.contains("data") && body["data"].is_string()
-                            ? Base64Decode(body["data"].get<std::string>())
+                            ? Base64::Decode(body["data"].get<std::string>())
                             : std::nullopt;
             try {
                 if (!data) throw std::runtime_error("no data");
@@ -563,11 +496,7 @@ void NetworkGameServices::OpenWithAutomaticConflictResolution(const std::string&
 }
 
 void NetworkGameServices::ReadBinaryData(const SavedGameMetadata& game, ReadCallback callback) {
-    RequestStatus status = RequestStatus::Success;
-    if (!configuration.EnableSavedGames) status = RequestStatus::Unsupported;
-    else if (!signedIn) status = RequestStatus::AuthenticationError;
-    else if (!game.IsOpen || !ValidSavedGameName(game.Filename)) status = RequestStatus::BadInputError;
-    else if (faults.ReadFailure) status = *faults.ReadFailure;
+    const RequestStatus status = Rules::ReadRequest(configuration, signedIn, game, faults);
     if (status != RequestStatus::Success) {
         Answer([status, callback = std::move(callback)] {
             if (callback) callback(status, {});
@@ -586,7 +515,7 @@ void NetworkGameServices::ReadBinaryData(const SavedGameMetadata& game, ReadCall
             if (response.Status == 200) {
                 json body = json::parse(response.Body, nullptr, false);
                 auto decoded = body.is_object() && body.contains("data") && body["data"].is_string()
-                                   ? Base64Decode(body["data"].get<std::string>())
+                                   ? Base64::Decode(body["data"].get<std::string>())
                                    : std::nullopt;
                 if (decoded) data = std::move(*decoded);
                 else result = RequestStatus::InternalError;
@@ -600,12 +529,7 @@ void NetworkGameServices::ReadBinaryData(const SavedGameMetadata& game, ReadCall
 
 void NetworkGameServices::CommitUpdate(const SavedGameMetadata& game, const SavedGameMetadataUpdate& update,
                                        std::vector<std::uint8_t> data, CommitCallback callback) {
-    RequestStatus status = RequestStatus::Success;
-    if (!configuration.EnableSavedGames) status = RequestStatus::Unsupported;
-    else if (!signedIn) status = RequestStatus::AuthenticationError;
-    else if (!game.IsOpen || !ValidSavedGameName(game.Filename) || data.size() > MaxSavedGameBytes)
-        status = RequestStatus::BadInputError;
-    else if (faults.CommitFailure) status = *faults.CommitFailure;
+    const RequestStatus status = Rules::CommitRequest(configuration, signedIn, game, data.size(), faults);
     if (status != RequestStatus::Success) {
         SavedGameMetadata written = game;
         written.IsOpen = false;
@@ -614,7 +538,7 @@ void NetworkGameServices::CommitUpdate(const SavedGameMetadata& game, const Save
         });
         return;
     }
-    json body = {{"data", Base64Encode(data)},
+    json body = {{"data", Base64::Encode(data)},
                  {"playedTimeMs", (update.PlayedTime ? *update.PlayedTime : game.TotalTimePlayed).count()},
                  {"version", game.Version},
                  {"description", update.Description.value_or(game.Description)}};
@@ -631,7 +555,7 @@ void NetworkGameServices::CommitUpdate(const SavedGameMetadata& game, const Save
                     // A longer-played copy was committed first: it stays, and this handle learns of it.
                     const json& current = answer.at("current");
                     written = DescribeSave(game.Filename, current, false);
-                    auto kept = Base64Decode(current.at("data").get<std::string>());
+                    auto kept = Base64::Decode(current.at("data").get<std::string>());
                     if (kept) w.saveCache[game.Filename] = {written.Version, std::move(*kept)};
                 } else {
                     written = DescribeSave(game.Filename, answer, false);

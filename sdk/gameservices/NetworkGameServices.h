@@ -17,7 +17,7 @@
 //  - the same fault plan as the embedded backend, applied before any request is sent
 // Missing:
 //  - friends (Social answers Unsupported), daily and weekly spans (Unsupported), strategies other than
-//    the longest played time (Unsupported), achievements and the rest the embedded backend lacks
+//    the longest played time (Unsupported), achievements and the rest EmbeddedGameServices.h lists
 //  - linking a second device to a player (two devices share a player by sharing the credentials file)
 
 #include <chrono>
@@ -44,8 +44,6 @@ struct NetworkOptions {
 class NetworkGameServices final : public IGameServicesBackend {
 public:
     static constexpr std::string_view DefaultProfileName = "Player";
-    static constexpr int MaxRowCount = 25;
-    static constexpr std::size_t MaxSavedGameBytes = 3 * 1024 * 1024;
     static constexpr std::size_t MaxPendingScores = 1000; // beyond it the oldest queued score is dropped
 
     // Throws for a URL that is not http:// or https://, a build without the HTTP client, or a

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "server/LocalGameService.h"
 #include "server/ServerConfig.h"
+#include "support/PumpUntilAnswered.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -34,12 +35,7 @@ std::string Url(const LocalGameService& service) { return "http://127.0.0.1:" + 
 
 template <class T>
 T Await(IGameServices& services, std::optional<T>& answer) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!answer && std::chrono::steady_clock::now() < deadline) {
-        services.Pump();
-        if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(answer.has_value()) << "no answer within 10 s";
+    EXPECT_TRUE(TestSupport::PumpUntilAnswered(services, answer)) << "no answer within 10 s";
     return answer.value_or(T{});
 }
 

@@ -42,7 +42,14 @@ TEST(SessionTokens, RejectsForgedAndDamagedTokens) {
 TEST(Base64, DecodesOnlyCanonicalText) {
     EXPECT_EQ(Gamed::Base64::Decode("AAEC").value(), std::string("\0\1\2", 3));
     EXPECT_EQ(Gamed::Base64::Decode(Gamed::Base64::Encode("hello!?")).value(), "hello!?");
-    for (const char* bad : {"AAE", "AA=C", "A===", "AB==", "AA*C"}) EXPECT_FALSE(Gamed::Base64::Decode(bad)) << bad;
+    for (const char* bad : {"AAE", "AA=C", "A===", "AB==", "AA*C", " AAA", "AAAA\n", "-_8="})
+        EXPECT_FALSE(Gamed::Base64::Decode(bad)) << '"' << bad << '"';
+    // The URL form: unpadded, with - and _ for + and /.
+    EXPECT_EQ(Gamed::Base64::Encode("\xfb\xff"), "+/8=");
+    EXPECT_EQ(Gamed::Base64::EncodeUrl("\xfb\xff"), "-_8");
+    EXPECT_EQ(Gamed::Base64::DecodeUrl("-_8").value(), "\xfb\xff");
+    EXPECT_EQ(Gamed::Base64::DecodeUrl("").value(), "");
+    for (const char* bad : {"+/8", "-_8=", "-_9", "A"}) EXPECT_FALSE(Gamed::Base64::DecodeUrl(bad)) << bad;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "server/ServerConfig.h"
 #include "support/ChildProcess.h"
 #include "support/Loopback.h"
+#include "support/PumpUntilAnswered.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -89,12 +90,7 @@ public:
 
 template <class T>
 std::optional<T> Await(IGameServices& services, std::optional<T>& answer) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!answer && std::chrono::steady_clock::now() < deadline) {
-        services.Pump();
-        if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return answer;
+    return TestSupport::PumpUntilAnswered(services, answer);
 }
 
 bool SignIn(IGameServices& services) {

@@ -54,9 +54,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, std::filesystem
     if (failed != 0) throw std::runtime_error("cannot start " + argv[0]);
 }
 
-ChildProcess::~ChildProcess() {
-    Stop();
-}
+ChildProcess::~ChildProcess() { Stop(); }
 
 std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -72,9 +70,7 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
     return status;
 }
 
-bool ChildProcess::Running() {
-    return !Wait(0ms);
-}
+bool ChildProcess::Running() { return !Wait(0ms); }
 
 int ChildProcess::Stop(std::chrono::milliseconds grace) {
     if (Running()) {
@@ -105,9 +101,7 @@ double CpuSeconds(pid_t pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-std::string ChildProcess::Log() const {
-    return ReadText(logPath);
-}
+std::string ChildProcess::Log() const { return ReadText(logPath); }
 
 std::optional<std::string> ChildProcess::WaitForLog(const std::string& text, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -33,9 +33,7 @@ std::string HttpResponse::Header(std::string_view name) const {
 
 HttpClient::HttpClient(int serverPort) : port(serverPort) {}
 
-HttpClient::~HttpClient() {
-    Close();
-}
+HttpClient::~HttpClient() { Close(); }
 
 HttpResponse HttpClient::Send(std::string_view method, std::string_view path, std::string_view token,
                               std::string_view body) {
@@ -62,14 +60,15 @@ HttpResponse HttpClient::Send(std::string_view method, std::string_view path, st
         }
         Close();
     }
-    throw std::runtime_error("no answer from 127.0.0.1:" + std::to_string(port) + " for " + std::string(method) +
-                             " " + std::string(path));
+    throw std::runtime_error("no answer from 127.0.0.1:" + std::to_string(port) + " for " + std::string(method) + " " +
+                             std::string(path));
 }
 
 void HttpClient::Open() {
     fd = Loopback::Connect(port, connectTimeout);
     if (fd < 0) throw std::runtime_error("cannot connect to 127.0.0.1:" + std::to_string(port));
-    timeval wait{static_cast<time_t>(readTimeout.count() / 1000), static_cast<suseconds_t>(readTimeout.count() % 1000 * 1000)};
+    timeval wait{static_cast<time_t>(readTimeout.count() / 1000),
+                 static_cast<suseconds_t>(readTimeout.count() % 1000 * 1000)};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
     buffer.clear();
     offset = 0;
@@ -150,8 +149,7 @@ bool HttpClient::ReadResponse(HttpResponse& response) {
         if (!Read(*length, response.Body)) throw std::runtime_error("connection lost in the answer's body");
         return true;
     }
-    while (Fill()) {
-    }
+    while (Fill()) {}
     response.Body = buffer.substr(offset);
     Close();
     return true;

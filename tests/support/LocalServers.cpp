@@ -24,8 +24,10 @@ LocalServer StartRedis(const std::filesystem::path& program, const std::filesyst
     const auto log = folder / "redis.log";
     for (int attempt = 0; attempt < RedisPortAttempts; ++attempt) {
         LocalServer redis{nullptr, Loopback::FreePort()};
-        std::vector<std::string> argv = {program.string(), "--port", std::to_string(redis.Port), "--bind",
-                                         "127.0.0.1", "--dir", folder.string(), "--save", "", "--appendonly", "no"};
+        std::vector<std::string> argv = {program.string(), "--port",    std::to_string(redis.Port),
+                                         "--bind",         "127.0.0.1", "--dir",
+                                         folder.string(),  "--save",    "",
+                                         "--appendonly",   "no"};
         argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
         redis.Process = std::make_unique<ChildProcess>(argv, log);
         const auto deadline = std::chrono::steady_clock::now() + StartTimeout;

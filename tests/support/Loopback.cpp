@@ -40,7 +40,8 @@ int Connect(int port, std::chrono::milliseconds timeout) {
     if (fd < 0) return -1;
     if (timeout.count() > 0) {
         // Linux bounds connect by the send timeout.
-        timeval wait{static_cast<time_t>(timeout.count() / 1000), static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
+        timeval wait{static_cast<time_t>(timeout.count() / 1000),
+                     static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
         setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
     }
     sockaddr_in address = Address(port);

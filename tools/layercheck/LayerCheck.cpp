@@ -22,13 +22,12 @@ const std::vector<Layer>& HouseLayers() {
         {"sdk", {"engine"}},
         {"common", {"sdk", "engine"}},
         {"game", {"common", "sdk", "engine"}},
-        {"app", {"game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/gles", "engine/backend/sdl"}},
-        {"tools",
-         {"app", "game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/gles", "engine/backend/sdl"}},
+        // The web platform half draws with the same renderer.
+        {"engine/backend/web", {"engine", "engine/backend/gles"}},
+        {"app", {"game", "common", "sdk", "engine", "engine/backend/*"}},
+        {"tools", {"app", "game", "common", "sdk", "engine", "engine/backend/*"}},
         {"server", {}},
-        {"bench",
-         {"app", "game", "common", "sdk", "engine", "engine/backend/null", "engine/backend/gles", "engine/backend/sdl",
-          "tests/support"}},
+        {"bench", {"app", "game", "common", "sdk", "engine", "engine/backend/*", "tests/support"}},
         // Shared by the tests of every layer below app and by the benchmarks.
         {"tests/support", {"game", "common", "sdk", "engine", "engine/backend/null"}},
         // The server's tests drive the game's network backend against it.
@@ -36,7 +35,8 @@ const std::vector<Layer>& HouseLayers() {
         {"tests/fuzz", {"game", "common", "sdk", "engine"}},
         // The renderer's tests draw into a GL context that SDL makes.
         {"tests/engine/backend/gles",
-         {"engine/backend/gles", "engine/backend/sdl", "engine", "engine/backend/null", "tests/engine", "tests/support"}},
+         {"engine/backend/gles", "engine/backend/sdl", "engine", "engine/backend/null", "tests/engine",
+          "tests/support"}},
     };
     return layers;
 }
@@ -108,7 +108,8 @@ public:
             std::vector<std::string> files;
             for (auto entry = fs::recursive_directory_iterator(root / top); entry != fs::recursive_directory_iterator();
                  ++entry) {
-                if (entry->is_directory() && entry->path().filename() == "node_modules") entry.disable_recursion_pending();
+                if (entry->is_directory() && entry->path().filename() == "node_modules")
+                    entry.disable_recursion_pending();
                 else if (entry->is_regular_file() && IsSource(entry->path()))
                     files.push_back(entry->path().lexically_relative(root).generic_string());
             }
@@ -131,8 +132,14 @@ private:
         return best;
     }
 
+    // "folder/*" allows every layer under folder.
     bool Allowed(const std::string& from, const std::string& to) const {
-        return from == to || may.at(from).count(to) > 0;
+        if (from == to) return true;
+        for (const auto& allowed : may.at(from)) {
+            if (allowed == to) return true;
+            if (allowed.ends_with("/*") && IsUnder(to, allowed.substr(0, allowed.size() - 2))) return true;
+        }
+        return false;
     }
 
     // Searched as the build searches: beside the file (quoted only), then tests/ for the tests

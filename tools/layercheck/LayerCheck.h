@@ -6,8 +6,9 @@
 
 namespace Tools::Layers {
 
-// A folder of the tree and the other layers its files may include (a layer may always include
-// itself). A file belongs to the layer of the longest folder that holds it.
+// A folder of the tree and the other layers its files may include ("folder/*": every layer under
+// it; a layer may always include itself). A file belongs to the layer of the longest folder that
+// holds it.
 struct Layer {
     std::string folder;
     std::vector<std::string> may;

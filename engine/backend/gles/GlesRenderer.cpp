@@ -74,18 +74,6 @@ const Animator* FindAnimator(const GameObject& object) {
 
 GlesRenderer::GlesRenderer(IGlSurface& glSurface, Options opts) : surface(glSurface), options(std::move(opts)) {
     try {
-        lit = GlProgram("lit", Shaders::LitVertex, Shaders::LitFragment);
-        uModel = lit.Uniform("uModel");
-        uViewProjection = lit.Uniform("uViewProjection");
-        uNormalMatrix = lit.Uniform("uNormalMatrix");
-        uColor = lit.Uniform("uColor");
-        uEmission = lit.Uniform("uEmission");
-        uLight = lit.Uniform("uLightDirection");
-        uEye = lit.Uniform("uCameraPosition");
-        sparks = GlProgram("particles", Shaders::ParticleVertex, Shaders::ParticleFragment);
-        uSparkViewProjection = sparks.Uniform("uViewProjection");
-        uPointScale = sparks.Uniform("uPointScale");
-
         meshes = std::make_unique<MeshLibrary>();
         text = std::make_unique<TextCache>(options.fontFolder);
         painter = std::make_unique<UiPainter>(*text);
@@ -109,8 +97,6 @@ GlesRenderer::GlesRenderer(IGlSurface& glSurface, Options opts) : surface(glSurf
         painter.reset();
         text.reset();
         meshes.reset();
-        lit = GlProgram();
-        sparks = GlProgram();
         throw;
     }
     meshItems.reserve(256);
@@ -133,6 +119,27 @@ GlesRenderer::~GlesRenderer() {
     meshes.reset();
     lit = GlProgram();
     sparks = GlProgram();
+}
+
+// Compiled when first drawn with, like the interface's programs: a software GL takes milliseconds
+// per program, and the first frame (the splash) draws neither.
+void GlesRenderer::PrepareLit() {
+    if (lit.Id() != 0) return;
+    lit = GlProgram("lit", Shaders::LitVertex, Shaders::LitFragment);
+    uModel = lit.Uniform("uModel");
+    uViewProjection = lit.Uniform("uViewProjection");
+    uNormalMatrix = lit.Uniform("uNormalMatrix");
+    uColor = lit.Uniform("uColor");
+    uEmission = lit.Uniform("uEmission");
+    uLight = lit.Uniform("uLightDirection");
+    uEye = lit.Uniform("uCameraPosition");
+}
+
+void GlesRenderer::PrepareSparks() {
+    if (sparks.Id() != 0) return;
+    sparks = GlProgram("particles", Shaders::ParticleVertex, Shaders::ParticleFragment);
+    uSparkViewProjection = sparks.Uniform("uViewProjection");
+    uPointScale = sparks.Uniform("uPointScale");
 }
 
 void GlesRenderer::AddOverlay(IOverlay& overlay) { overlays.push_back(&overlay); }
@@ -270,6 +277,7 @@ void GlesRenderer::DrawMeshes(const Camera& cam) {
     viewProjection = projection * Matrix4::View(eye, t.Rotation());
     pointScale = static_cast<float>(screenHeight) * projection(1, 1) * 0.5f;
 
+    PrepareLit();
     lit.Use();
     glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, viewProjection.Data());
     glUniform3f(uLight, LightDirection.x, LightDirection.y, LightDirection.z);
@@ -291,6 +299,7 @@ void GlesRenderer::DrawMeshes(const Camera& cam) {
 
 void GlesRenderer::DrawTransparentMeshes() {
     if (transparentItems.empty()) return;
+    PrepareLit();
     lit.Use();
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -381,6 +390,7 @@ void GlesRenderer::DrawParticles() {
         ++counts.particles;
     }
     if (particleVertices.empty()) return;
+    PrepareSparks();
     sparks.Use();
     glUniformMatrix4fv(uSparkViewProjection, 1, GL_FALSE, viewProjection.Data());
     glUniform1f(uPointScale, pointScale);
@@ -404,12 +414,58 @@ void GlesRenderer::DrawCanvas(Canvas& canvas) {
     ++counts.canvases;
 }
 
+void GlesRenderer::FindCover(std::size_t& canvasIndex, const Image*& cover) {
+    for (std::size_t i = 0; i < canvasItems.size(); ++i) {
+        Canvas& canvas = *canvasItems[i].canvas;
+        canvas.FitToScreen(screenWidth, screenHeight, bottomInset);
+        spriteLooks = canvas.spriteLooks.get();
+        const Image* found = nullptr;
+        FindCoverIn(canvas.GetGameObject(), found);
+        spriteLooks = nullptr;
+        if (found) {
+            canvasIndex = i;
+            cover = found;
+        }
+    }
+}
+
+// The last image in drawing order under `object` that hides every pixel of the viewport.
+void GlesRenderer::FindCoverIn(GameObject& object, const Image*& cover) {
+    if (!object.ActiveSelf() || object.IsPendingDestroy()) return;
+    for (auto& component : object.Components())
+        if (auto* group = dynamic_cast<const CanvasGroup*>(component.get()); group && group->alpha < 1) return;
+    for (auto& component : object.Components())
+        if (auto* image = dynamic_cast<const Image*>(component.get()); image && CoversViewport(*image)) cover = image;
+    for (auto& child : object.Children()) FindCoverIn(*child, cover);
+}
+
+bool GlesRenderer::CoversViewport(const Image& image) const {
+    const RectTransform* rect = image.GetRectTransform();
+    if (!rect || image.GetColor().a < 1 || image.Wipe()) return false;
+    if (image.GetType() == Image::Type::Filled && image.FillAmount() < 1) return false;
+    if (image.GetSprite() && LookIn(spriteLooks, image.GetSprite()->name).shape != SpriteLook::Shape::Flat) return false;
+    std::array<Vector3, 4> c;
+    rect->GetWorldCorners(c);
+    constexpr float Slack = 0.01f;
+    bool upright = std::fabs(c[0].x - c[1].x) < Slack && std::fabs(c[2].x - c[3].x) < Slack &&
+                   std::fabs(c[0].y - c[3].y) < Slack && std::fabs(c[1].y - c[2].y) < Slack;
+    // Every pixel centre inside, so nothing behind shows through at an edge.
+    constexpr float Edge = 0.25f;
+    return upright && std::min(c[0].x, c[2].x) <= Edge && std::min(c[0].y, c[2].y) <= Edge &&
+           std::max(c[0].x, c[2].x) >= static_cast<float>(screenWidth) - Edge &&
+           std::max(c[0].y, c[2].y) >= static_cast<float>(screenHeight) - Edge;
+}
+
 void GlesRenderer::VisitUi(GameObject& object, float groupAlpha) {
     if (!object.ActiveSelf() || object.IsPendingDestroy()) return;
     for (auto& component : object.Components())
         if (auto* group = dynamic_cast<const CanvasGroup*>(component.get())) groupAlpha *= group->alpha;
     if (groupAlpha <= InvisibleAlpha) return;
     for (auto& component : object.Components()) {
+        if (skipUntil) {
+            if (component.get() == skipUntil) skipUntil = nullptr; // drawn by the clear
+            continue;
+        }
         if (auto* image = dynamic_cast<const Image*>(component.get())) DrawImage(*image, groupAlpha);
         else if (auto* label = dynamic_cast<const TextLabel*>(component.get()))
             if (!dynamic_cast<const TextMesh*>(label)) DrawLabel(*label, groupAlpha);
@@ -563,14 +619,26 @@ void GlesRenderer::Render(Runtime& runtime) {
     glClear(GL_COLOR_BUFFER_BIT);
 
     Collect(runtime);
-    if (camera) {
+    // The first frame draws only what lies in front of an opaque cover over the whole viewport (the
+    // splash): what it hides would cost shader compiles and text rasterisation before the window
+    // shows anything. From the second frame on everything is drawn, behind the cover still up.
+    std::size_t firstCanvas = 0;
+    skipUntil = nullptr;
+    if (framesPresented == 0) FindCover(firstCanvas, skipUntil);
+    if (skipUntil) {
+        // The cover is one colour over the viewport: a clear draws it without a program of its own.
+        const Color cover = skipUntil->GetColor();
+        glClearColor(cover.r, cover.g, cover.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (camera && !skipUntil) {
         DrawMeshes(*camera);
         DrawTransparentMeshes();
         DrawParticles();
         DrawWorldLabels();
     }
     painter->BeginScreen(screenWidth, screenHeight);
-    for (const CanvasItem& item : canvasItems) DrawCanvas(*item.canvas);
+    for (std::size_t i = firstCanvas; i < canvasItems.size(); ++i) DrawCanvas(*canvasItems[i].canvas);
     for (IOverlay* overlay : overlays) {
         painter->BeginScreen(screenWidth, screenHeight);
         overlay->Draw(*painter);

@@ -49,8 +49,8 @@ public:
         std::filesystem::path fontFolder = BREV_FONT_DIR;
     };
 
-    // Draws on the surface's current context, which must outlive the renderer; throws
-    // std::runtime_error when a shader does not compile.
+    // Draws on the surface's current context, which must outlive the renderer. Each program is
+    // compiled when first drawn with; Render throws std::runtime_error when one does not compile.
     GlesRenderer(IGlSurface& surface, Options options);
     explicit GlesRenderer(IGlSurface& surface);
     GlesRenderer(const GlesRenderer&) = delete;
@@ -100,7 +100,12 @@ private:
         float size;
     };
 
+    void PrepareLit();
+    void PrepareSparks();
     void Collect(Runtime& runtime);
+    void FindCover(std::size_t& canvasIndex, const Image*& cover);
+    void FindCoverIn(GameObject& object, const Image*& cover);
+    bool CoversViewport(const Image& image) const;
     void Visit(GameObject& object, const Matrix4& parent, const Color* inheritedTint);
     void DrawMeshes(const Camera& camera); // opaque ones; sets the view for the passes after it
     void DrawTransparentMeshes();
@@ -145,6 +150,7 @@ private:
     Counts counts;
     const SpriteLookTable* spriteLooks = nullptr; // of the canvas being drawn
     PngImage* capture = nullptr;
+    const Image* skipUntil = nullptr; // the first frame's cover: what is drawn before it is skipped
     std::uint64_t framesPresented = 0;
     std::chrono::steady_clock::time_point firstPresent;
     int sceneIndex = 0;

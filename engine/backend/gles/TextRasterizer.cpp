@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
+#include <system_error>
 
 namespace Engine {
 
@@ -22,6 +22,7 @@ struct TextRasterizer::Face {
 namespace {
 
 constexpr char32_t Replacement = 0xFFFD;
+constexpr std::uintmax_t MaxFaceBytes = 64u << 20; // DejaVu's faces are under 1 MiB
 
 // UTF-8 to code points; a malformed or truncated sequence becomes one replacement character.
 void Decode(std::string_view text, std::vector<char32_t>& out) {
@@ -59,8 +60,15 @@ TextRasterizer::Face* TextRasterizer::FaceFor(bool bold) {
     faceTried[slot] = true;
     std::filesystem::path file = fontFolder / (bold ? BoldFace : RegularFace);
     auto face = std::make_unique<Face>();
-    std::ifstream stream(file, std::ios::binary);
-    face->data.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    // In one read: a face is most of a megabyte, and character by character it took milliseconds.
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error); // fails for a folder
+    if (!error && size > 0 && size <= MaxFaceBytes) {
+        std::ifstream stream(file, std::ios::binary);
+        face->data.resize(static_cast<std::size_t>(size));
+        if (!stream.read(reinterpret_cast<char*>(face->data.data()), static_cast<std::streamsize>(size)))
+            face->data.clear();
+    }
     int offset = face->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(face->data.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
         Log::Warning("Cannot open the font " + file.string() + (face->data.empty() ? ": unreadable" : ": not a TrueType font"));

@@ -8,19 +8,25 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace Engine {
 
 SdlAudioDevice::SdlAudioDevice(std::filesystem::path clipFolder) : folder(std::move(clipFolder)) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        throw std::runtime_error(std::string("No sound output: ") + SDL_GetError());
+    // A sound server's handshake or a driver's probing for a card takes tens of milliseconds.
+    opening = std::thread([this] { Open(); });
+}
+
+void SdlAudioDevice::Open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        openError = std::string("No sound output: ") + SDL_GetError();
+        return;
+    }
     Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        std::string reason = std::string("No sound output: ") + Mix_GetError();
+        openError = std::string("No sound output: ") + Mix_GetError();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        throw std::runtime_error(reason);
+        return;
     }
     int frequency = 0, channels = 0;
     Uint16 format = 0;
@@ -28,9 +34,19 @@ SdlAudioDevice::SdlAudioDevice(std::filesystem::path clipFolder) : folder(std::m
     frameBytes = std::max(1, static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels);
     bytesPerSecond = frequency * frameBytes;
     Mix_AllocateChannels(Channels);
+    open = true;
+}
+
+bool SdlAudioDevice::Opened() {
+    if (opening.joinable()) {
+        opening.join();
+        if (!open) Log::Warning(openError + "; the game plays silent");
+    }
+    return open;
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
+    if (!Opened()) return;
     Mix_HaltChannel(-1);
     for (auto& [source, voice] : voices)
         if (voice.tail) Mix_FreeChunk(voice.tail);
@@ -79,6 +95,7 @@ void SdlAudioDevice::Release(Voice& voice) {
 }
 
 void SdlAudioDevice::Play(const AudioSource& source, const AudioClip& clip, double offsetSeconds) {
+    if (!Opened()) return;
     Voice& voice = VoiceOf(source);
     if (voice.channel < 0) {
         Log::Warning("Every sound channel is taken; clip '" + clip.Name() + "' stays silent");
@@ -102,6 +119,7 @@ void SdlAudioDevice::Play(const AudioSource& source, const AudioClip& clip, doub
 
 void SdlAudioDevice::Pause(const AudioSource& source) {
     // A resume is a Play from the pause point, so pausing can simply stop the channel.
+    if (!Opened()) return;
     auto it = voices.find(&source);
     if (it != voices.end()) Release(it->second);
 }
@@ -109,7 +127,7 @@ void SdlAudioDevice::Pause(const AudioSource& source) {
 void SdlAudioDevice::Stop(const AudioSource& source) {
     auto it = voices.find(&source);
     if (it == voices.end()) return;
-    Release(it->second);
+    if (Opened()) Release(it->second);
     if (it->second.channel >= 0) channelUsed[it->second.channel] = false;
     voices.erase(it);
 }
@@ -117,10 +135,12 @@ void SdlAudioDevice::Stop(const AudioSource& source) {
 void SdlAudioDevice::SetVolume(const AudioSource& source, float volume) {
     Voice& voice = VoiceOf(source);
     voice.volume = std::clamp(volume, 0.0f, 1.0f);
-    if (voice.channel >= 0) Mix_Volume(voice.channel, static_cast<int>(std::lround(voice.volume * MIX_MAX_VOLUME)));
+    // Before the output is open the volume is only kept: the Play that follows applies it.
+    if (voice.channel >= 0 && !opening.joinable() && open) Mix_Volume(voice.channel, static_cast<int>(std::lround(voice.volume * MIX_MAX_VOLUME)));
 }
 
-bool SdlAudioDevice::IsSounding(const AudioSource& source) const {
+bool SdlAudioDevice::IsSounding(const AudioSource& source) {
+    if (!Opened()) return false;
     auto it = voices.find(&source);
     return it != voices.end() && it->second.channel >= 0 && Mix_Playing(it->second.channel);
 }

@@ -3,6 +3,8 @@
 // The audio device on SDL2_mixer: each audio source plays on a mixer channel of its own.
 // Implemented: play from any offset (a resumed source continues where it paused), pause, stop,
 // volume per source; clips found by name as WAV or OGG files in the clip folder, read once.
+// The output opens on a thread of its own, so the window's first frame does not wait for a sound
+// server or a missing sound card; the first call that needs it waits for the opening to end.
 // Missing: streaming (clips are decoded whole), 3D placement, effects, pitch.
 
 #include "engine/audio/IAudioDevice.h"
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 struct Mix_Chunk;
 
@@ -19,7 +22,8 @@ class SdlAudioDevice : public IAudioDevice {
 public:
     static constexpr int Channels = 16;
 
-    // Opens the sound output; throws std::runtime_error when there is none.
+    // Starts opening the sound output. Without one the device stays silent, which the first call
+    // that needs the output reports once as a warning.
     explicit SdlAudioDevice(std::filesystem::path clipFolder);
     SdlAudioDevice(const SdlAudioDevice&) = delete;
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
@@ -30,8 +34,10 @@ public:
     void Stop(const AudioSource& source) override;
     void SetVolume(const AudioSource& source, float volume) override;
 
+    // Waits for the opening; whether there is sound output.
+    bool Opened();
     // Whether the source's channel is sounding now (for tests and the status line).
-    bool IsSounding(const AudioSource& source) const;
+    bool IsSounding(const AudioSource& source);
     // The file a clip name maps to: "Music\\Calm" → <folder>/Music/Calm.wav (or .ogg).
     std::filesystem::path ClipPath(const std::string& clipName) const;
 
@@ -42,6 +48,7 @@ private:
         Mix_Chunk* tail = nullptr; // the rest of a clip played from an offset; borrows its samples
     };
 
+    void Open();
     Mix_Chunk* Load(const std::string& clipName);
     Voice& VoiceOf(const AudioSource& source);
     void Release(Voice& voice);
@@ -52,6 +59,10 @@ private:
     int bytesPerSecond = 0;
     int frameBytes = 1;
     bool channelUsed[Channels] = {};
+    // Written by the opening thread only until it is joined.
+    std::thread opening;
+    bool open = false;
+    std::string openError;
 };
 
 } // namespace Engine

@@ -200,8 +200,11 @@ TEST_F(Music, TicksFollowTheSettingButAnExplicitPlayStillPlays) {
     settings->IsSoundEnabled = false;
     engine.Frames(1);
     AudioManager& music = MakeTicked(AudioManager::AudioClips{a, b});
-    engine.Frames(25);
-    EXPECT_FALSE(source.IsPlaying());
+    // Three of the music's one-second ticks; a clip they started would play for 1.5 s.
+    for (int frame = 0; frame < 35; ++frame) {
+        engine.Frames(1);
+        ASSERT_FALSE(source.IsPlaying()) << "a tick played with the sound off, frame " << frame;
+    }
     music.Play();
     EXPECT_TRUE(source.IsPlaying());
 }

@@ -32,14 +32,15 @@ std::vector<void*> Instances() {
 
 TEST(DiContainer, KeepsRegistrationOrderAndReplacementDisposesInPlace) {
     TestSupport::RegistryReset reset;
-    int disposals = 0;
+    int replacedDisposals = 0, replacementDisposals = 0;
     auto& a = DiContainer::RegisterInstance(std::make_shared<ServiceA>());
-    auto& b = DiContainer::RegisterInstance(std::make_shared<DisposableB>(&disposals));
+    auto& b = DiContainer::RegisterInstance(std::make_shared<DisposableB>(&replacedDisposals));
     auto& c = DiContainer::RegisterInstance(std::make_shared<ServiceC>());
     EXPECT_EQ(Instances(), (std::vector<void*>{&a, &b, &c}));
 
-    auto& b2 = DiContainer::RegisterInstance(std::make_shared<DisposableB>(&disposals), true);
-    EXPECT_EQ(disposals, 1);
+    auto& b2 = DiContainer::RegisterInstance(std::make_shared<DisposableB>(&replacementDisposals), true);
+    EXPECT_EQ(replacedDisposals, 1);
+    EXPECT_EQ(replacementDisposals, 0);
     EXPECT_EQ(Instances(), (std::vector<void*>{&a, &b2, &c}));
     EXPECT_EQ(&DiContainer::Resolve<DisposableB>(), &b2);
 }

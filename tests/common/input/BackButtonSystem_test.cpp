@@ -35,8 +35,10 @@ TEST(BackButtonSystem, AsksListenersInOrderUntilOneConsumesOnlyInTheFrameTheKeyG
     EXPECT_EQ(system.Interval(), 0.0f);
 
     scene.Next().BackKey();
-    scene.Frames(2); // no listeners: nothing happens
+    scene.Frames(2);
     system.Listeners = {&first, &second, &third};
+    scene.Frames(2);
+    EXPECT_TRUE(log.empty()) << "a press with no listeners reached the ones that came later";
     scene.Next().BackKey();
     scene.Frames(3);
     EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));

@@ -189,16 +189,24 @@ TEST_F(InputSystemTest, AnErrorInACallbackEndsTheFramesDispatchWithoutARecord) {
 
 TEST_F(InputSystemTest, HelpersReadTheFirstTouchAndSkipInactiveHits) {
     Engine::GameObject& shown = scene.Element("Shown", 500, 500, 100, 100);
+    Engine::GameObject& hidden = scene.Element("Hidden", 500, 500, 100, 100); // drawn over Shown
+    hidden.SetActive(false);
+    Engine::GameObject& closedPanel = scene.Element("ClosedPanel", 500, 500, 300, 300);
+    Engine::GameObject& inClosedPanel = scene.Element("InClosedPanel", 500, 500, 100, 100, &closedPanel);
+    closedPanel.SetActive(false);
     EXPECT_TRUE(Helpers::UiHelper::GetCurrentlyHoverdObjects().empty());
     EXPECT_FALSE(Helpers::UiHelper::IsPointerOverUIObject(&shown));
     EXPECT_TRUE(Helpers::InputHelper::GetTouchesPositionsInWorld(5).empty());
 
     std::vector<Engine::GameObject*> hovered;
-    bool over = false;
+    bool over = false, overInactive = true;
     std::vector<Engine::Vector3> world;
     scene.ticks.push_back([&] {
         hovered = Helpers::UiHelper::GetCurrentlyHoverdObjects();
         over = Helpers::UiHelper::IsPointerOverUIObject(&shown);
+        overInactive = Helpers::UiHelper::IsPointerOverUIObject(&hidden) ||
+                       Helpers::UiHelper::IsPointerOverUIObject(&closedPanel) ||
+                       Helpers::UiHelper::IsPointerOverUIObject(&inClosedPanel);
         world = Helpers::InputHelper::GetTouchesPositionsInWorld(5);
     });
     Engine::GameObject& cam = scene.harness.runtime.ActiveScene().CreateObject("Camera");
@@ -207,6 +215,7 @@ TEST_F(InputSystemTest, HelpersReadTheFirstTouchAndSkipInactiveHits) {
     scene.Frames(1);
     EXPECT_EQ(hovered, std::vector<Engine::GameObject*>{&shown});
     EXPECT_TRUE(over);
+    EXPECT_FALSE(overInactive);
     ASSERT_EQ(world.size(), 2u);
     EXPECT_NEAR(world[0].z, 5, 1e-4f);
     EXPECT_NEAR(world[1].x, -2.5f, 1e-4f); // half the width at aspect 0.5 and 90 degrees

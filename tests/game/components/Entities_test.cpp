@@ -9,8 +9,8 @@
 #include "game/components/Rotate.h"
 #include "game/messages/AdCountIncreasedMessage.h"
 
+#include <algorithm>
 #include <cmath>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -166,11 +166,14 @@ TEST_F(PlayerEntityTest, EachTeleportEffectRestartsTheSparklesAndStopsThemAFifti
 
 TEST(Entity, IdsAreFreshThirtyTwoDigitLowercaseHex) {
     std::set<std::string> seen;
-    const std::regex hex("[0-9a-f]{32}");
+    auto lowercaseHex = [](const std::string& id) {
+        return id.size() == 32 &&
+               std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    };
     for (int i = 0; i < 100; ++i) {
         PlaneEntity plane;
         PlaneEntity copy(plane);
-        EXPECT_TRUE(std::regex_match(plane.Id, hex)) << plane.Id;
+        EXPECT_TRUE(lowercaseHex(plane.Id)) << plane.Id;
         EXPECT_NE(copy.Id, plane.Id);
         seen.insert(plane.Id);
     }

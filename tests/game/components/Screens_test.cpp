@@ -82,6 +82,15 @@ TEST_F(TransitionScreenTest, HideRightAfterShowStopsNothingAndReplacesTheStoredC
     EXPECT_EQ(screen->ActiveCoroutine(), hide);
     EXPECT_NE(show, hide);
     EXPECT_FALSE(Shown());
+    // Nothing was taken from the show chain: a caller that adds it still shows the screen.
+    auto caller = factory->Create();
+    InFrame([&] {
+        caller->Add(*show);
+        caller->Run();
+    });
+    h.Frames(3);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(Shift(), 3.0f);
     EXPECT_TRUE(logs.lines.empty());
 }
 

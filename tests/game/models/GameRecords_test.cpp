@@ -149,7 +149,7 @@ TEST(GameRecords, NewStateHasTheDefaults) {
     EXPECT_EQ(state.RoomState.CurrentUsersCount, 0u);
     EXPECT_FALSE(state.RoomState.PlayerScore.has_value());
     EXPECT_FALSE(state.Version().has_value());
-    EXPECT_EQ(state.LastSaveDate, DateTimeOffset());
+    EXPECT_EQ(state.LastSaveDate.ToRoundTripString(), "0001-01-01T00:00:00.0000000+00:00");
     const GameSettings settings;
     EXPECT_EQ(settings.Language, 0);
     EXPECT_TRUE(settings.IsSoundEnabled);

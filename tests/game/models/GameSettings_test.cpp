@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
 
 using namespace Assets::Common::Scripts;
@@ -22,8 +23,12 @@ public:
     void Notify(const Messaging::IHubMessage& message) override {
         if (auto* language = dynamic_cast<const Messaging::LanguageChangedMessage*>(&message))
             languages.push_back(language->Language);
-        if (auto* sound = dynamic_cast<const Messaging::SoundSettingsUpdateMessage*>(&message)) sounds.push_back(*sound);
+        if (auto* sound = dynamic_cast<const Messaging::SoundSettingsUpdateMessage*>(&message)) {
+            sounds.push_back(*sound);
+            if (onSound) onSound();
+        }
     }
+    std::function<void()> onSound; // runs inside the announcement
     std::vector<std::string> names{"LanguageChangedMessage", "SoundSettingsUpdateMessage"};
     std::vector<int> languages;
     std::vector<Messaging::SoundSettingsUpdateMessage> sounds;
@@ -95,19 +100,25 @@ TEST_F(SettingsManagerTest, SwitchingTheLanguageAnnouncesAndSavesIt) {
 TEST_F(SettingsManagerTest, SwitchingTheSoundOffSavesItThenAnnouncesIt) {
     SettingsManager<GameSettings> manager(hub, pool);
     manager.Load();
+    auto onDisk = [&] {
+        manager.Flush();
+        std::ifstream in(folder / "settings.data", std::ios::binary);
+        return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    std::vector<std::uint8_t> whenAnnounced;
+    recorder.onSound = [&] { whenAnnounced = onDisk(); };
     manager.UpdateAudio(false);
     ASSERT_EQ(recorder.sounds.size(), 1u);
     EXPECT_FALSE(recorder.sounds[0].Enabled);
     EXPECT_FALSE(recorder.sounds[0].AudioClips.has_value());
-    manager.Flush();
-    std::ifstream in(folder / "settings.data", std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes = onDisk();
     GameSettings expected;
     expected.Language = 10;
     expected.IsSoundEnabled = false;
     std::vector<std::uint8_t> encoded;
     Serialization::RecordFormat<GameSettings>::Write(expected, encoded);
     EXPECT_EQ(bytes, encoded);
+    EXPECT_EQ(whenAnnounced, encoded) << "announced before the muted settings were saved";
 }
 
 TEST_F(SettingsManagerTest, AnUndecodableFileIsKeptAsideAndTheDefaultsUsed) {

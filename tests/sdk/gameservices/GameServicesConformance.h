@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sdk/gameservices/IGameServices.h"
+#include "support/PumpUntilAnswered.h"
 
 namespace Conformance {
 
@@ -58,12 +59,7 @@ protected:
     // Pumps frames until the answer is in; real time is allowed for backends with a worker, bounded.
     template <class T>
     static T Await(IGameServices& services, std::optional<T>& answer) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!answer && std::chrono::steady_clock::now() < deadline) {
-            services.Pump();
-            if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_TRUE(answer.has_value()) << "no answer within 10 s";
+        EXPECT_TRUE(TestSupport::PumpUntilAnswered(services, answer)) << "no answer within 10 s";
         return answer.value_or(T{});
     }
 

@@ -46,7 +46,10 @@ TEST(LayerCheck, RefusesEveryIncludeThatPointsUp) {
           {"engine/backend/null", "NullPlatform.h"}}},
         {"engine/backend/null/NullPlatform.cpp", "engine/backend/null", {{"engine/backend/sdl", "SdlPlatform.h"}}},
         {"engine/backend/gles/GlesRenderer.cpp", "engine/backend/gles", {{"engine/backend/sdl", "SdlPlatform.h"}}},
-        {"sdk/ads/Ads.cpp", "sdk", {{"common", "core/Hub.h"}, {"game", "models/GameState.h"}, {"app", "CommandLine.h"}}},
+        {"engine/backend/web/WebPlatform.cpp", "engine/backend/web", {{"engine/backend/sdl", "SdlPlatform.h"}}},
+        {"sdk/ads/Ads.cpp",
+         "sdk",
+         {{"common", "core/Hub.h"}, {"game", "models/GameState.h"}, {"app", "CommandLine.h"}}},
         {"common/ui/Panel.cpp", "common", {{"game", "models/GameState.h"}, {"app", "StartScene.h"}}},
         {"game/managers/GameManager.cpp", "game", {{"app", "StartScene.h"}, {"engine/backend/null", "NullPlatform.h"}}},
         {"server/Redis.cpp", "server", {{"sdk", "gameservices/Board.h"}, {"engine", "core/Log.h"}}},
@@ -81,6 +84,9 @@ TEST(LayerCheck, AcceptsATreeWhoseIncludesPointDown) {
         {"common/core/Hub.h", "#include \"sdk/ads/Ads.h\"\n#include \"engine/core/Object.h\"\n"},
         {"game/models/GameState.h", "#include \"common/core/Hub.h\"\n"},
         {"app/main.cpp", "#include \"game/models/GameState.h\"\n#include \"engine/backend/null/NullPlatform.h\"\n"},
+        {"app/web/WebMain.cpp", "#include \"engine/backend/web/WebPlatform.h\"\n"},
+        {"engine/backend/web/WebPlatform.h", "#include \"engine/backend/gles/Letterbox.h\"\n"},
+        {"engine/backend/gles/Letterbox.h", "#include \"engine/core/Object.h\"\n"},
         {"tools/save/SaveTool.cpp", "#include \"game/models/GameState.h\"\n"},
         {"server/Redis.cpp", "#include \"server/Redis.h\"\n// #include \"game/models/GameState.h\"\n"},
         {"server/Redis.h", "#pragma once\n"},
@@ -98,7 +104,8 @@ TEST(LayerCheck, AcceptsATreeWhoseIncludesPointDown) {
 
 TEST(LayerCheck, FollowsRelativeAndBracketedIncludes) {
     Tree tree{
-        {"engine/core/Runtime.cpp", "#include \"../../game/models/GameState.h\"\n  #  include <game/models/GameState.h>\n"},
+        {"engine/core/Runtime.cpp",
+         "#include \"../../game/models/GameState.h\"\n  #  include <game/models/GameState.h>\n"},
         {"game/models/GameState.h", "#pragma once\n"},
     };
     EXPECT_EQ(tree.Problems(),

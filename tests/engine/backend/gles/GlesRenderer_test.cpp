@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <memory>
 
 namespace {
@@ -173,6 +175,48 @@ TEST_F(GlesRendererTest, FilledImageShowsItsFillFromTheLeft) {
     EXPECT_TRUE(yellow(image.At(100, 480)));
     EXPECT_FALSE(yellow(image.At(170, 480)));
     EXPECT_FALSE(yellow(image.At(500, 480)));
+}
+
+// The first frame skips what an opaque cover over the whole viewport hides (its programs and
+// texts would only delay the first picture); from the second frame on everything is drawn again.
+TEST_F(GlesRendererTest, FirstFrameDrawsOnlyWhatAFullOpaqueCoverLeavesInSight) {
+    struct Case {
+        const char* name;
+        Color cover;
+        Vector2 inset; // pixels the cover falls short of the screen on each side
+        bool hides;
+    };
+    const Case cases[] = {
+        {"opaque, whole screen", {0.1f, 0.1f, 0.3f, 1}, {0, 0}, true},
+        {"a little translucent", {0.1f, 0.1f, 0.3f, 0.98f}, {0, 0}, false},
+        {"a pixel short of the edges", {0.1f, 0.1f, 0.3f, 1}, {1, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (!renderer) return;
+        Box({0, 0, 0}, Color::Red());
+        Image& cover = FullScreenImage(c.cover);
+        cover.GetRectTransform()->sizeDelta = {-2 * c.inset.x, -2 * c.inset.y};
+        GameObject& canvas = *cover.GetGameObject().Parent();
+        for (const char* name : {"Behind", "Front"}) {
+            GameObject& label = Scene().CreateObject(name, &canvas.GetTransform());
+            label.AddComponent<RectTransform>().sizeDelta = {400, 100};
+            label.AddComponent<TextLabel>().SetText(name);
+            if (std::string_view(name) == "Behind") label.GetTransform().SetSiblingIndex(0);
+        }
+
+        PngImage first = Shot();
+        EXPECT_EQ(renderer->LastCounts().meshes, c.hides ? 0 : 1);
+        EXPECT_EQ(renderer->LastCounts().labels, c.hides ? 1 : 2) << "the label after the cover is drawn";
+        EXPECT_EQ(renderer->Texts().Renders(), c.hides ? 1u : 2u);
+        PngImage second = Shot();
+        EXPECT_EQ(renderer->LastCounts().meshes, 1);
+        EXPECT_EQ(renderer->LastCounts().labels, 2);
+        EXPECT_EQ(std::memcmp(first.pixels.data(), second.pixels.data(), first.pixels.size()), 0)
+            << "both frames look the same";
+    }
 }
 
 TEST_F(GlesRendererTest, TextIsRenderedOncePerContent) {

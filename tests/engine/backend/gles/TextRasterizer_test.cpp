@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +79,18 @@ TEST(TextRasterizer, AMissingFontFolderDrawsNothing) {
     TextRasterizer::Bitmap out;
     EXPECT_FALSE(text.Render("text", false, 20, 0, out));
     EXPECT_FALSE(text.Render("again", false, 20, 0, out)) << "and keeps saying so";
+}
+
+TEST(TextRasterizer, FacesThatAreAFolderOrEmptyDrawNothing) {
+    auto folder = std::filesystem::temp_directory_path() / ("unreadable-faces-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / TextRasterizer::RegularFace);
+    std::ofstream(folder / TextRasterizer::BoldFace).flush();
+    TextRasterizer text(folder);
+    TextRasterizer::Bitmap out;
+    EXPECT_FALSE(text.Render("text", false, 20, 0, out)) << "a folder in the face's place";
+    EXPECT_FALSE(text.Render("text", true, 20, 0, out)) << "an empty face";
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

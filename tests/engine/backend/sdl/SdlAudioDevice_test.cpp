@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -35,11 +39,8 @@ protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         WriteTone(folder.Path() / "Music" / "Tone.wav");
-        try {
-            device = std::make_unique<Engine::SdlAudioDevice>(folder.Path());
-        } catch (const std::exception& e) {
-            GTEST_SKIP() << e.what();
-        }
+        device = std::make_unique<Engine::SdlAudioDevice>(folder.Path());
+        if (!device->Opened()) GTEST_SKIP() << "no sound output here";
     }
     TestSupport::TempFolder folder;
     std::unique_ptr<Engine::SdlAudioDevice> device;
@@ -68,6 +69,37 @@ TEST_F(SdlAudioDeviceTest, AClipWithoutAFileStaysSilent) {
     EXPECT_FALSE(device->IsSounding(source));
     device->SetVolume(source, 0.5f);
     device->Stop(source);
+}
+
+// The output opens on its own thread; without one, every call is silent and the first that needs
+// it says so once, whatever was asked before the opening ended.
+TEST(SdlAudioDevice, WithoutSoundOutputEveryCallIsSilentAndSaysSoOnce) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    std::vector<std::string> warnings;
+    int observer = Engine::Log::AddObserver([&](Engine::LogLevel level, std::string_view text) {
+        if (level == Engine::LogLevel::Warning) warnings.emplace_back(text);
+    });
+    {
+        TestSupport::TempFolder folder;
+        WriteTone(folder.Path() / "Music" / "Tone.wav");
+        Engine::SdlAudioDevice device(folder.Path());
+        Engine::AudioSource source;
+        Engine::AudioClip tone("Music\\Tone", 1.0f);
+        device.SetVolume(source, 0.5f); // may come while the output is still opening
+        device.Play(source, tone, 0);
+        EXPECT_FALSE(device.IsSounding(source));
+        device.Pause(source);
+        device.Play(source, tone, 0.5);
+        device.Stop(source);
+        EXPECT_FALSE(device.Opened());
+    }
+    Engine::Log::RemoveObserver(observer);
+    if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("No sound output"), std::string::npos) << warnings[0];
 }
 
 } // namespace
