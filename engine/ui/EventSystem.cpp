@@ -33,7 +33,7 @@ struct Walk {
         if (!object.ActiveSelf() || object.IsPendingDestroy()) return;
         bool hidden = false;
         for (auto& component : object.Components())
-            if (auto* group = dynamic_cast<CanvasGroup*>(component.get())) hidden = hidden || group->alpha <= 0;
+            if (auto* group = ComponentCast<CanvasGroup>(component.get())) hidden = hidden || group->alpha <= 0;
         if (hidden) return; // faded out: nothing below is drawn, so nothing below is hit
         for (auto& component : object.Components()) {
             auto* graphic = ComponentCast<Graphic>(component.get());
