@@ -185,9 +185,10 @@ async function until(page, check, what, timeoutMs = 30000) {
 
 // The game is playing: the board has answered and the opening's animations are over.
 async function reachPlay(page) {
+  // The avatar on its pillar: the start sequence is over, and the interface opens after it.
   const playing = await until(page, (s) => s.AdsWatchedCount !== null && s.CurrentUsersCount !== null &&
-    s.openModals.length === 0, 'play');
-  await new Promise((resolve) => setTimeout(resolve, 3000));
+    s.avatarPillar !== null && s.openModals.length === 0, 'play');
+  await new Promise((resolve) => setTimeout(resolve, 6000));
   return playing;
 }
 
