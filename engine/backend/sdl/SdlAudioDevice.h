@@ -1,6 +1,7 @@
 #pragma once
 
-// The audio device on SDL2_mixer: each audio source plays on a mixer channel of its own.
+// The audio device on SDL2_mixer (loaded when the output opens): each audio source plays on a
+// mixer channel of its own.
 // Implemented: play from any offset (a resumed source continues where it paused), pause, stop,
 // volume per source; clips found by name as WAV or OGG files in the clip folder, read once.
 // The output opens on a thread of its own, so the window's first frame does not wait for a sound
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -60,6 +62,8 @@ private:
     int frameBytes = 1;
     bool channelUsed[Channels] = {};
     // Written by the opening thread only until it is joined.
+    struct Mixer;
+    std::unique_ptr<Mixer> mixer;
     std::thread opening;
     bool open = false;
     std::string openError;
