@@ -56,7 +56,11 @@ struct SdlAudioDevice::Mixer {
     }
 };
 
-SdlAudioDevice::SdlAudioDevice(std::filesystem::path clipFolder) : folder(std::move(clipFolder)) {
+SdlAudioDevice::SdlAudioDevice(std::filesystem::path clipFolder) : folder(std::move(clipFolder)) {}
+
+void SdlAudioDevice::StartOpening() {
+    if (openingBegun) return;
+    openingBegun = true;
     // A sound server's handshake or a driver's probing for a card takes tens of milliseconds.
     opening = std::thread([this] { Open(); });
 }
@@ -90,15 +94,22 @@ void SdlAudioDevice::Open() {
 }
 
 bool SdlAudioDevice::Opened() {
-    if (opening.joinable()) {
+    bool ended = false;
+    if (!openingBegun) {
+        openingBegun = true;
+        Open();
+        ended = true;
+    } else if (opening.joinable()) {
         opening.join();
-        if (!open) Log::Warning(openError + "; the game plays silent");
+        ended = true;
     }
+    if (ended && !open) Log::Warning(openError + "; the game plays silent");
     return open;
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
-    if (!Opened()) return;
+    if (opening.joinable()) opening.join();
+    if (!open) return;
     mixer->HaltChannel(-1);
     for (auto& [source, voice] : voices)
         if (voice.tail) mixer->FreeChunk(voice.tail);
@@ -188,7 +199,8 @@ void SdlAudioDevice::SetVolume(const AudioSource& source, float volume) {
     Voice& voice = VoiceOf(source);
     voice.volume = std::clamp(volume, 0.0f, 1.0f);
     // Before the output is open the volume is only kept: the Play that follows applies it.
-    if (voice.channel >= 0 && !opening.joinable() && open) mixer->Volume(voice.channel, static_cast<int>(std::lround(voice.volume * MIX_MAX_VOLUME)));
+    if (voice.channel >= 0 && openingBegun && !opening.joinable() && open)
+        mixer->Volume(voice.channel, static_cast<int>(std::lround(voice.volume * MIX_MAX_VOLUME)));
 }
 
 bool SdlAudioDevice::IsSounding(const AudioSource& source) {

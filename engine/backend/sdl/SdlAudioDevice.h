@@ -4,8 +4,10 @@
 // mixer channel of its own.
 // Implemented: play from any offset (a resumed source continues where it paused), pause, stop,
 // volume per source; clips found by name as WAV or OGG files in the clip folder, read once.
-// The output opens on a thread of its own, so the window's first frame does not wait for a sound
-// server or a missing sound card; the first call that needs it waits for the opening to end.
+// The output opens on a thread of its own once StartOpening is called (the window calls it after its
+// first present), so the first frame waits neither for a sound server or a missing sound card nor
+// for SDL2_mixer's libraries to load; a call that needs the output waits for the opening to end, or
+// opens it itself when it has not begun.
 // Missing: streaming (clips are decoded whole), 3D placement, effects, pitch.
 
 #include "engine/audio/IAudioDevice.h"
@@ -24,8 +26,8 @@ class SdlAudioDevice : public IAudioDevice {
 public:
     static constexpr int Channels = 16;
 
-    // Starts opening the sound output. Without one the device stays silent, which the first call
-    // that needs the output reports once as a warning.
+    // Without sound output the device stays silent, which the first call that needs the output
+    // reports once as a warning.
     explicit SdlAudioDevice(std::filesystem::path clipFolder);
     SdlAudioDevice(const SdlAudioDevice&) = delete;
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
@@ -36,7 +38,9 @@ public:
     void Stop(const AudioSource& source) override;
     void SetVolume(const AudioSource& source, float volume) override;
 
-    // Waits for the opening; whether there is sound output.
+    // Opens the sound output on a thread of its own; once only.
+    void StartOpening();
+    // Waits for the opening (or opens now); whether there is sound output.
     bool Opened();
     // Whether the source's channel is sounding now (for tests and the status line).
     bool IsSounding(const AudioSource& source);
@@ -65,6 +69,7 @@ private:
     struct Mixer;
     std::unique_ptr<Mixer> mixer;
     std::thread opening;
+    bool openingBegun = false;
     bool open = false;
     std::string openError;
 };
