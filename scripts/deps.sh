@@ -8,7 +8,7 @@ base=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
       libsqlite3-dev nlohmann-json3-dev clang libclang-rt-dev)
 window=(libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri zlib1g-dev libstb-dev
         fonts-dejavu-core xvfb xauth)
-server=(redis-server libhiredis-dev libcpp-httplib-dev libssl-dev openssl nginx)
+server=(redis-server redis-tools libhiredis-dev libcpp-httplib-dev libssl-dev openssl nginx)
 web=(emscripten node-acorn nodejs chromium nlohmann-json3-dev)
 
 wanted=()

@@ -9,7 +9,7 @@ namespace Gamed {
 namespace {
 
 const RedisScript& SignInScript() {
-    static const RedisScript script(LuaScripts::SignInDevice);
+    static const RedisScript script(LuaScripts::SignInDevice, /*durable=*/true);
     return script;
 }
 

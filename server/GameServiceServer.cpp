@@ -7,6 +7,7 @@
 #include "server/LeaderboardStore.h"
 #include "server/LuaScripts.h"
 #include "server/Redis.h"
+#include "server/RedisRouter.h"
 #include "server/RequestLimit.h"
 #include "server/SaveStore.h"
 #include "server/ServerLog.h"
@@ -134,16 +135,16 @@ struct Work {
 };
 
 struct GameServiceServer::Impl : IHttpBatchHandler {
-    Impl(ServerConfig config, std::string secret, std::string redisHost, int redisPort)
+    Impl(ServerConfig config, std::string secret, std::vector<RedisAddress> redisSeeds)
         : config(std::move(config)),
           tokens(std::move(secret), std::chrono::seconds(this->config.TokenLifetimeSeconds)),
-          redisHost(std::move(redisHost)),
-          redisPort(redisPort),
+          redisSeeds(std::move(redisSeeds)),
           boards(this->config),
           loops(this->config.Threads > 0 ? this->config.Threads
                                          : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))),
-          redis(static_cast<std::size_t>(loops)),
-          http(*this, Limits(this->config), loops) {}
+          http(*this, Limits(this->config), loops) {
+        for (int i = 0; i < loops; ++i) redis.push_back(std::make_unique<RedisRouter>(this->redisSeeds, RouterOptions()));
+    }
 
     static HttpLimits Limits(const ServerConfig& config) {
         HttpLimits limits;
@@ -161,19 +162,21 @@ struct GameServiceServer::Impl : IHttpBatchHandler {
 
     ServerConfig config;
     SessionTokens tokens;
-    std::string redisHost;
-    int redisPort;
+    std::vector<RedisAddress> redisSeeds;
     LeaderboardStore boards;
     int loops;
-    // One pipelined connection per event loop, opened on first use and again after a failure.
-    std::vector<std::unique_ptr<RedisConnection>> redis;
+    // Each event loop has its own connections (one per node, pipelined) and its own copy of the slot map.
+    std::vector<std::unique_ptr<RedisRouter>> redis;
     HttpServer http;
 
+    RedisRouterOptions RouterOptions() const {
+        return RedisRouterOptions{.AckReplicas = config.WriteReplicas,
+                                  .AckTimeout = std::chrono::milliseconds(config.WriteReplicaTimeoutMs)};
+    }
     void HandleBatch(std::span<HttpExchange> batch, int loop) override;
     bool Admit(const HttpRequest& head, HttpResponse& refusal) override;
     std::optional<Work> Dispatch(const HttpRequest& request, HttpResponse& response);
-    RedisConnection& Redis(int loop);
-    // Sends the calls in one pipelined write and reads their replies in order; throws RedisError.
+    // Sends the calls of one loop, pipelined per Redis node; a call that cannot run gets an error reply.
     void Pipeline(int loop, const std::vector<const RedisCall*>& calls, std::vector<RedisValue>& replies);
     // The per-player counts over all boards of the batch's board requests; those over it get 429 here.
     void CountOverAllBoards(std::span<HttpExchange> batch, std::vector<std::optional<Work>>& work, int loop);
@@ -415,21 +418,9 @@ bool Answer(HttpResponse& response, Step&& step) {
 
 }  // namespace
 
-RedisConnection& GameServiceServer::Impl::Redis(int loop) {
-    auto& connection = redis.at(static_cast<std::size_t>(loop));
-    if (connection && connection->Broken()) connection.reset();
-    if (!connection) connection = std::make_unique<RedisConnection>(redisHost, redisPort, std::chrono::milliseconds(2000));
-    return *connection;
-}
-
 void GameServiceServer::Impl::Pipeline(int loop, const std::vector<const RedisCall*>& calls,
                                        std::vector<RedisValue>& replies) {
-    RedisConnection& connection = Redis(loop);
-    for (const RedisCall* call : calls) connection.Append(*call);
-    for (std::size_t i = 0; i < calls.size(); ++i) replies[i] = connection.ReadReply();
-    // A Redis that lost its scripts (restarted, flushed) gets each one in full once.
-    for (std::size_t i = 0; i < calls.size(); ++i)
-        if (replies[i].IsNoScript()) replies[i] = connection.Eval(*calls[i]);
+    redis.at(static_cast<std::size_t>(loop))->Run(calls, replies);
 }
 
 bool GameServiceServer::Impl::Admit(const HttpRequest& head, HttpResponse& refusal) {
@@ -456,16 +447,10 @@ void GameServiceServer::Impl::CountOverAllBoards(std::span<HttpExchange> batch, 
     if (calls.empty()) return;
     replies.clear();
     replies.resize(calls.size());
-    std::optional<RedisError> failure;
-    try {
-        Pipeline(loop, calls, replies);
-    } catch (const RedisError& error) {
-        failure = error;
-    }
+    Pipeline(loop, calls, replies);
     for (std::size_t k = 0; k < owners.size(); ++k) {
         std::size_t i = owners[k];
         bool passed = Answer(batch[i].Response, [&] {
-            if (failure) throw *failure;
             if (replies[k].IsError()) throw RedisError("Redis error: " + replies[k].Text);
             RequestLimit::Check(replies[k]);
         });
@@ -474,8 +459,8 @@ void GameServiceServer::Impl::CountOverAllBoards(std::span<HttpExchange> batch, 
 }
 
 void GameServiceServer::Impl::HandleBatch(std::span<HttpExchange> batch, int loop) {
-    // Every request needs at most one script call besides its count over all boards: all of the batch's
-    // calls go to Redis in one write (the counts, where needed, in one write before).
+    // Board requests first pass their count over all boards; then every request needs at most one
+    // script call, and all of the batch's calls go to Redis together, one pipelined write per node.
     thread_local std::vector<std::optional<Work>> work;
     thread_local std::vector<const RedisCall*> calls;
     thread_local std::vector<RedisValue> replies;
@@ -492,21 +477,16 @@ void GameServiceServer::Impl::HandleBatch(std::span<HttpExchange> batch, int loo
     calls.clear();
     for (auto& item : work)
         if (item) calls.push_back(&item->Call);
+    if (calls.empty()) return;
     replies.clear();
     replies.resize(calls.size());
-    std::optional<RedisError> failure;
-    try {
-        if (!calls.empty()) Pipeline(loop, calls, replies);
-    } catch (const RedisError& error) {
-        failure = error;
-    }
+    Pipeline(loop, calls, replies);
 
     for (std::size_t i = 0, k = 0; i < batch.size(); ++i) {
         if (!work[i]) continue;
         HttpResponse& response = batch[i].Response;
         const RedisValue& reply = replies[k++];
         Answer(response, [&] {
-            if (failure) throw *failure;
             if (reply.IsError()) throw RedisError("Redis error: " + reply.Text);
             RequestLimit::Check(reply);
             response.Status = 200;
@@ -514,22 +494,27 @@ void GameServiceServer::Impl::HandleBatch(std::span<HttpExchange> batch, int loo
         });
     }
     work.clear();
+    calls.clear();
     replies.clear();
 }
 
-GameServiceServer::GameServiceServer(ServerConfig config, std::string secret, std::string redisHost, int redisPort)
-    : impl(std::make_unique<Impl>(std::move(config), std::move(secret), std::move(redisHost), redisPort)) {}
+GameServiceServer::GameServiceServer(ServerConfig config, std::string secret, std::vector<RedisAddress> redis)
+    : impl(std::make_unique<Impl>(std::move(config), std::move(secret), std::move(redis))) {}
 
 GameServiceServer::~GameServiceServer() = default;
 
 void GameServiceServer::Prepare() {
-    RedisConnection connection(impl->redisHost, impl->redisPort, std::chrono::milliseconds(2000));
-    connection.Command({"PING"});
-    for (const char* text : {LuaScripts::SubmitScore, LuaScripts::AroundPlayer, LuaScripts::CommitSave,
-                             LuaScripts::ReadSave, LuaScripts::SignInDevice, LuaScripts::CountRequest})
-        connection.Command({"SCRIPT", "LOAD", text});
-    // Each loop's connection is made now, while descriptors are to be had, not at its first request.
-    for (int loop = 0; loop < impl->loops; ++loop) impl->Redis(loop);
+    // Each loop's connections are made now, while descriptors are to be had, not at its first request.
+    for (auto& router : impl->redis) router->Discover();
+    const RedisRouter& first = *impl->redis.front();
+    for (const RedisAddress& master : first.Masters()) {
+        RedisConnection connection(master.Host, master.Port, std::chrono::milliseconds(2000));
+        for (const char* text : {LuaScripts::SubmitScore, LuaScripts::AroundPlayer, LuaScripts::CommitSave,
+                                 LuaScripts::ReadSave, LuaScripts::SignInDevice, LuaScripts::CountRequest})
+            connection.Command({"SCRIPT", "LOAD", text});
+    }
+    ServerLog::Information(first.IsCluster() ? "Redis Cluster with " + std::to_string(first.Masters().size()) + " masters"
+                                             : "Redis at " + impl->redisSeeds.front().Text());
 }
 
 int GameServiceServer::Bind(const std::string& host, int port) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "server/RedisRouter.h"
 #include "server/ServerConfig.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Gamed {
 
@@ -15,12 +17,13 @@ namespace Gamed {
 // Missing: linking several devices to one player, leaderboard screens (a client concern).
 class GameServiceServer {
 public:
-    GameServiceServer(ServerConfig config, std::string secret, std::string redisHost, int redisPort);
+    // redis: one Redis, or seed nodes of a Redis Cluster (which one is found out on connecting).
+    GameServiceServer(ServerConfig config, std::string secret, std::vector<RedisAddress> redis);
     ~GameServiceServer();
     GameServiceServer(const GameServiceServer&) = delete;
     GameServiceServer& operator=(const GameServiceServer&) = delete;
 
-    // Checks that Redis answers and loads the scripts; throws with the reason when it does not.
+    // Checks that Redis answers and loads the scripts on every master; throws with the reason when it does not.
     void Prepare();
     // Port 0 picks a free one; returns the port bound. Throws when the address cannot be bound.
     int Bind(const std::string& host, int port);

@@ -11,7 +11,7 @@ namespace Gamed {
 namespace {
 
 const RedisScript& SubmitScript() {
-    static const RedisScript script(LuaScripts::SubmitScore);
+    static const RedisScript script(LuaScripts::SubmitScore, /*durable=*/true);
     return script;
 }
 

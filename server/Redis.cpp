@@ -4,6 +4,9 @@
 
 #include <hiredis/hiredis.h>
 
+#include <poll.h>
+
+#include <cerrno>
 #include <charconv>
 
 namespace Gamed {
@@ -13,35 +16,35 @@ namespace {
 RedisValue Convert(const redisReply* reply) {
     RedisValue value;
     switch (reply->type) {
-        case REDIS_REPLY_STRING:
-        case REDIS_REPLY_STATUS:
-            value.Type = RedisValue::Kind::Text;
-            value.Text.assign(reply->str, reply->len);
-            break;
-        case REDIS_REPLY_INTEGER:
-            value.Type = RedisValue::Kind::Integer;
-            value.Integer = reply->integer;
-            break;
-        case REDIS_REPLY_ERROR:
-            value.Type = RedisValue::Kind::Error;
-            value.Text.assign(reply->str, reply->len);
-            break;
-        case REDIS_REPLY_ARRAY:
-            value.Type = RedisValue::Kind::Array;
-            value.Elements.reserve(reply->elements);
-            for (std::size_t i = 0; i < reply->elements; ++i) value.Elements.push_back(Convert(reply->element[i]));
-            break;
-        default:
-            break;
+    case REDIS_REPLY_STRING:
+    case REDIS_REPLY_STATUS:
+        value.Type = RedisValue::Kind::Text;
+        value.Text.assign(reply->str, reply->len);
+        break;
+    case REDIS_REPLY_INTEGER:
+        value.Type = RedisValue::Kind::Integer;
+        value.Integer = reply->integer;
+        break;
+    case REDIS_REPLY_ERROR:
+        value.Type = RedisValue::Kind::Error;
+        value.Text.assign(reply->str, reply->len);
+        break;
+    case REDIS_REPLY_ARRAY:
+        value.Type = RedisValue::Kind::Array;
+        value.Elements.reserve(reply->elements);
+        for (std::size_t i = 0; i < reply->elements; ++i) value.Elements.push_back(Convert(reply->element[i]));
+        break;
+    default: break;
     }
     return value;
 }
 
 timeval ToTimeval(std::chrono::milliseconds timeout) {
-    return timeval{static_cast<time_t>(timeout.count() / 1000), static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
+    return timeval{static_cast<time_t>(timeout.count() / 1000),
+                   static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
 }
 
-}  // namespace
+} // namespace
 
 long long RedisValue::AsInteger() const {
     if (Type == Kind::Integer) return Integer;
@@ -63,7 +66,8 @@ const RedisValue& RedisValue::At(std::size_t index) const {
     return Elements[index];
 }
 
-RedisScript::RedisScript(std::string text) : Text(std::move(text)), Sha(Crypto::Sha1Hex(Text)) {}
+RedisScript::RedisScript(std::string text, bool durable)
+    : Text(std::move(text)), Sha(Crypto::Sha1Hex(Text)), Durable(durable) {}
 
 RedisConnection::RedisConnection(const std::string& host, int port, std::chrono::milliseconds timeout) {
     context = redisConnectWithTimeout(host.c_str(), port, ToTimeval(timeout));
@@ -75,13 +79,27 @@ RedisConnection::RedisConnection(const std::string& host, int port, std::chrono:
         throw RedisError("cannot reach Redis at " + host + ":" + std::to_string(port) + ": " + reason);
     }
     redisSetTimeout(context, ToTimeval(timeout));
+    // Finds a peer that vanished without closing (a dead host) on connections that sit idle.
+    redisEnableKeepAlive(context);
 }
 
 RedisConnection::~RedisConnection() {
     if (context) redisFree(context);
 }
 
-RedisValue RedisConnection::Run(const std::vector<std::string_view>& args, bool* noScript) {
+RedisError RedisConnection::Failed(const char* what) {
+    broken = true;
+    timedOut = context->err == REDIS_ERR_IO && (errno == EAGAIN || errno == EWOULDBLOCK);
+    return RedisError(std::string(what) + ": " + context->errstr);
+}
+
+bool RedisConnection::ClosedByPeer() const {
+    if (broken) return true;
+    pollfd watched{context->fd, POLLIN | POLLRDHUP, 0};
+    return poll(&watched, 1, 0) != 0;
+}
+
+RedisValue RedisConnection::Command(const std::vector<std::string_view>& args) {
     if (broken) throw RedisError("Redis connection is broken");
     std::vector<const char*> argv;
     std::vector<std::size_t> lengths;
@@ -91,58 +109,15 @@ RedisValue RedisConnection::Run(const std::vector<std::string_view>& args, bool*
         argv.push_back(arg.data());
         lengths.push_back(arg.size());
     }
-    auto* reply = static_cast<redisReply*>(
-        redisCommandArgv(context, static_cast<int>(args.size()), argv.data(), lengths.data()));
-    if (!reply) {
-        broken = true;
-        throw RedisError(std::string("Redis connection failed: ") + context->errstr);
-    }
+    auto* reply =
+        static_cast<redisReply*>(redisCommandArgv(context, static_cast<int>(args.size()), argv.data(), lengths.data()));
+    if (!reply) throw Failed("Redis connection failed");
     std::unique_ptr<redisReply, void (*)(void*)> owned(reply, freeReplyObject);
-    if (reply->type == REDIS_REPLY_ERROR) {
-        std::string message(reply->str, reply->len);
-        if (noScript && message.rfind("NOSCRIPT", 0) == 0) {
-            *noScript = true;
-            return {};
-        }
-        throw RedisError("Redis error: " + message);
-    }
+    if (reply->type == REDIS_REPLY_ERROR) throw RedisError("Redis error: " + std::string(reply->str, reply->len));
     return Convert(reply);
 }
 
-RedisValue RedisConnection::Command(const std::vector<std::string_view>& args) {
-    return Run(args, nullptr);
-}
-
-RedisValue RedisConnection::Eval(const RedisScript& script, const std::vector<std::string_view>& keys,
-                                 const std::vector<std::string_view>& args) {
-    std::string keyCount = std::to_string(keys.size());
-    std::vector<std::string_view> argv;
-    argv.reserve(3 + keys.size() + args.size());
-    argv.push_back("EVALSHA");
-    argv.push_back(script.Sha);
-    argv.push_back(keyCount);
-    argv.insert(argv.end(), keys.begin(), keys.end());
-    argv.insert(argv.end(), args.begin(), args.end());
-    bool noScript = false;
-    RedisValue result = Run(argv, &noScript);
-    if (!noScript) return result;
-    argv[0] = "EVAL";
-    argv[1] = script.Text;
-    return Run(argv, nullptr);
-}
-
-RedisValue RedisConnection::Eval(const RedisCall& call) {
-    std::vector<std::string_view> argv{"EVALSHA", call.Script->Sha};
-    argv.insert(argv.end(), call.Argv.begin(), call.Argv.end());
-    bool noScript = false;
-    RedisValue result = Run(argv, &noScript);
-    if (!noScript) return result;
-    argv[0] = "EVAL";
-    argv[1] = call.Script->Text;
-    return Run(argv, nullptr);
-}
-
-void RedisConnection::Append(const RedisCall& call) {
+void RedisConnection::Append(const RedisCall& call, bool fullText) {
     if (broken) throw RedisError("Redis connection is broken");
     constexpr std::size_t Inline = 24;
     const char* argvInline[Inline];
@@ -158,29 +133,43 @@ void RedisConnection::Append(const RedisCall& call) {
         argv = argvHeap.data();
         lengths = lengthsHeap.data();
     }
-    argv[0] = "EVALSHA";
-    lengths[0] = 7;
-    argv[1] = call.Script->Sha.data();
-    lengths[1] = call.Script->Sha.size();
+    argv[0] = fullText ? "EVAL" : "EVALSHA";
+    lengths[0] = fullText ? 4 : 7;
+    const std::string& script = fullText ? call.Script->Text : call.Script->Sha;
+    argv[1] = script.data();
+    lengths[1] = script.size();
     for (std::size_t i = 0; i < call.Argv.size(); ++i) {
         argv[2 + i] = call.Argv[i].data();
         lengths[2 + i] = call.Argv[i].size();
     }
-    if (redisAppendCommandArgv(context, static_cast<int>(count), argv, lengths) != REDIS_OK) {
-        broken = true;
-        throw RedisError("Redis connection failed: cannot queue a command");
+    if (redisAppendCommandArgv(context, static_cast<int>(count), argv, lengths) != REDIS_OK)
+        throw Failed("Redis connection failed: cannot queue a command");
+}
+
+void RedisConnection::Append(const std::vector<std::string_view>& args) {
+    if (broken) throw RedisError("Redis connection is broken");
+    std::vector<const char*> argv;
+    std::vector<std::size_t> lengths;
+    for (auto arg : args) {
+        argv.push_back(arg.data());
+        lengths.push_back(arg.size());
     }
+    if (redisAppendCommandArgv(context, static_cast<int>(args.size()), argv.data(), lengths.data()) != REDIS_OK)
+        throw Failed("Redis connection failed: cannot queue a command");
+}
+
+void RedisConnection::Flush() {
+    if (broken) throw RedisError("Redis connection is broken");
+    for (int done = 0; !done;)
+        if (redisBufferWrite(context, &done) != REDIS_OK) throw Failed("Redis connection failed");
 }
 
 RedisValue RedisConnection::ReadReply() {
     if (broken) throw RedisError("Redis connection is broken");
     void* raw = nullptr;
-    if (redisGetReply(context, &raw) != REDIS_OK || !raw) {
-        broken = true;
-        throw RedisError(std::string("Redis connection failed: ") + context->errstr);
-    }
+    if (redisGetReply(context, &raw) != REDIS_OK || !raw) throw Failed("Redis connection failed");
     std::unique_ptr<redisReply, void (*)(void*)> owned(static_cast<redisReply*>(raw), freeReplyObject);
     return Convert(owned.get());
 }
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -36,10 +36,14 @@ struct RedisValue {
 };
 
 // A Lua script sent by digest, and in full only when the server does not know it yet.
+// Every script must be safe to run twice with the same arguments: a call whose connection broke before
+// its reply came may have run, and is sent once more.
 struct RedisScript {
-    explicit RedisScript(std::string text);
+    // durable: what it writes must be on a replica before its answer counts (a score, a save, a player).
+    explicit RedisScript(std::string text, bool durable = false);
     std::string Text;
     std::string Sha;
+    bool Durable = false;
 };
 
 // One script call: the key count, the keys, then the arguments, as EVALSHA takes them after the digest.
@@ -51,27 +55,36 @@ struct RedisCall {
 // One blocking connection; not shared between threads.
 class RedisConnection {
 public:
+    // The timeout bounds the connect and each later read or write.
     RedisConnection(const std::string& host, int port, std::chrono::milliseconds timeout);
     ~RedisConnection();
     RedisConnection(const RedisConnection&) = delete;
     RedisConnection& operator=(const RedisConnection&) = delete;
 
+    // One command and its reply; an error reply throws too.
     RedisValue Command(const std::vector<std::string_view>& args);
-    RedisValue Eval(const RedisScript& script, const std::vector<std::string_view>& keys,
-                    const std::vector<std::string_view>& args);
-    RedisValue Eval(const RedisCall& call);
     // Pipelining: queue calls by digest, then read their replies in order with ReadReply; error replies
     // (NOSCRIPT among them) come back as values so one failed call leaves the others readable.
-    void Append(const RedisCall& call);
+    // fullText sends the script itself, for a server that answered NOSCRIPT.
+    void Append(const RedisCall& call, bool fullText = false);
+    void Append(const std::vector<std::string_view>& args);
+    // Sends what Append queued without waiting for replies, so several servers can work at once.
+    void Flush();
     RedisValue ReadReply();
-    // After any error the connection is unusable; its owner opens a new one.
+    // After a failed read or write the connection is unusable; its owner opens a new one.
     bool Broken() const { return broken; }
+    // The last failure was a read or write that ran out of time, not a closed connection.
+    bool TimedOut() const { return timedOut; }
+    // With no reply outstanding, a readable socket can only mean the server closed it (idle timeout,
+    // restart, CLIENT KILL): found before a call is sent, at the cost of one poll.
+    bool ClosedByPeer() const;
 
 private:
-    RedisValue Run(const std::vector<std::string_view>& args, bool* noScript);
+    RedisError Failed(const char* what);
 
     redisContext* context = nullptr;
     bool broken = false;
+    bool timedOut = false;
 };
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -7,7 +7,7 @@ namespace Gamed {
 namespace {
 
 const RedisScript& CommitScript() {
-    static const RedisScript script(LuaScripts::CommitSave);
+    static const RedisScript script(LuaScripts::CommitSave, /*durable=*/true);
     return script;
 }
 

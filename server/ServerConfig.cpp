@@ -77,6 +77,10 @@ ServerConfig ServerConfig::Parse(const std::string& jsonText) {
     config.WildcardBoardLifetimeSeconds =
         Integer(root, "wildcardBoardTtlSeconds", config.WildcardBoardLifetimeSeconds, 60, 10 * 365 * 24 * 3600);
     config.Threads = static_cast<int>(Integer(root, "threads", config.Threads, 0, 1024));
+    config.WriteReplicas = static_cast<int>(Integer(root, "writeReplicas", config.WriteReplicas, 0, 16));
+    // Below the 2 s a Redis reply may take, so a slow replica reads as unreplicated, not as a dead master.
+    config.WriteReplicaTimeoutMs =
+        Integer(root, "writeReplicaTimeoutMs", config.WriteReplicaTimeoutMs, 1, 1500);
     auto size = [&root](const char* field, std::size_t fallback, std::int64_t low, std::int64_t high) {
         return static_cast<std::size_t>(Integer(root, field, static_cast<std::int64_t>(fallback), low, high));
     };

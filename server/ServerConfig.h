@@ -36,6 +36,11 @@ struct ServerConfig {
     // A board reached only through "*" is dropped this long after its last score.
     std::int64_t WildcardBoardLifetimeSeconds = 30 * 24 * 3600;
     int Threads = 0;  // event loops; 0: one per hardware thread, at most 4
+    // A score, save or new player is answered only once this many replicas of its master have it
+    // (at most the replicas the master has; a lone Redis has none); 0 answers without waiting.
+    int WriteReplicas = 1;
+    // Past this the write is answered 503 (it may still have been applied on the master).
+    std::int64_t WriteReplicaTimeoutMs = 500;
 
     // Connection policy (see HttpLimits).
     std::size_t MaxConnections = 10'000;

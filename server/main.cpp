@@ -11,14 +11,16 @@
 #include <pthread.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 constexpr const char* SecretVariable = "BREVANTOLMIRADE_GAMED_SECRET";
 constexpr std::size_t MinSecretLength = 32;
 constexpr const char* Usage =
-    "usage: brevantolmirade-gamed --listen HOST:PORT --redis HOST:PORT [--config FILE] [--threads N]\n"
+    "usage: brevantolmirade-gamed --listen HOST:PORT --redis HOST:PORT[,HOST:PORT...] [--config FILE] [--threads N]\n"
     "                             [--secret-file FILE]\n"
+    "  --redis: one Redis, or seed nodes of a Redis Cluster\n"
     "  the server secret (at least 32 characters) comes from FILE (its trailing line break dropped;\n"
     "  under systemd, a credential: --secret-file ${CREDENTIALS_DIRECTORY}/NAME) or else from the\n"
     "  environment variable BREVANTOLMIRADE_GAMED_SECRET\n";
@@ -41,6 +43,20 @@ std::optional<Address> ParseAddress(const std::string& text) {
     }
 }
 
+// Comma-separated HOST:PORT, none empty and none with port 0.
+std::optional<std::vector<Gamed::RedisAddress>> ParseAddresses(const std::string& text) {
+    std::vector<Gamed::RedisAddress> addresses;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t comma = text.find(',', start);
+        auto address = ParseAddress(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (!address || address->Port == 0) return std::nullopt;
+        addresses.push_back({address->Host, address->Port});
+        if (comma == std::string::npos) return addresses;
+        start = comma + 1;
+    }
+}
+
 // The whole file but its trailing line breaks and spaces, or nothing when it cannot be read.
 std::optional<std::string> ReadSecretFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -59,7 +75,8 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::optional<Address> listen, redis;
+    std::optional<Address> listen;
+    std::optional<std::vector<Gamed::RedisAddress>> redis;
     std::optional<std::string> configPath, secretPath;
     std::optional<int> threads;
     for (int i = 1; i < argc; ++i) {
@@ -73,7 +90,8 @@ int main(int argc, char** argv) {
         if (flag == "--listen") {
             if (!(listen = ParseAddress(value))) return Fail("--listen needs HOST:PORT, not " + value);
         } else if (flag == "--redis") {
-            if (!(redis = ParseAddress(value)) || redis->Port == 0) return Fail("--redis needs HOST:PORT, not " + value);
+            if (!(redis = ParseAddresses(value)))
+                return Fail("--redis needs HOST:PORT or a comma-separated list of them, not " + value);
         } else if (flag == "--config") {
             configPath = value;
         } else if (flag == "--secret-file") {
@@ -118,7 +136,7 @@ int main(int argc, char** argv) {
     try {
         Gamed::ServerConfig config = configPath ? Gamed::ServerConfig::Load(*configPath) : Gamed::ServerConfig{};
         if (threads) config.Threads = *threads;
-        Gamed::GameServiceServer server(config, secret, redis->Host, redis->Port);
+        Gamed::GameServiceServer server(config, secret, *redis);
         server.Prepare();
         int port = server.Bind(listen->Host, listen->Port);
         Gamed::ServerLog::Information("listening on " + listen->Host + ":" + std::to_string(port));

@@ -11,8 +11,8 @@ namespace {
 float Clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
 
 // Routines take their arguments by value: the factory lambda that made them is gone by the time
-// they resume.
-Engine::Routine ChangeFloat(float initial, float target, std::function<void(float)> callback, float duration) {
+// they resume. Copying a StepCallback allocates nothing.
+Engine::Routine ChangeFloat(float initial, float target, StepCallback<void(float)> callback, float duration) {
     float t = 0.0f;
     do {
         t += Engine::Time::DeltaTime() / duration;
@@ -22,7 +22,7 @@ Engine::Routine ChangeFloat(float initial, float target, std::function<void(floa
 }
 
 Engine::Routine ChangeVector(Engine::Vector3 initial, Engine::Vector3 target,
-                             std::function<void(Engine::Vector3)> callback, float duration) {
+                             StepCallback<void(Engine::Vector3)> callback, float duration) {
     float t = 0.0f;
     do {
         t += Engine::Time::DeltaTime() / duration;
@@ -35,7 +35,7 @@ Engine::Routine ChangeVector(Engine::Vector3 initial, Engine::Vector3 target,
 
 Engine::Routine WaitFor(float time) { co_await Engine::WaitForSeconds{time}; }
 
-Engine::Routine CallAction(std::function<void()> action) {
+Engine::Routine CallAction(StepCallback<void()> action) {
     action();
     co_await Engine::NextFrame{};
 }
@@ -45,12 +45,12 @@ Engine::Routine JoinRoutine(Engine::RoutineHandle handle) { co_await handle; }
 } // namespace
 
 ICoroutineBuilder& ChangeValue(ICoroutineBuilder& builder, float initialValue, float targetValue,
-                               std::function<void(float)> valueUpdateCallback, float duration) {
+                               StepCallback<void(float)> valueUpdateCallback, float duration) {
     return builder.Add([=] { return ChangeFloat(initialValue, targetValue, valueUpdateCallback, duration); });
 }
 
 ICoroutineBuilder& ChangeValue(ICoroutineBuilder& builder, std::function<float()> initialValueAction,
-                               float targetValue, std::function<void(float)> valueUpdateCallback,
+                               float targetValue, StepCallback<void(float)> valueUpdateCallback,
                                float duration) {
     // The factory runs when the chain reaches the step: that is when the start value is read.
     return builder.Add(
@@ -59,7 +59,7 @@ ICoroutineBuilder& ChangeValue(ICoroutineBuilder& builder, std::function<float()
 
 ICoroutineBuilder& ChangeValue(ICoroutineBuilder& builder, Engine::Vector3 initialValue,
                                Engine::Vector3 targetValue,
-                               std::function<void(Engine::Vector3)> valueUpdateCallback, float duration) {
+                               StepCallback<void(Engine::Vector3)> valueUpdateCallback, float duration) {
     return builder.Add([=] { return ChangeVector(initialValue, targetValue, valueUpdateCallback, duration); });
 }
 
@@ -67,7 +67,7 @@ ICoroutineBuilder& Wait(ICoroutineBuilder& builder, float time) {
     return builder.Add([=] { return WaitFor(time); });
 }
 
-ICoroutineBuilder& AddAction(ICoroutineBuilder& builder, std::function<void()> continueAction) {
+ICoroutineBuilder& AddAction(ICoroutineBuilder& builder, StepCallback<void()> continueAction) {
     return builder.Add([=] { return CallAction(continueAction); });
 }
 

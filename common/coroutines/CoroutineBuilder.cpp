@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/routines/RoutineScheduler.h"
 
 #include <algorithm>
 #include <exception>
@@ -10,13 +11,30 @@
 namespace Assets::Common::Scripts::Coroutines {
 
 namespace {
-Engine::Routine CallThenWaitFrame(std::function<void()> action) {
+// The action is only called before the first suspension, while the main routine that owns it runs.
+Engine::Routine CallThenWaitFrame(const std::function<void()>& action) {
     action();
     co_await Engine::NextFrame{};
 }
 } // namespace
 
-CoroutineBuilder::CoroutineBuilder(Engine::Component& hostComponent) : host(&hostComponent) {}
+void CoroutineBuilder::Retain() {
+    if (holds++ == 0) keepAlive = shared_from_this();
+}
+
+void CoroutineBuilder::Release() {
+    if (--holds > 0) return;
+    // Last use of this builder: dropping the reference may destroy it.
+    std::shared_ptr<CoroutineBuilder> last = std::move(keepAlive);
+}
+
+CoroutineBuilder::Hold::Hold(CoroutineBuilder& b) : builder(&b) { b.Retain(); }
+
+CoroutineBuilder::Hold::~Hold() {
+    if (builder) builder->Release();
+}
+
+CoroutineBuilder::CoroutineBuilder(Key, Engine::Component& hostComponent) : host(&hostComponent) {}
 
 void CoroutineBuilder::AppendEntry(Entry entry) {
     if (!runInParallel && !enumerators.empty()) enumerators.push_back(Entry{{}, weak_from_this()});
@@ -45,22 +63,26 @@ ICoroutineBuilder& CoroutineBuilder::InSequence() {
     return *this;
 }
 
-ICoroutineBuilder& CoroutineBuilder::Run() { return RunChain(std::nullopt); }
+ICoroutineBuilder& CoroutineBuilder::Run() { return RunChain({}); }
 
 ICoroutineBuilder& CoroutineBuilder::Run(std::function<void()> action) {
-    return RunChain(RoutineFactory([action = std::move(action)] { return CallThenWaitFrame(action); }));
+    return RunChain({FinalStep::Kind::Action, {}, std::move(action)});
 }
 
-ICoroutineBuilder& CoroutineBuilder::Run(RoutineFactory finalRoutine) { return RunChain(std::move(finalRoutine)); }
+ICoroutineBuilder& CoroutineBuilder::Run(RoutineFactory finalRoutine) {
+    return RunChain({FinalStep::Kind::Routine, std::move(finalRoutine), {}});
+}
 
-ICoroutineBuilder& CoroutineBuilder::RunChain(std::optional<RoutineFactory> finalRoutine) {
+ICoroutineBuilder& CoroutineBuilder::RunChain(FinalStep finalStep) {
+    // Stopping the old run may destroy the routines that held this builder.
+    Hold guard(*this);
     try {
         Stop();
         if (!activeCoroutines.empty() || runningCoroutinesCount > 0)
             throw std::logic_error("Not all coroutines are stopped");
         std::uint64_t run = ++runId;
         Engine::RoutineHandle main =
-            host->StartRoutine(StartCoroutinesInternal(shared_from_this(), std::move(finalRoutine), run));
+            host->StartRoutine(StartCoroutinesInternal(Hold(*this), std::move(finalStep), run));
         mainCoroutine = main;
         activeCoroutines.push_back(main);
         std::reverse(activeCoroutines.begin(), activeCoroutines.end());
@@ -73,63 +95,89 @@ ICoroutineBuilder& CoroutineBuilder::RunChain(std::optional<RoutineFactory> fina
 
 ICoroutineBuilder& CoroutineBuilder::Stop() {
     if (activeCoroutines.empty()) return *this;
+    Hold guard(*this);
     ++runId;
-    // Stopping wakes waiters, whose code may touch this builder: walk a copy.
-    std::vector<Engine::RoutineHandle> toStop = activeCoroutines;
+    // Stopping wakes waiters, whose code may touch this builder (even Stop it again): walk a copy.
+    std::vector<Engine::RoutineHandle> nested;
+    std::vector<Engine::RoutineHandle>& toStop = walkingStopping ? nested : stopping;
+    const bool outermost = !walkingStopping;
+    walkingStopping = true;
+    toStop.assign(activeCoroutines.begin(), activeCoroutines.end());
     for (const auto& handle : toStop) host->StopRoutine(handle);
+    if (outermost) walkingStopping = false;
     mainCoroutine = {};
     runningCoroutinesCount = 0;
     activeCoroutines.clear();
     return *this;
 }
 
-Engine::Routine CoroutineBuilder::StartCoroutinesInternal(std::shared_ptr<CoroutineBuilder> self,
-                                                          std::optional<RoutineFactory> finalRoutine,
-                                                          std::uint64_t run) {
-    for (std::size_t i = 0; i < self->enumerators.size(); ++i) {
-        const Entry& entry = self->enumerators[i];
+bool CoroutineBuilder::IsOwnBarrier(const Entry& barrier) const {
+    // Compares owners without touching the reference counts; keepAlive is set while a run is alive.
+    return !barrier.barrierOf.owner_before(keepAlive) && !keepAlive.owner_before(barrier.barrierOf);
+}
+
+Engine::Routine CoroutineBuilder::StartCoroutinesInternal(Hold self, FinalStep finalStep, std::uint64_t run) {
+    CoroutineBuilder& b = *self;
+    for (std::size_t i = 0; i < b.enumerators.size(); ++i) {
+        const Entry& entry = b.enumerators[i];
         if (entry.IsBarrier()) {
-            co_await WaitForAll(entry.barrierOf.lock());
+            // The barrier's WaitForAllCoroutines, walked in place: the same checks in the same passes.
+            std::shared_ptr<CoroutineBuilder> other;
+            const CoroutineBuilder* owner = &b;
+            if (!b.IsOwnBarrier(entry)) {
+                other = entry.barrierOf.lock();
+                owner = other.get(); // a barrier whose builder is gone has nothing to wait for
+            }
+            while (owner != nullptr && owner->runningCoroutinesCount > 0) co_await Engine::NextFrame{};
         } else {
-            self->StartCoroutineInternal(entry.step);
+            b.StartCoroutineInternal(entry.step);
             // A step's first call may have stopped or restarted this builder.
-            if (self->runId != run) co_return;
+            if (b.runId != run) co_return;
         }
     }
-    co_await self->WaitForAllCoroutines();
-    if (finalRoutine) {
-        self->StartCoroutineInternal(*finalRoutine);
-        if (self->runId != run) co_return;
+    while (b.runningCoroutinesCount > 0) co_await Engine::NextFrame{};
+    if (finalStep.kind == FinalStep::Kind::Routine) {
+        b.StartCoroutineInternal(finalStep.routine);
+        if (b.runId != run) co_return;
+    } else if (finalStep.kind == FinalStep::Kind::Action) {
+        b.StartCounted(run, CallThenWaitFrame(finalStep.action));
+        if (b.runId != run) co_return;
     }
-    co_await self->WaitForAllCoroutines();
-    self->activeCoroutines.clear();
-    self->mainCoroutine = {};
+    while (b.runningCoroutinesCount > 0) co_await Engine::NextFrame{};
+    b.activeCoroutines.clear();
+    b.mainCoroutine = {};
 }
 
 void CoroutineBuilder::StartCoroutineInternal(const RoutineFactory& factory) {
-    std::uint64_t run = runId;
-    Engine::RoutineHandle step = host->StartRoutine(factory());
+    const std::uint64_t run = runId;
+    StartCounted(run, factory());
+}
+
+void CoroutineBuilder::StartCounted(std::uint64_t run, Engine::Routine routine) {
+    Engine::RoutineHandle step = host->StartRoutine(std::move(routine));
     if (runId != run) {
         // The step stopped this run during its first call: it does not belong to any run now.
         host->StopRoutine(step);
         return;
     }
     activeCoroutines.insert(activeCoroutines.begin(), step);
-    host->StartRoutine(WrapWithCoroutineCount(shared_from_this(), step));
+    // Counted from now until it ends or is stopped; a step that ended in its first call never counts.
+    if (Engine::RoutineScheduler::SetEndHook(step, {&StepEnded, this})) {
+        ++runningCoroutinesCount;
+        Retain();
+    }
 }
 
-Engine::Routine CoroutineBuilder::WrapWithCoroutineCount(std::shared_ptr<CoroutineBuilder> self,
-                                                         Engine::RoutineHandle step) {
-    ++self->runningCoroutinesCount;
-    co_await step;
+void CoroutineBuilder::StepEnded(void* builder) {
+    auto* self = static_cast<CoroutineBuilder*>(builder);
     --self->runningCoroutinesCount;
+    self->Release();
 }
 
-Engine::Routine CoroutineBuilder::WaitForAllCoroutines() { return WaitForAll(shared_from_this()); }
+Engine::Routine CoroutineBuilder::WaitForAllCoroutines() { return WaitForAll(Hold(*this)); }
 
-Engine::Routine CoroutineBuilder::WaitForAll(std::shared_ptr<CoroutineBuilder> builder) {
-    // A barrier whose builder is gone has nothing to wait for.
-    while (builder && builder->runningCoroutinesCount > 0) co_await Engine::NextFrame{};
+Engine::Routine CoroutineBuilder::WaitForAll(Hold builder) {
+    while (builder->runningCoroutinesCount > 0) co_await Engine::NextFrame{};
 }
 
 } // namespace Assets::Common::Scripts::Coroutines

@@ -3,7 +3,9 @@
 #include "common/coroutines/ICoroutineBuilder.h"
 
 #include <cstdint>
-#include <optional>
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace Engine {
 class Component;
@@ -11,11 +13,25 @@ class Component;
 
 namespace Assets::Common::Scripts::Coroutines {
 
+class CoroutineFactory;
+
 // Runs its entries as routines on one host: a main routine walks the list, starting steps as
 // counted routines and waiting at each barrier until the count of running steps is 0.
+// Ownership: a builder is always owned by shared pointers (only CoroutineFactory makes one), since
+// barriers name their builder weakly. While any routine of it is alive (a main routine, a counted
+// step, a WaitForAllCoroutines routine) the builder also holds itself, so a chain runs to its end
+// after its last holder lets go; the end of the last such routine may destroy the builder.
 class CoroutineBuilder final : public ICoroutineBuilder, public std::enable_shared_from_this<CoroutineBuilder> {
+    // Only the factory can name it: a builder outside a shared pointer would have empty barriers.
+    struct Key {
+        explicit Key() = default;
+    };
+    friend class CoroutineFactory;
+
 public:
-    explicit CoroutineBuilder(Engine::Component& host);
+    CoroutineBuilder(Key, Engine::Component& host);
+    CoroutineBuilder(const CoroutineBuilder&) = delete;            // barriers and routines name this very builder
+    CoroutineBuilder& operator=(const CoroutineBuilder&) = delete; // copy entries with Add(other) instead
 
     using ICoroutineBuilder::Run;
     ICoroutineBuilder& Add(RoutineFactory routineFactory) override;
@@ -34,15 +50,38 @@ public:
     int RunningCount() const { return runningCoroutinesCount; }
 
 private:
-    ICoroutineBuilder& RunChain(std::optional<RoutineFactory> finalRoutine);
+    // Keeps the builder alive while it exists; a routine takes one by value, so its frame holds it.
+    class Hold {
+    public:
+        explicit Hold(CoroutineBuilder& builder);
+        Hold(Hold&& other) noexcept : builder(std::exchange(other.builder, nullptr)) {}
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        ~Hold();
+        CoroutineBuilder* operator->() const { return builder; }
+        CoroutineBuilder& operator*() const { return *builder; }
+
+    private:
+        CoroutineBuilder* builder;
+    };
+    // What runs after the chain.
+    struct FinalStep {
+        enum class Kind { None, Routine, Action } kind = Kind::None;
+        RoutineFactory routine;
+        std::function<void()> action;
+    };
+
+    ICoroutineBuilder& RunChain(FinalStep finalStep);
     void AppendEntry(Entry entry);
-    static Engine::Routine StartCoroutinesInternal(std::shared_ptr<CoroutineBuilder> self,
-                                                   std::optional<RoutineFactory> finalRoutine,
-                                                   std::uint64_t run);
+    bool IsOwnBarrier(const Entry& barrier) const;
+    static Engine::Routine StartCoroutinesInternal(Hold self, FinalStep finalStep, std::uint64_t run);
     void StartCoroutineInternal(const RoutineFactory& factory);
-    static Engine::Routine WrapWithCoroutineCount(std::shared_ptr<CoroutineBuilder> self,
-                                                  Engine::RoutineHandle step);
-    static Engine::Routine WaitForAll(std::shared_ptr<CoroutineBuilder> builder);
+    void StartCounted(std::uint64_t run, Engine::Routine step);
+    // A counted step's end hook: the count drops at the moment its waiters would be stepped.
+    static void StepEnded(void* builder);
+    void Retain();
+    void Release();
+    static Engine::Routine WaitForAll(Hold builder);
 
     std::vector<Entry> enumerators;
     std::vector<Engine::RoutineHandle> activeCoroutines;
@@ -52,6 +91,12 @@ private:
     Engine::RoutineHandle mainCoroutine;
     // Changes at every Run and effective Stop, so a main routine stopped mid-step stops walking.
     std::uint64_t runId = 0;
+    // Live Holds and counted steps, and the self-reference they keep while there is one.
+    std::uint32_t holds = 0;
+    std::shared_ptr<CoroutineBuilder> keepAlive;
+    // Reused by Stop; a Stop nested inside another's walk uses its own copy.
+    std::vector<Engine::RoutineHandle> stopping;
+    bool walkingStopping = false;
 };
 
 } // namespace Assets::Common::Scripts::Coroutines

@@ -4,6 +4,8 @@
 
 namespace Assets::Common::Scripts::Coroutines {
 
-BuilderPtr CoroutineFactory::Create() const { return std::make_shared<CoroutineBuilder>(*host); }
+BuilderPtr CoroutineFactory::Create() const {
+    return std::make_shared<CoroutineBuilder>(CoroutineBuilder::Key{}, *host);
+}
 
 } // namespace Assets::Common::Scripts::Coroutines

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/ComponentCast.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/EventSystem.h"
 
@@ -28,7 +29,7 @@ public:
         GetCurrentlyHoverdObjects(objects);
         for (Engine::GameObject* object : objects)
             for (auto& component : object->Components())
-                if (auto* t = dynamic_cast<TType*>(component.get())) {
+                if (auto* t = Engine::ComponentCast<TType>(component.get())) {
                     out.push_back(t);
                     break;
                 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/routines/Coroutine.h"
+#include "engine/routines/RoutineFramePool.h"
+
 #include <cstdint>
 #include <utility>
 
@@ -42,13 +44,18 @@ struct WaitForSeconds {
 
 // A frame-stepped routine: a C++20 coroutine whose body suspends with
 //   co_await NextFrame{};  co_await WaitForSeconds{t};  co_await handle;  co_await std::move(subRoutine);
-// It owns its coroutine frame until a scheduler starts it; it runs once, on one host.
+// It owns its coroutine frame until a scheduler starts it; it runs once, on one host. The frame's
+// memory comes from RoutineFramePool, so starting routines allocates nothing once as many frames of
+// a size have been alive at once.
 class [[nodiscard]] Routine {
 public:
     struct promise_type {
         RoutineScheduler* scheduler = nullptr;
         std::uint32_t slot = 0;
         std::uint32_t generation = 0;
+
+        static void* operator new(std::size_t size) { return RoutineFramePool::Allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { RoutineFramePool::Free(frame, size); }
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

@@ -107,15 +107,17 @@ void RoutineScheduler::End(std::uint32_t index) {
     slot.live = false;
     ++slot.generation;
     --running;
-    std::vector<Waiter> waiters = std::move(links[index].waiters);
-    links[index].waiters.clear();
+    const std::uint32_t waiters = std::exchange(links[index].firstWaiter, kNoWaiter);
+    links[index].lastWaiter = kNoWaiter;
+    const EndHook hook = std::exchange(links[index].endHook, {});
     if (slot.executing) {
         slot.zombie = true;
         ++zombies;
     } else {
         Free(index);
     }
-    // May run arbitrary routine code, which may start or stop routines and reuse this slot.
+    // These may run arbitrary code, which may start or stop routines and reuse this slot.
+    if (hook.call) hook.call(hook.context);
     WakeWaiters(waiters);
 }
 
@@ -129,10 +131,30 @@ void RoutineScheduler::Free(std::uint32_t index) {
     if (frame) frame.destroy();
 }
 
-void RoutineScheduler::WakeWaiters(std::vector<Waiter>& waiters) {
-    if (shuttingDown) return;
-    for (const Waiter& w : waiters) {
-        if (IsCurrent(w.slot, w.generation) && !At(w.slot).executing) Resume(w.slot);
+void RoutineScheduler::AddWaiter(std::uint32_t target, std::uint32_t slot, std::uint32_t generation) {
+    std::uint32_t link;
+    if (freeWaiterLinks != kNoWaiter) {
+        link = freeWaiterLinks;
+        freeWaiterLinks = waiterLinks[link].next;
+        waiterLinks[link] = {slot, generation};
+    } else {
+        link = static_cast<std::uint32_t>(waiterLinks.size());
+        waiterLinks.push_back({slot, generation});
+    }
+    SlotLinks& l = links[target];
+    if (l.lastWaiter == kNoWaiter) l.firstWaiter = link;
+    else waiterLinks[l.lastWaiter].next = link;
+    l.lastWaiter = link;
+}
+
+void RoutineScheduler::WakeWaiters(std::uint32_t first) {
+    for (std::uint32_t link = first; link != kNoWaiter;) {
+        // Copied out and freed first: the woken routine may add waiters and reuse the link.
+        const Waiter w = waiterLinks[link];
+        waiterLinks[link].next = freeWaiterLinks;
+        freeWaiterLinks = link;
+        link = w.next;
+        if (!shuttingDown && IsCurrent(w.slot, w.generation) && !At(w.slot).executing) Resume(w.slot);
     }
 }
 
@@ -148,7 +170,7 @@ bool RoutineScheduler::SuspendOn(std::uint32_t index, RoutineHandle target) {
     Slot& slot = At(index);
     if (slot.zombie) return true;
     if (target.scheduler != this || !IsCurrent(target.slot, target.generation)) return false;
-    links[target.slot].waiters.push_back({index, slot.generation});
+    AddWaiter(target.slot, index, slot.generation);
     return true;
 }
 
@@ -158,13 +180,20 @@ bool RoutineScheduler::SuspendOnChild(std::uint32_t index, Routine& child) {
     Slot& slot = At(index);
     if (slot.zombie) return true;
     if (handle.Ended()) return false;
-    links[handle.slot].waiters.push_back({index, slot.generation});
+    AddWaiter(handle.slot, index, slot.generation);
     return true;
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
     if (handle.scheduler != this || !IsCurrent(handle.slot, handle.generation)) return;
     End(handle.slot);
+}
+
+bool RoutineScheduler::SetEndHook(RoutineHandle handle, EndHook hook) {
+    RoutineScheduler* s = handle.scheduler;
+    if (s == nullptr || !s->IsCurrent(handle.slot, handle.generation)) return false;
+    s->links[handle.slot].endHook = hook;
+    return true;
 }
 
 void RoutineScheduler::StopAllOwnedBy(const void* owner) {

@@ -18,9 +18,18 @@ namespace Engine {
 // 4. Stop ends a routine at once; it is never stepped again. Its waiters are stepped inside Stop.
 //    Stopping an ended routine does nothing.
 // 5. One thread: the frame loop's.
+// 6. A routine's end hook (SetEndHook) is called once when it ends or is stopped, right before its
+//    waiters are stepped, and also when the scheduler ends everything quietly. Like the destruction
+//    of a frame, it may run any destructor.
 // A routine started with an owner ends with it (StopAllOwnedBy).
 class RoutineScheduler {
 public:
+    // A plain function and its argument, so that setting one allocates nothing.
+    struct EndHook {
+        void (*call)(void* context) = nullptr;
+        void* context = nullptr;
+    };
+
     RoutineScheduler() = default;
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -44,13 +53,21 @@ public:
     bool IsEnded(RoutineHandle handle) const;
     std::size_t RunningCount() const { return running; }
 
+    // Gives a running routine its end hook, replacing any earlier one. False, and the hook is never
+    // called, when the routine has already ended.
+    static bool SetEndHook(RoutineHandle handle, EndHook hook);
+
 private:
     using Frame = std::coroutine_handle<Routine::promise_type>;
     friend struct Routine::promise_type;
 
+    static constexpr std::uint32_t kNoWaiter = ~std::uint32_t{0};
+    // One routine waiting for another: a link in the awaited slot's list, in the order they began
+    // to wait. Links are reused, so joins allocate nothing once warmed up.
     struct Waiter {
         std::uint32_t slot;
         std::uint32_t generation;
+        std::uint32_t next = kNoWaiter;
     };
     // What every pass touches, kept small so a thousand slots stay in the first-level cache.
     struct Slot {
@@ -63,7 +80,9 @@ private:
     // What only starts, stops and joins touch.
     struct SlotLinks {
         const void* owner = nullptr;
-        std::vector<Waiter> waiters;
+        std::uint32_t firstWaiter = kNoWaiter;
+        std::uint32_t lastWaiter = kNoWaiter;
+        EndHook endHook;
     };
     struct Queued {
         std::uint32_t slot;
@@ -79,7 +98,9 @@ private:
     }
     void Resume(std::uint32_t slot);
     void End(std::uint32_t slot);
-    void WakeWaiters(std::vector<Waiter>& waiters);
+    void AddWaiter(std::uint32_t target, std::uint32_t slot, std::uint32_t generation);
+    // Walks a list detached from its slot; each link is freed before its routine runs.
+    void WakeWaiters(std::uint32_t first);
     void Free(std::uint32_t slot);
 
     // Called from the awaiters of a running routine.
@@ -90,6 +111,8 @@ private:
     std::vector<Slot> slots;
     std::vector<SlotLinks> links; // parallel to slots
     std::vector<std::uint32_t> freeSlots;
+    std::vector<Waiter> waiterLinks;
+    std::uint32_t freeWaiterLinks = kNoWaiter;
     std::vector<Queued> queue;
     std::vector<Queued> passing; // the queue being walked by Pass
     std::vector<Queued> kept;    // walked but not yet due

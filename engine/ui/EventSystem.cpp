@@ -1,6 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/ComponentCast.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/LiveScenes.h"
 #include "engine/ui/Canvas.h"
@@ -30,7 +31,7 @@ struct Walk {
     void Visit(GameObject& object, Engine::Canvas& canvas) {
         if (!object.ActiveSelf() || object.IsPendingDestroy()) return;
         for (auto& component : object.Components()) {
-            auto* graphic = dynamic_cast<Graphic*>(component.get());
+            auto* graphic = ComponentCast<Graphic>(component.get());
             if (!graphic) continue;
             int index = drawIndex++;
             if (!graphic->RaycastTarget()) continue;
@@ -44,9 +45,11 @@ struct Walk {
     // Finds root canvases below a non-interface object.
     void Search(GameObject& object) {
         if (!object.ActiveSelf() || object.IsPendingDestroy()) return;
-        if (auto* canvas = object.GetComponent<Engine::Canvas>()) {
-            Canvas(*canvas);
-            return;
+        for (auto& component : object.Components()) {
+            if (auto* canvas = ComponentCast<Engine::Canvas>(component.get())) {
+                Canvas(*canvas);
+                return;
+            }
         }
         for (auto& child : object.Children()) Search(*child);
     }

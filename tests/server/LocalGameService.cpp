@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace GamedTest {
 
@@ -12,10 +13,12 @@ bool LocalGameService::Available() {
     return std::filesystem::exists(BREV_REDIS_SERVER_PROGRAM) && std::filesystem::exists(BREV_GAMED_PROGRAM);
 }
 
-LocalGameService::LocalGameService(const std::string& configJson, std::vector<std::string> gamedLauncher)
+LocalGameService::LocalGameService(const std::string& configJson, std::vector<std::string> gamedLauncher,
+                                   const std::string& redisSeeds)
     : launcher(std::move(gamedLauncher)) {
-    redis = TestSupport::StartRedis(BREV_REDIS_SERVER_PROGRAM, folder.Path());
-    gamedArgs = {"--redis", "127.0.0.1:" + std::to_string(redis.Port), "--threads", "8"};
+    if (redisSeeds.empty()) redis = TestSupport::StartRedis(BREV_REDIS_SERVER_PROGRAM, folder.Path());
+    gamedArgs = {"--redis", redisSeeds.empty() ? "127.0.0.1:" + std::to_string(redis.Port) : redisSeeds, "--threads",
+                 "8"};
     if (!configJson.empty()) {
         std::ofstream(folder.Path() / "gamed.json") << configJson;
         gamedArgs.insert(gamedArgs.end(), {"--config", (folder.Path() / "gamed.json").string()});
@@ -40,6 +43,28 @@ int LocalGameService::StopGamed() {
 
 std::string LocalGameService::GamedLog() const {
     return TestSupport::ReadText(folder.Path() / "gamed.log");
+}
+
+void LocalGameService::RestartRedis(std::chrono::milliseconds down) {
+    try {
+        Redis({"SHUTDOWN", "SAVE"});
+    } catch (const Gamed::RedisError&) {
+        // The connection closes as Redis goes: that is the answer.
+    }
+    if (!redis.Process->Wait(std::chrono::seconds(20))) throw std::runtime_error("redis-server did not stop");
+    std::this_thread::sleep_for(down);
+    redis = TestSupport::StartRedis(BREV_REDIS_SERVER_PROGRAM, folder.Path(), {}, redis.Port);
+    // It accepts before it has loaded its data, and answers LOADING until then.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        try {
+            Redis({"PING"});
+            return;
+        } catch (const Gamed::RedisError&) {
+            if (std::chrono::steady_clock::now() >= deadline) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
 }
 
 std::vector<std::string> LocalGameService::Redis(const std::vector<std::string>& command) const {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +20,10 @@ public:
     static constexpr const char* Secret = "test-secret-0123456789abcdef0123456789abcdef";
 
     // configJson: the gamed's configuration file; empty for its defaults. launcher: a command the gamed
-    // runs under, such as prlimit with its options.
-    explicit LocalGameService(const std::string& configJson = "", std::vector<std::string> launcher = {});
+    // runs under, such as prlimit with its options. redisSeeds: the gamed's --redis, for a Redis someone
+    // else runs; empty starts a private one.
+    explicit LocalGameService(const std::string& configJson = "", std::vector<std::string> launcher = {},
+                              const std::string& redisSeeds = "");
 
     int Port() const { return gamedPort; }
     pid_t GamedPid() const { return gamed.Process->Pid(); }
@@ -32,6 +35,9 @@ public:
     void KillGamed();
     // Starts it again on the same port, over the same Redis.
     void StartGamed();
+    // Redis goes down as in a restart (its data saved), stays down for `down`, comes back on its port,
+    // and this returns once it answers.
+    void RestartRedis(std::chrono::milliseconds down);
     // One command straight to this service's Redis.
     std::vector<std::string> Redis(const std::vector<std::string>& command) const;
     std::string GamedLog() const;

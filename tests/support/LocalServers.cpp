@@ -20,10 +20,10 @@ constexpr const char* GamedListening = "listening on 127.0.0.1:";
 } // namespace
 
 LocalServer StartRedis(const std::filesystem::path& program, const std::filesystem::path& folder,
-                       const std::vector<std::string>& extraArgs) {
+                       const std::vector<std::string>& extraArgs, int port) {
     const auto log = folder / "redis.log";
-    for (int attempt = 0; attempt < RedisPortAttempts; ++attempt) {
-        LocalServer redis{nullptr, Loopback::FreePort()};
+    for (int attempt = 0; attempt < (port == 0 ? RedisPortAttempts : 1); ++attempt) {
+        LocalServer redis{nullptr, port == 0 ? Loopback::FreePort() : port};
         std::vector<std::string> argv = {program.string(), "--port",    std::to_string(redis.Port),
                                          "--bind",         "127.0.0.1", "--dir",
                                          folder.string(),  "--save",    "",

@@ -16,9 +16,10 @@ struct LocalServer {
 };
 
 // A private redis-server on a free port that keeps nothing on disk, its log in folder; extraArgs
-// follow its own. Throws when it does not start.
+// follow its own. port: that one (tried once, as for a restart) instead of a free one. Throws when it
+// does not start.
 LocalServer StartRedis(const std::filesystem::path& program, const std::filesystem::path& folder,
-                       const std::vector<std::string>& extraArgs = {});
+                       const std::vector<std::string>& extraArgs = {}, int port = 0);
 
 // brevantolmirade-gamed on listenPort (0: one it picks), args after --listen, a non-empty secret
 // in its environment, run under launcher (a command such as prlimit with its options) when one is

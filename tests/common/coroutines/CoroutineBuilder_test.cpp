@@ -2,13 +2,16 @@
 #include "support/RegistryReset.h"
 
 #include "common/coroutines/CommonCoroutineBuilderExtensions.h"
+#include "common/coroutines/CoroutineBuilder.h"
 #include "common/coroutines/CoroutineFactory.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -16,6 +19,10 @@ namespace {
 using namespace Assets::Common::Scripts::Coroutines;
 using namespace Assets::Common::Scripts::Coroutines::CommonCoroutineBuilderExtensions;
 using TestSupport::EngineHarness;
+
+// A builder made outside the factory (on the stack, or as a copy) would have empty barriers.
+static_assert(!std::is_constructible_v<CoroutineBuilder, Engine::Component&>);
+static_assert(!std::is_copy_constructible_v<CoroutineBuilder> && !std::is_move_constructible_v<CoroutineBuilder>);
 
 class CoroutineBuilderTest : public ::testing::Test {
 protected:
@@ -183,6 +190,35 @@ TEST_F(CoroutineBuilderTest, JoinWaitsForTheRoutineAnEmptyHandleCostsAFrame) {
     }, 6);
     // The wait ends in frame 2's pass; the target's main routine ends in that same pass.
     EXPECT_EQ(events, (std::vector<std::string>{"afterEmpty@1", "first@2", "second@2"}));
+}
+
+TEST_F(CoroutineBuilderTest, AChainThatLetsGoOfItselfRunsOnOrIsStoppedCleanlyAndIsThenFreed) {
+    BuilderPtr goesOn = factory.Create();
+    BuilderPtr stopped = factory.Create();
+    std::weak_ptr<ICoroutineBuilder> goesOnWatch = goesOn, stoppedWatch = stopped;
+    ICoroutineBuilder* stoppedChain = stopped.get();
+    // Too big to be kept inline in the step: the closure lives in a block the routines share.
+    const std::string label(40, 'v');
+    ChangeValue(*goesOn, 0.0f, 1.0f, [this, label](float v) {
+        events.push_back(label.substr(0, 1) + std::to_string(static_cast<int>(v * 2)) + "@" + std::to_string(h.Frame()));
+    }, 0.25f);
+    // The last holders go while the chains run.
+    AddAction(*goesOn, [&] { goesOn.reset(); });
+    AddAction(*goesOn, Mark("after"));
+    AddAction(*stopped, [&] { stopped.reset(); });
+    Wait(*stopped, 1.0f);
+    AddAction(*stopped, Mark("never"));
+    h.host->onUpdate = [&] {
+        if (h.Frame() == 0) {
+            goesOn->Run();
+            stopped->Run();
+        }
+        if (h.Frame() == 3) stoppedChain->Stop(); // held by nothing but the routines it stops
+    };
+    h.Frames(12);
+    EXPECT_EQ(events, (std::vector<std::string>{"v1@0", "v2@1", "after@3"}));
+    EXPECT_TRUE(goesOnWatch.expired());
+    EXPECT_TRUE(stoppedWatch.expired());
 }
 
 struct ValueCase {

@@ -130,6 +130,65 @@ TEST_F(RoutineSchedulerTest, StopEndsAtOnceWakesWaitersInsideTheCallAndIsSafeTwi
                                                       "stopped@1"}));
 }
 
+Routine JoinsTwice(Trace& trace, std::string name, RoutineHandle first, RoutineHandle second) {
+    co_await first;
+    trace.Mark(name + ".first");
+    co_await second;
+    trace.Mark(name + ".second");
+}
+
+TEST_F(RoutineSchedulerTest, AWokenWaiterThatWaitsAgainLeavesTheOtherWaitersOfTheSameRoutine) {
+    h.host->onUpdate = [&] {
+        if (h.Frame() != 0) return;
+        RoutineHandle a = Start(Frames(trace, "a", 1));
+        RoutineHandle b = Start(Frames(trace, "b", 2));
+        Start(JoinsTwice(trace, "w1", a, b)); // rejoins while a's waiters are being woken
+        Start(Joiner(trace, "w2", a));
+        Start(Joiner(trace, "w3", a));
+    };
+    h.Frames(3);
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"a@0", "b@0", "w2@0", "w3@0", "a.end@1", "w1.first@1",
+                                                      "w2.after@1", "w3.after@1", "b@1", "b.end@2", "w1.second@2"}));
+}
+
+struct HookCall {
+    Trace* trace;
+    std::string name;
+    static void Call(void* self) {
+        auto* call = static_cast<HookCall*>(self);
+        call->trace->Mark(call->name);
+    }
+};
+
+TEST_F(RoutineSchedulerTest, EndHooksRunOnceAtTheEndOrStopBeforeTheWaitersAndWhenEndingQuietly) {
+    HookCall ends{&trace, "ends.hook"}, stopped{&trace, "stopped.hook"}, quiet{&trace, "quiet.hook"};
+    h.host->onUpdate = [&] {
+        if (h.Frame() == 0) {
+            RoutineHandle a = Start(Frames(trace, "ends", 1));
+            Start(Joiner(trace, "w1", a));
+            EXPECT_TRUE(Engine::RoutineScheduler::SetEndHook(a, {&HookCall::Call, &ends}));
+            RoutineHandle b = Start(Frames(trace, "stopped", 5));
+            Start(Joiner(trace, "w2", b));
+            Engine::RoutineScheduler::SetEndHook(b, {&HookCall::Call, &stopped});
+            h.host->StopRoutine(b);
+            h.host->StopRoutine(b);
+            EXPECT_FALSE(Engine::RoutineScheduler::SetEndHook(b, {&HookCall::Call, &stopped}));
+            EXPECT_FALSE(Engine::RoutineScheduler::SetEndHook(RoutineHandle{}, {&HookCall::Call, &stopped}));
+        }
+        if (h.Frame() == 2) {
+            RoutineHandle c = Start(Frames(trace, "quiet", 5));
+            Start(Joiner(trace, "w3", c));
+            Engine::RoutineScheduler::SetEndHook(c, {&HookCall::Call, &quiet});
+            h.runtime.Routines().EndAllQuietly();
+        }
+    };
+    h.Frames(3);
+    EXPECT_EQ(trace.events,
+              (std::vector<std::string>{"ends@0", "w1@0", "stopped@0", "w2@0", "stopped.hook@0", "w2.after@0",
+                                        "ends.end@1", "ends.hook@1", "w1.after@1", "quiet@2", "w3@2",
+                                        "quiet.hook@2"}));
+}
+
 Routine StopsItself(Trace& trace, const RoutineHandle& self, EngineHarness& h) {
     trace.Mark("first");
     co_await NextFrame{};

@@ -1,0 +1,159 @@
+#include "server/LocalGameService.h"
+#include "server/Redis.h"
+#include "server/RedisKeySlot.h"
+#include "server/RedisRouter.h"
+#include "server/WriteLoad.h"
+#include "support/LocalRedisCluster.h"
+#include "support/RedisClient.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <chrono>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using GamedTest::LocalGameService;
+using GamedTest::WriteLoad;
+using TestSupport::LocalRedisCluster;
+
+#define REQUIRE_CLUSTER()                                                                                              \
+    if (!LocalGameService::Available() || !std::filesystem::exists(BREV_REDIS_CLI_PROGRAM))                            \
+    GTEST_SKIP() << "redis-server, redis-cli or the gamed is missing"
+
+LocalRedisCluster Cluster(int masters, int replicasPerMaster) {
+    return LocalRedisCluster(BREV_REDIS_SERVER_PROGRAM, BREV_REDIS_CLI_PROGRAM, masters, replicasPerMaster);
+}
+
+// One command to one node, its reply as text; an error reply throws.
+std::string Command(int port, const std::vector<std::string>& command) {
+    TestSupport::RedisReply reply = TestSupport::RedisClient(port).Checked(command);
+    return reply.Type == TestSupport::RedisReply::Kind::Integer ? std::to_string(reply.Integer) : reply.Text;
+}
+
+std::string Id(int port) { return Command(port, {"CLUSTER", "MYID"}); }
+
+// One call of a script that adds one to a counter and answers the new count.
+struct Increment {
+    explicit Increment(std::string key) : Call{&Script(), {"1", std::move(key)}} {}
+    static const Gamed::RedisScript& Script() {
+        static const Gamed::RedisScript script("return redis.call('INCR', KEYS[1])", /*durable=*/true);
+        return script;
+    }
+    Gamed::RedisCall Call;
+};
+
+long long Bump(Gamed::RedisRouter& router, const std::string& key) {
+    Increment call(key);
+    const Gamed::RedisCall* calls[] = {&call.Call};
+    Gamed::RedisValue replies[1];
+    router.Run(calls, replies);
+    if (replies[0].IsError()) throw Gamed::RedisError(replies[0].Text);
+    return replies[0].AsInteger();
+}
+
+TEST(RedisCluster, KeySlotsAgreeWithTheServer) {
+    REQUIRE_CLUSTER();
+    LocalRedisCluster cluster = Cluster(3, 0);
+    int port = cluster.Masters().at(0);
+    for (const char* key : {"", "a", "123456789", "gs:lb:{CgkIlP7tq8EbEAIQAQ}:z", "gs:save:{0123abcd}:slot", "{}x",
+                            "x{}y{z}", "{a}{b}", "pre{tag", "pre}x{tag}", "\xff\x80{\x01}"})
+        EXPECT_EQ(Gamed::RedisKeySlot(key), std::stoi(Command(port, {"CLUSTER", "KEYSLOT", key}))) << key;
+}
+
+// A slot moves from one master to another while calls keep coming: ASK while it migrates, MOVED after.
+TEST(RedisCluster, CallsFollowASlotThatMoves) {
+    REQUIRE_CLUSTER();
+    LocalRedisCluster cluster = Cluster(3, 0);
+    Gamed::RedisRouter router({{"127.0.0.1", cluster.Masters().at(0)}}, {});
+    router.Discover();
+    ASSERT_TRUE(router.IsCluster());
+    const std::string old = "gs:test:{moving}:old", fresh = "gs:test:{moving}:new";
+    int slot = Gamed::RedisKeySlot(old);
+    int source = cluster.MasterOf(old);
+    int target = 0;
+    for (int port : cluster.Masters())
+        if (port != source) target = port;
+    EXPECT_EQ(Bump(router, old), 1);
+
+    Command(target, {"CLUSTER", "SETSLOT", std::to_string(slot), "IMPORTING", Id(source)});
+    Command(source, {"CLUSTER", "SETSLOT", std::to_string(slot), "MIGRATING", Id(target)});
+    EXPECT_EQ(Bump(router, old), 2);   // still on the source
+    EXPECT_EQ(Bump(router, fresh), 1); // not on the source: ASK sends it to the target
+    Command(source, {"MIGRATE", "127.0.0.1", std::to_string(target), old, "0", "5000"});
+    EXPECT_EQ(Bump(router, old), 3); // moved: ASK again
+
+    for (int port : cluster.Masters()) Command(port, {"CLUSTER", "SETSLOT", std::to_string(slot), "NODE", Id(target)});
+    EXPECT_EQ(Bump(router, old), 4); // the router's map still names the source: MOVED
+    EXPECT_EQ(Bump(router, fresh), 2);
+    EXPECT_EQ(cluster.MasterOf(old), target);
+    EXPECT_EQ(Command(target, {"GET", old}), "4");
+}
+
+TEST(RedisCluster, KilledBoardMasterFailsOverAndEveryAcknowledgedWriteStays) {
+    REQUIRE_CLUSTER();
+    LocalRedisCluster cluster = Cluster(3, 1);
+    // Through "*", each board request is also counted over all the player's boards: a call to the
+    // player's own slot, mostly on another master than the board's.
+    LocalGameService service(
+        R"({"requestsPerMinute": 100000000, "boardRequestsPerMinute": 100000000, "boards": {"*": {"limitRise": false}}})",
+        {}, cluster.Seeds());
+    WriteLoad load(service, 12, "load");
+    std::set<int> saveMasters;
+    for (const auto& player : load.Players())
+        saveMasters.insert(cluster.MasterOf("gs:save:{" + player.PlayerId + "}:slot"));
+    EXPECT_GE(saveMasters.size(), 2u) << "the players' saves should be spread over the masters";
+    const int boardMaster = cluster.MasterOf("gs:lb:{load}:z");
+
+    // A score is acknowledged only once the board's replica has it: with the replica stopped it gets
+    // 503 (though the master applied it, as the replay afterwards shows).
+    auto client = service.Client();
+    GamedTest::Player probe = GamedTest::SignIn(*client, "probe-device", "Probe");
+    const int boardReplica = cluster.ReplicaOf("gs:lb:{load}:z");
+    nlohmann::json score = {{"value", 2}, {"submissionId", "probe"}};
+    kill(cluster.Node(boardReplica).Pid(), SIGSTOP);
+    auto unreplicated = GamedTest::Call(*client, "POST", "/v1/leaderboards/load/scores", probe.Token, score);
+    kill(cluster.Node(boardReplica).Pid(), SIGCONT);
+    EXPECT_EQ(unreplicated.Status, 503);
+    auto replayed = GamedTest::Call(*client, "POST", "/v1/leaderboards/load/scores", probe.Token, score);
+    EXPECT_EQ(replayed.Status, 200);
+    EXPECT_EQ(replayed.Body["replayed"], true);
+
+    load.Start();
+    std::this_thread::sleep_for(500ms);
+    auto killed = WriteLoad::Clock::now();
+    cluster.Node(boardMaster).Kill();
+    // Answering again means a score, on the board whose master died, acknowledged after the kill.
+    std::optional<WriteLoad::Clock::time_point> recovered;
+    while (!recovered && WriteLoad::Clock::now() < killed + 10s) {
+        std::this_thread::sleep_for(20ms);
+        for (const auto& answer : load.Answers())
+            if (answer.Score && answer.Status == 200 && answer.Start > killed) recovered = answer.End;
+    }
+    std::this_thread::sleep_for(300ms);
+    load.Stop();
+    ASSERT_TRUE(recovered) << "no score was acknowledged within 10 s of the master's death";
+    std::cout << "[          ] scores acknowledged again "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(*recovered - killed).count()
+              << " ms after the board's master was killed\n";
+
+    int servedBefore = 0, failedBefore = 0, failedAfter = 0;
+    for (const auto& answer : load.Answers()) {
+        EXPECT_TRUE(answer.Status == 200 || answer.Status == 503) << answer.Status;
+        if (answer.End < killed) ++(answer.Status == 200 ? servedBefore : failedBefore);
+        if (answer.Start > killed && answer.Status == 503) ++failedAfter;
+    }
+    EXPECT_GT(servedBefore, 0);
+    EXPECT_EQ(failedBefore, 0);
+    EXPECT_GT(failedAfter, 0) << "the master's death went unnoticed";
+    EXPECT_NE(cluster.MasterOf("gs:lb:{load}:z"), boardMaster);
+    load.ExpectEveryAcknowledgedWriteKept();
+}
+
+} // namespace
