@@ -12,6 +12,7 @@
 #include "server/SaveStore.h"
 #include "server/ServerLog.h"
 #include "server/SessionTokens.h"
+#include "server/StaticFiles.h"
 
 #include <nlohmann/json.hpp>
 
@@ -144,6 +145,7 @@ struct GameServiceServer::Impl : IHttpBatchHandler {
                                          : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))),
           http(*this, Limits(this->config), loops) {
         for (int i = 0; i < loops; ++i) redis.push_back(std::make_unique<RedisRouter>(this->redisSeeds, RouterOptions()));
+        if (!this->config.WebRoot.empty()) page.emplace(this->config.WebRoot);
     }
 
     static HttpLimits Limits(const ServerConfig& config) {
@@ -168,6 +170,7 @@ struct GameServiceServer::Impl : IHttpBatchHandler {
     // Each event loop has its own connections (one per node, pipelined) and its own copy of the slot map.
     std::vector<std::unique_ptr<RedisRouter>> redis;
     HttpServer http;
+    std::optional<StaticFiles> page;
 
     RedisRouterOptions RouterOptions() const {
         return RedisRouterOptions{.AckReplicas = config.WriteReplicas,
@@ -336,7 +339,7 @@ Work GameServiceServer::Impl::CommitSave(const HttpRequest& request, const Sessi
             }};
 }
 
-std::optional<Work> GameServiceServer::Impl::Dispatch(const HttpRequest& request, HttpResponse&) {
+std::optional<Work> GameServiceServer::Impl::Dispatch(const HttpRequest& request, HttpResponse& response) {
     auto parts = SplitPath(request.Path);
     std::string_view method = request.Method;
     auto is = [&](std::initializer_list<std::string_view> shape) {
@@ -363,6 +366,10 @@ std::optional<Work> GameServiceServer::Impl::Dispatch(const HttpRequest& request
         return method == "GET" ? ReadSave(session, name) : CommitSave(request, session, name);
     };
 
+    if ((parts.empty() || parts[0] != "v1") && page) {
+        page->Serve(request, response);
+        return std::nullopt;
+    }
     if (parts.empty() || parts[0] != "v1") throw HttpError(404, "no such route");
     if (method == "POST" && is({"v1", "auth", "device"})) return SignInDevice(request);
     if (method == "POST" && is({"v1", "auth", "refresh"})) return Refresh(request);
@@ -429,6 +436,10 @@ bool GameServiceServer::Impl::Admit(const HttpRequest& head, HttpResponse& refus
     bool signIn = head.Method == "POST" && parts.size() == 3 && parts[0] == "v1" && parts[1] == "auth" &&
                   parts[2] == "device";
     if (signIn) return true;
+    if ((parts.empty() || parts[0] != "v1") && page) {
+        page->RefuseBody(head, refusal);
+        return false;
+    }
     return Answer(refusal, [&] { Authenticate(head); });
 }
 

@@ -90,10 +90,12 @@ bool PercentDecode(std::string_view text, std::string& out, bool plusIsSpace) {
 std::string_view Reason(int status) {
     switch (status) {
         case 200: return "OK";
+        case 304: return "Not Modified";
         case 400: return "Bad Request";
         case 401: return "Unauthorized";
         case 403: return "Forbidden";
         case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
         case 409: return "Conflict";
         case 413: return "Payload Too Large";
         case 429: return "Too Many Requests";
@@ -114,8 +116,14 @@ void AppendResponse(std::string& out, const HttpResponse& response, bool close) 
     AppendNumber(out, static_cast<std::size_t>(response.Status));
     out += ' ';
     out += Reason(response.Status);
-    out += "\r\nContent-Type: application/json\r\nContent-Length: ";
-    AppendNumber(out, response.Body.size());
+    // A 304 has no body, so no length either: a cache would take one as the stored copy's.
+    bool bodyless = response.Status == 304;
+    if (!bodyless) {
+        out += "\r\nContent-Type: ";
+        out += response.ContentType;
+        out += "\r\nContent-Length: ";
+        AppendNumber(out, response.Body.size());
+    }
     out += "\r\n";
     for (const auto& [name, value] : response.Headers) {
         out += name;
@@ -125,7 +133,7 @@ void AppendResponse(std::string& out, const HttpResponse& response, bool close) 
     }
     if (close) out += "Connection: close\r\n";
     out += "\r\n";
-    out += response.Body;
+    if (!bodyless && !response.HeadOnly) out += response.Body;
 }
 
 // What a connection is waiting for; each phase's deadline is set once, when the phase begins.
@@ -235,7 +243,7 @@ std::uint64_t AddressKey(const sockaddr_storage& peer) {
 }
 
 struct Parsed {
-    std::string_view Method, Target, Authorization;
+    std::string_view Method, Target, Authorization, IfNoneMatch, AcceptEncoding;
     std::size_t ContentLength = 0;
     bool KeepAlive = true, Expect100 = false;
 };
@@ -283,6 +291,10 @@ bool ParseHead(std::string_view head, Parsed& parsed, bool& chunked) {
             chunked = true;
         } else if (EqualsNoCase(name, "authorization")) {
             if (parsed.Authorization.empty()) parsed.Authorization = value;
+        } else if (EqualsNoCase(name, "if-none-match")) {
+            if (parsed.IfNoneMatch.empty()) parsed.IfNoneMatch = value;
+        } else if (EqualsNoCase(name, "accept-encoding")) {
+            if (parsed.AcceptEncoding.empty()) parsed.AcceptEncoding = value;
         } else if (EqualsNoCase(name, "connection")) {
             if (HasToken(value, "close")) parsed.KeepAlive = false;
             else if (HasToken(value, "keep-alive")) parsed.KeepAlive = true;
@@ -508,6 +520,8 @@ void HttpServer::Run() {
             }
             request.Path = path;
             request.Authorization = parsed.Authorization;
+            request.IfNoneMatch = parsed.IfNoneMatch;
+            request.AcceptEncoding = parsed.AcceptEncoding;
             request.Body = {};
             return true;
         };
@@ -581,6 +595,8 @@ void HttpServer::Run() {
                 exchange.Response.Status = 200;
                 exchange.Response.Body.clear();
                 exchange.Response.Headers.clear();
+                exchange.Response.ContentType = HttpResponse{}.ContentType;
+                exchange.Response.HeadOnly = false;
                 if (!fill(exchange, parsed)) return Fail(conn, 400, "bad request");
                 exchange.Request.Body = data.substr(conn.HeaderEnd, parsed.ContentLength);
                 bool keepAlive = parsed.KeepAlive && !stopping;
@@ -729,6 +745,8 @@ void HttpServer::Run() {
                         loop.exchanges[i].Response.Status = 500;
                         loop.exchanges[i].Response.Body = R"({"error":"internal error"})";
                         loop.exchanges[i].Response.Headers.clear();
+                        loop.exchanges[i].Response.ContentType = HttpResponse{}.ContentType;
+                        loop.exchanges[i].Response.HeadOnly = false;
                     }
                 }
             }

@@ -22,6 +22,8 @@ struct HttpRequest {
     std::string_view Path;  // percent-decoded
     std::string_view Query;
     std::string_view Authorization;
+    std::string_view IfNoneMatch;
+    std::string_view AcceptEncoding;
     std::string_view Body;
 
     // The decoded value of a query parameter, or nothing when it is absent.
@@ -33,6 +35,9 @@ struct HttpResponse {
     std::string Body;
     // Headers besides Content-Type, Content-Length and Connection.
     std::vector<std::pair<std::string_view, std::string>> Headers;
+    std::string_view ContentType = "application/json";
+    // An answer to HEAD: the headers of Body, without it.
+    bool HeadOnly = false;
 };
 
 struct HttpExchange {

@@ -36,6 +36,8 @@ struct ServerConfig {
     // A board reached only through "*" is dropped this long after its last score.
     std::int64_t WildcardBoardLifetimeSeconds = 30 * 24 * 3600;
     int Threads = 0;  // event loops; 0: one per hardware thread, at most 4
+    // The folder of the game's page, served beside the API; empty: the API only.
+    std::filesystem::path WebRoot;
     // A score, save or new player is answered only once this many replicas of its master have it
     // (at most the replicas the master has; a lone Redis has none); 0 answers without waiting.
     int WriteReplicas = 1;

@@ -19,7 +19,8 @@ constexpr const char* SecretVariable = "BREVANTOLMIRADE_GAMED_SECRET";
 constexpr std::size_t MinSecretLength = 32;
 constexpr const char* Usage =
     "usage: brevantolmirade-gamed --listen HOST:PORT --redis HOST:PORT[,HOST:PORT...] [--config FILE] [--threads N]\n"
-    "                             [--secret-file FILE]\n"
+    "                             [--secret-file FILE] [--web-root DIR]\n"
+    "  DIR: the game's page, served beside the API on the same origin\n"
     "  --redis: one Redis, or seed nodes of a Redis Cluster\n"
     "  the server secret (at least 32 characters) comes from FILE (its trailing line break dropped;\n"
     "  under systemd, a credential: --secret-file ${CREDENTIALS_DIRECTORY}/NAME) or else from the\n"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     std::optional<std::vector<Gamed::RedisAddress>> redis;
     std::optional<std::string> configPath, secretPath;
     std::optional<int> threads;
+    std::optional<std::string> webRoot;
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
@@ -94,6 +96,8 @@ int main(int argc, char** argv) {
                 return Fail("--redis needs HOST:PORT or a comma-separated list of them, not " + value);
         } else if (flag == "--config") {
             configPath = value;
+        } else if (flag == "--web-root") {
+            webRoot = value;
         } else if (flag == "--secret-file") {
             secretPath = value;
         } else if (flag == "--threads") {
@@ -136,6 +140,7 @@ int main(int argc, char** argv) {
     try {
         Gamed::ServerConfig config = configPath ? Gamed::ServerConfig::Load(*configPath) : Gamed::ServerConfig{};
         if (threads) config.Threads = *threads;
+        if (webRoot) config.WebRoot = *webRoot;
         Gamed::GameServiceServer server(config, secret, *redis);
         server.Prepare();
         int port = server.Bind(listen->Host, listen->Port);

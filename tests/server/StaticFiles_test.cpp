@@ -1,0 +1,247 @@
+#include "server/LocalGameService.h"
+#include "server/StaticFiles.h"
+#include "support/Loopback.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using GamedTest::LocalGameService;
+
+#define REQUIRE_SERVICE()                                                                   \
+    if (!LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing"
+
+const std::string Index = "<!doctype html><title>page</title>";
+const std::string Wasm("\0asm\1\0\0\0 module bytes", 21);
+
+void Write(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Answer {
+    int Status = 0;
+    std::map<std::string, std::string> Headers;  // names in lower case
+    std::string Body;
+
+    std::string Header(const std::string& name) const {
+        auto it = Headers.find(name);
+        return it == Headers.end() ? std::string() : it->second;
+    }
+};
+
+// Sends the requests on one connection, the last with "Connection: close", and reads the answers the
+// way a browser frames them: no body after HEAD or a 304, else Content-Length bytes. Bytes left over
+// after the last answer are a framing fault and fail the test.
+std::vector<Answer> Exchange(int port, const std::vector<std::pair<std::string, std::string>>& requests) {
+    std::string wire;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const auto& [line, headers] = requests[i];
+        wire += line + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers;
+        if (i + 1 == requests.size()) wire += "Connection: close\r\n";
+        wire += "\r\n";
+    }
+    int fd = TestSupport::Loopback::Connect(port, std::chrono::seconds(5));
+    std::string in;
+    if (fd >= 0) {
+        timeval timeout{5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+        if (send(fd, wire.data(), wire.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(wire.size())) {
+            char buffer[4096];
+            for (ssize_t got; (got = recv(fd, buffer, sizeof(buffer), 0)) > 0;)
+                in.append(buffer, static_cast<std::size_t>(got));
+        }
+        close(fd);
+    }
+    std::vector<Answer> answers;
+    std::size_t at = 0;
+    for (const auto& request : requests) {
+        std::size_t end = in.find("\r\n\r\n", at);
+        if (end == std::string::npos) break;
+        Answer answer;
+        std::string head = in.substr(at, end - at);
+        answer.Status = std::stoi(head.substr(9, 3));
+        for (std::size_t line = head.find("\r\n"); line != std::string::npos;) {
+            std::size_t next = head.find("\r\n", line + 2);
+            std::string header = head.substr(line + 2, next == std::string::npos ? std::string::npos : next - line - 2);
+            std::size_t colon = header.find(':');
+            std::string name = header.substr(0, colon);
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            answer.Headers[name] = header.substr(colon + 2);
+            line = next;
+        }
+        at = end + 4;
+        bool bodyless = request.first.rfind("HEAD ", 0) == 0 || answer.Status == 304;
+        if (!bodyless) {
+            std::size_t length = std::stoul(answer.Header("content-length"));
+            answer.Body = in.substr(at, length);
+            at += length;
+        }
+        answers.push_back(std::move(answer));
+    }
+    EXPECT_EQ(answers.size(), requests.size()) << in;
+    EXPECT_EQ(at, in.size()) << "bytes after the last answer: " << in.substr(std::min(at, in.size()));
+    return answers;
+}
+
+Answer Get(int port, const std::string& path, const std::string& headers = "") {
+    auto answers = Exchange(port, {{"GET " + path, headers}});
+    return answers.empty() ? Answer{} : answers[0];
+}
+
+// A web root with the page's kinds of files, a folder outside it holding a secret, and the
+// gamed serving the root beside the API.
+class StaticFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!LocalGameService::Available()) return;
+        root = base.Path() / "root";
+        Write(root / "index.html", Index);
+        Write(root / "game.wasm", Wasm);
+        Write(root / "game.js", "console.log(1)");
+        Write(root / "manifest.webmanifest", "{}");
+        Write(root / "icons/icon-192.png", "\x89PNG");
+        Write(root / "scenarios/a.json", "[]");
+        Write(root / "blob.bin", "x");
+        Write(root / ".hidden", "hidden");
+        Write(base.Path() / "outside/secret.txt", "secret");
+        fs::create_directory_symlink(base.Path() / "outside", root / "out");
+        fs::create_symlink(base.Path() / "outside/secret.txt", root / "leak.txt");
+        fs::create_symlink("../outside/secret.txt", root / "up.txt");
+        fs::create_symlink("index.html", root / "inside.html");
+        service = std::make_unique<LocalGameService>(R"({"webRoot": ")" + root.string() + R"("})");
+        port = service->Port();
+    }
+
+    TestSupport::TempFolder base;
+    fs::path root;
+    std::unique_ptr<LocalGameService> service;
+    int port = 0;
+};
+
+TEST_F(StaticFilesTest, ServesThePageBesideTheApiWithItsTypesAndHeaders) {
+    REQUIRE_SERVICE();
+    struct Case {
+        const char* Path;
+        std::string Body;
+        const char* Type;
+    };
+    for (const Case& c : {Case{"/", Index, "text/html; charset=utf-8"},
+                          Case{"/game.wasm", Wasm, "application/wasm"},
+                          Case{"/game.js", "console.log(1)", "text/javascript; charset=utf-8"},
+                          Case{"/manifest.webmanifest", "{}", "application/manifest+json"},
+                          Case{"/icons//icon-192.png", "\x89PNG", "image/png"},
+                          Case{"/scenarios/a.json?x=1", "[]", "application/json"},
+                          Case{"/blob.bin", "x", "application/octet-stream"},
+                          Case{"/inside.html", Index, "text/html; charset=utf-8"}}) {
+        Answer answer = Get(port, c.Path);
+        EXPECT_EQ(answer.Status, 200) << c.Path;
+        EXPECT_EQ(answer.Body, c.Body) << c.Path;
+        EXPECT_EQ(answer.Header("content-type"), c.Type) << c.Path;
+        EXPECT_EQ(answer.Header("cache-control"), "no-cache") << c.Path;
+        EXPECT_EQ(answer.Header("x-content-type-options"), "nosniff") << c.Path;
+        std::string policy = answer.Header("content-security-policy");
+        EXPECT_NE(policy.find("script-src 'self' 'wasm-unsafe-eval'"), std::string::npos) << policy;
+        EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos) << policy;
+        EXPECT_FALSE(answer.Header("etag").empty()) << c.Path;
+    }
+
+    // Revalidation, HEAD and a refused method on one kept-alive connection: a length sent wrong in
+    // any of them garbles the answers after it.
+    std::string tag = Get(port, "/game.wasm").Header("etag");
+    auto answers = Exchange(port, {{"GET /game.wasm", "If-None-Match: \"other\", " + tag + "\r\n"},
+                                   {"GET /game.wasm", "If-None-Match: \"other\"\r\n"},
+                                   {"HEAD /game.wasm", ""},
+                                   {"GET /game.js", ""}});
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(answers[0].Status, 304);
+    EXPECT_EQ(answers[0].Header("content-length"), "");
+    EXPECT_EQ(answers[0].Header("etag"), tag);
+    EXPECT_EQ(answers[1].Body, Wasm);
+    EXPECT_EQ(answers[2].Status, 200);
+    EXPECT_EQ(answers[2].Header("content-length"), std::to_string(Wasm.size()));
+    EXPECT_EQ(answers[3].Body, "console.log(1)");
+
+    // A body for a file is refused before it is read.
+    auto post = Exchange(port, {{"POST /index.html", "Content-Length: 1\r\n"}});
+    ASSERT_EQ(post.size(), 1u);
+    EXPECT_EQ(post[0].Status, 405);
+    EXPECT_EQ(post[0].Header("allow"), "GET, HEAD");
+
+    // The API answers on the same origin as before.
+    auto client = service->Client();
+    GamedTest::Player player = GamedTest::SignIn(*client, "device-web", "Web");
+    EXPECT_FALSE(player.PlayerId.empty());
+    Answer route = Get(port, "/v1/nothing");
+    EXPECT_EQ(route.Status, 404);
+    EXPECT_EQ(route.Header("content-security-policy"), "");
+}
+
+TEST_F(StaticFilesTest, RefusesWhatLiesOutsideTheRootWhileServingThePage) {
+    REQUIRE_SERVICE();
+    // A sparse file just over the cap: refused without reading it.
+    int fd = open((root / "huge.wasm").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(Gamed::StaticFiles::MaxFileBytes + 1)), 0);
+    close(fd);
+
+    // The player keeps one connection open across the attacks.
+    auto player = service->Client();
+    for (const char* path : {"/../outside/secret.txt", "/%2e%2e/outside/secret.txt",
+                             "/icons/..%2f..%2f..%2foutside/secret.txt", "/out/secret.txt", "/leak.txt", "/up.txt",
+                             "/.hidden", "/icons/.%2e/.hidden", "/index.html%00.png", "/a\\..\\index.html", "/icons",
+                             "/icons/", "/missing.js"}) {
+        Answer answer = Get(port, path);
+        EXPECT_EQ(answer.Status, 404) << path;
+        EXPECT_EQ(answer.Body.find("secret"), std::string::npos) << path;
+        auto page = player->Send("GET", "/");
+        EXPECT_EQ(page.Body, Index);
+    }
+    Answer huge = Get(port, "/huge.wasm");
+    EXPECT_EQ(huge.Status, 500);
+    EXPECT_LT(huge.Body.size(), 100u);
+    EXPECT_EQ(player->Send("GET", "/game.wasm").Body, Wasm);
+}
+
+TEST_F(StaticFilesTest, SendsTheGzipCopyOnlyToClientsThatTakeItAndOnlyWhenItIsCurrent) {
+    REQUIRE_SERVICE();
+    const std::string packed = "\x1f\x8b packed";
+    Write(root / "game.wasm.gz", packed);
+    auto get = [&](const std::string& accept) { return Get(port, "/game.wasm", "Accept-Encoding: " + accept + "\r\n"); };
+
+    Answer gzip = get("br, gzip");
+    EXPECT_EQ(gzip.Body, packed);
+    EXPECT_EQ(gzip.Header("content-encoding"), "gzip");
+    EXPECT_EQ(gzip.Header("content-type"), "application/wasm");
+    EXPECT_EQ(gzip.Header("vary"), "Accept-Encoding");
+    Answer plain = get("identity");
+    EXPECT_EQ(plain.Body, Wasm);
+    EXPECT_EQ(plain.Header("content-encoding"), "");
+    EXPECT_NE(plain.Header("etag"), gzip.Header("etag"));
+    EXPECT_EQ(get("gzip;q=0, br").Body, Wasm);
+    EXPECT_EQ(get("deflate, gzip;q=0.5").Body, packed);
+
+    // A copy older than its file is left over from an earlier build.
+    timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (root / "game.wasm.gz").c_str(), times, 0), 0);
+    EXPECT_EQ(get("gzip").Body, Wasm);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// Measures the web build's figures for the README (not a test): node tests/web/figures.js
+// Run it as `taskset -c 0,1 node figures.js` for the 2-core figures: chromium inherits the affinity.
+//  - bytes on the wire for a first visit (gzip where the gamed has a .gz copy), and per file
+//  - navigation start to the game's first presented frame (window.brevantolmirade.firstFrameMs)
+//  - frames per second at 540x960 over 10 s after the first frame
+'use strict';
+
+const net = require('node:net');
+const { pageInfo, startService, launchBrowser, openPage } = require('./support');
+
+// A loopback relay in front of the gamed that counts what the server sends: the bytes of the page
+// and of the service worker's fetches alike, headers included.
+function countingRelay(target) {
+  const counter = { bytes: 0 };
+  const server = net.createServer((socket) => {
+    const upstream = net.connect(Number(target.port), target.hostname);
+    upstream.on('data', (chunk) => { counter.bytes += chunk.length; });
+    socket.pipe(upstream);
+    upstream.pipe(socket);
+    socket.on('error', () => upstream.destroy());
+    upstream.on('error', () => socket.destroy());
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+    counter.url = `http://127.0.0.1:${server.address().port}/`;
+    counter.close = () => new Promise((done) => { server.close(done); });
+    resolve(counter);
+  }));
+}
+
+async function main() {
+  const service = await startService();
+  const browser = await launchBrowser();
+  try {
+    const { page } = await openPage(browser, { width: 540, height: 960 });
+    const client = await page.createCDPSession();
+    await client.send('Network.enable');
+    const urls = new Map();
+    const sizes = new Map();
+    client.on('Network.responseReceived', (event) => urls.set(event.requestId, event.response.url));
+    client.on('Network.loadingFinished', (event) => sizes.set(event.requestId, event.encodedDataLength));
+    const relay = await countingRelay(new URL(service.url));
+    await page.goto(relay.url, { waitUntil: 'load' });
+    const game = pageInfo().game;
+    let firstFrameMs = null;
+    if (game) {
+      await page.waitForFunction(() => window.brevantolmirade?.firstFrameMs != null, { timeout: 60000 });
+      firstFrameMs = await page.evaluate(() => window.brevantolmirade.firstFrameMs);
+    }
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    console.log(`first visit, page and service worker: ${relay.bytes} bytes from the server`);
+    let total = 0;
+    const files = [];
+    for (const [id, bytes] of sizes) {
+      const url = urls.get(id);
+      if (!url) continue;
+      total += bytes;
+      files.push(`${new URL(url).pathname} ${bytes}`);
+    }
+    console.log(`the page's own responses: ${total} bytes (${files.length})`);
+    for (const line of files) console.log(`  ${line}`);
+    if (firstFrameMs !== null) console.log(`navigation to first frame: ${firstFrameMs.toFixed(1)} ms`);
+    if (game) {
+      const fps = await page.evaluate(() => new Promise((resolve) => {
+        let frames = 0;
+        const start = performance.now();
+        const tick = (now) => {
+          frames += 1;
+          if (now - start < 10000) requestAnimationFrame(tick);
+          else resolve((frames - 1) / ((now - start) / 1000));
+        };
+        requestAnimationFrame(tick);
+      }));
+      console.log(`frames per second at 540x960: ${fps.toFixed(1)}`);
+    }
+  } finally {
+    await browser.close();
+    await service.stop();
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

@@ -1,0 +1,156 @@
+// The game in the page, through its test contract: ?scenario= traces on the console, state(),
+// firstFrameMs; and real touches on a canvas served by the gamed.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const { PNG } = require('pngjs');
+const { gameProgram, pageInfo, startService, launchBrowser, openPage } = require('./support');
+
+const game = pageInfo().game;
+const skip = game ? false : 'the game page is not built (no brevantolmirade-web target)';
+
+let browser;
+before(async () => { if (game) browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+// Scenarios played both by the headless runner and by the page.
+const scenarios = {
+  'watch.json': { frames: 900, input: [{ frame: 400, tap: 'WatchButton' }] },
+  'settings.json': {
+    frames: 700,
+    gameService: { players: [{ name: 'Ann', score: 40 }, { name: 'Boris', score: 6 }] },
+    input: [{ frame: 300, tap: 'OptionsButton' }, { frame: 360, tap: 'LanguageButton' },
+      { frame: 420, tap: 'SoundOffButton' }, { frame: 480, key: 'back' }],
+  },
+  'retry.json': {
+    frames: 800,
+    gameService: { signIn: ['fail', 'ok'], silentSignIn: ['fail'] },
+    input: [{ frame: 500, tap: 'RetryButton' }],
+  },
+};
+
+// The music clip is picked at random on each platform; everything else must match line for line.
+function comparable(line) {
+  const copy = JSON.parse(JSON.stringify(line));
+  if (copy.end?.music) delete copy.end.music.clip;
+  if (copy.message === 'PlayMusicMessage' || copy.message === 'MusicClipMessage') delete copy.Clip;
+  return copy;
+}
+
+function headlessTrace(name) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'brev-headless-'));
+  try {
+    const scenario = path.join(folder, name);
+    fs.writeFileSync(scenario, JSON.stringify(scenarios[name]));
+    const trace = path.join(folder, 'trace.jsonl');
+    execFileSync(gameProgram, ['--headless', '--scenario', scenario, '--data-dir', path.join(folder, 'data'),
+      '--trace', trace], { stdio: 'pipe' });
+    return fs.readFileSync(trace, 'utf8').trim().split('\n').map((text) => JSON.parse(text));
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// Plays a scenario in the page and returns its trace lines, the end line last.
+async function browserTrace(service, name) {
+  const { page, seen } = await openPage(browser);
+  const lines = [];
+  let ended;
+  const done = new Promise((resolve) => { ended = resolve; });
+  page.on('console', (message) => {
+    let line;
+    try {
+      line = JSON.parse(message.text());
+    } catch {
+      return;
+    }
+    if (line === null || typeof line !== 'object' || !('frame' in line)) return;
+    lines.push(line);
+    if ('end' in line) ended();
+  });
+  await page.goto(`${service.url}index.html?scenario=${encodeURIComponent(name)}`);
+  await Promise.race([done, new Promise((_, reject) => setTimeout(() => reject(new Error(
+    `no end line in 60 s; ${lines.length} lines; errors: ${seen.errors.join('; ')}`)), 60000))]);
+  const state = await page.evaluate(() => window.brevantolmirade.state());
+  await page.close();
+  return { lines, state, seen };
+}
+
+test('scenarios give the same trace in the browser as in the headless runner', { skip, timeout: 240000 }, async (t) => {
+  const service = await startService(Object.fromEntries(
+    Object.entries(scenarios).map(([name, scenario]) => [name, JSON.stringify(scenario)])));
+  t.after(() => service.stop());
+  for (const name of Object.keys(scenarios)) {
+    const native = headlessTrace(name).map(comparable);
+    const { lines, state, seen } = await browserTrace(service, name);
+    assert.deepEqual(lines.map(comparable), native, name);
+    // state() answers the end line's object once the scenario is over.
+    assert.deepEqual(comparable({ end: state }).end, native.at(-1).end, name);
+    assert.deepEqual(seen.violations, [], name);
+  }
+});
+
+// Per-pixel difference of two RGBA images of one size: the share of pixels whose largest channel
+// difference is over `threshold`, and the mean absolute channel difference.
+function difference(a, b, threshold) {
+  assert.equal(a.width, b.width);
+  assert.equal(a.height, b.height);
+  let over = 0;
+  let sum = 0;
+  for (let i = 0; i < a.data.length; i += 4) {
+    let largest = 0;
+    for (let c = 0; c < 3; c += 1) {
+      const d = Math.abs(a.data[i + c] - b.data[i + c]);
+      sum += d;
+      largest = Math.max(largest, d);
+    }
+    if (largest > threshold) over += 1;
+  }
+  const pixels = a.width * a.height;
+  return { overShare: over / pixels, meanDifference: sum / (pixels * 3) };
+}
+
+// The desktop window's screenshot of a scenario at a frame, under Xvfb.
+function windowScreenshot(scenarioPath, frames, folder) {
+  const shot = path.join(folder, 'window.png');
+  execFileSync('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', gameProgram, '--data-dir', path.join(folder, 'window-data'),
+    '--scenario', scenarioPath, '--screenshot', shot, '--frames', String(frames), '--vsync', 'off'],
+  { stdio: 'pipe', env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } });
+  return PNG.sync.read(fs.readFileSync(shot));
+}
+
+// Same scenario, same frame: the page's canvas against the desktop window. The renderers differ
+// (Mesa's llvmpipe under Xvfb, SwiftShader's WebGL 2 in chromium) in rounding and edge coverage,
+// so the tolerance is: at most 2 % of pixels differ by more than 24/255 in any channel, and the mean
+// channel difference stays under 3/255.
+test('the page looks like the desktop window at the same frame', { skip, timeout: 120000 }, async (t) => {
+  const scenario = { frames: 400, gameService: { players: [{ name: 'Ann', score: 40 }, { name: 'Boris', score: 6 }] } };
+  const service = await startService({ 'shot.json': JSON.stringify(scenario) });
+  t.after(() => service.stop());
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'brev-shot-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  fs.writeFileSync(path.join(folder, 'shot.json'), JSON.stringify(scenario));
+  const desktop = windowScreenshot(path.join(folder, 'shot.json'), scenario.frames, folder);
+
+  const { page } = await openPage(browser, { width: desktop.width, height: desktop.height });
+  let ended;
+  const done = new Promise((resolve) => { ended = resolve; });
+  page.on('console', (message) => { if (message.text().startsWith('{"end"')) ended(); });
+  await page.goto(`${service.url}index.html?scenario=shot.json`);
+  await done;
+  const browserShot = PNG.sync.read(await page.screenshot({ type: 'png' }));
+  await page.close();
+  const { overShare, meanDifference } = difference(browserShot, desktop, 24);
+  t.diagnostic(`pixels over 24/255: ${(overShare * 100).toFixed(2)} %, mean difference ${meanDifference.toFixed(2)}/255`);
+  if (overShare > 0.02 || meanDifference > 3) {
+    fs.writeFileSync(path.join(os.tmpdir(), 'brev-shot-browser.png'), PNG.sync.write(browserShot));
+    fs.writeFileSync(path.join(os.tmpdir(), 'brev-shot-window.png'), PNG.sync.write(desktop));
+  }
+  assert.ok(overShare <= 0.02, `${(overShare * 100).toFixed(2)} % of pixels differ (pictures in ${os.tmpdir()}/brev-shot-*.png)`);
+  assert.ok(meanDifference <= 3, `mean difference ${meanDifference.toFixed(2)}`);
+});
