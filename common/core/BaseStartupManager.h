@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CommonDeclarations.h"
 #include "common/core/UndDestroyableComponent.h"
 #include "common/coroutines/ICoroutineBuilder.h"
 
@@ -10,25 +11,6 @@ class AudioSource;
 }
 namespace Sdk::GameServices {
 class IGameServices;
-}
-namespace Assets::Common::Scripts::Models {
-class BaseGameSettings;
-}
-namespace Assets::Common::Scripts::Systems {
-class TickSystem;
-class BackButtonSystem;
-} // namespace Assets::Common::Scripts::Systems
-namespace Assets::Common::Scripts::Messaging {
-class MessagingHub;
-}
-namespace Assets::Common::Scripts::Coroutines {
-class CoroutineFactory;
-}
-namespace Assets::Common::Scripts::Managers {
-class LeaderboardManager;
-}
-namespace Tolvenark::Integration::IronSources {
-class IronSourceManager;
 }
 
 namespace Assets::Common::Scripts::Components {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -28,6 +29,21 @@ public:
         static const std::size_t id = MessageRoutingId(Derived::ClassName);
         return id;
     }
+};
+
+// A message class name spelled as a template argument.
+template <std::size_t Size>
+struct MessageName {
+    constexpr MessageName(const char (&text)[Size]) { std::copy_n(text, Size, chars); }
+    constexpr std::string_view View() const { return {chars, Size - 1}; }
+    char chars[Size];
+};
+
+// A message that carries nothing but its name: `using SaveMessage = SignalMessage<"SaveMessage">;`.
+template <MessageName Name>
+class SignalMessage : public HubMessage<SignalMessage<Name>> {
+public:
+    static constexpr std::string_view ClassName = Name.View();
 };
 
 } // namespace Assets::Common::Scripts::Messaging

@@ -1,7 +1,6 @@
 #include "common/localization/ImageLocalizedComponent.h"
 
 #include "common/core/DiContainer.h"
-#include "common/messages/LanguageChangedMessage.h"
 #include "common/persistence/BaseGameSettings.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
@@ -10,24 +9,15 @@
 
 namespace Assets::Common::Scripts::Components {
 
-const std::vector<std::string>& ImageLocalizedComponent::SubscribedMessages() const {
-    static const std::vector<std::string> names{std::string(Messaging::LanguageChangedMessage::ClassName)};
-    return names;
-}
-
 void ImageLocalizedComponent::OnCreate() { image = GetGameObject().GetComponent<Engine::Image>(); }
 
 void ImageLocalizedComponent::OnStart() {
     Initialize();
     settings = &Systems::DiContainer::Resolve<Models::BaseGameSettings>();
-    SyncImage();
+    Sync();
 }
 
-void ImageLocalizedComponent::Notify(const Messaging::IHubMessage& message) {
-    if (message.GetClassName() == Messaging::LanguageChangedMessage::ClassName) SyncImage();
-}
-
-void ImageLocalizedComponent::SyncImage() {
+void ImageLocalizedComponent::Sync() {
     const int language = settings->Language;
     for (const Models::ImageLocalization& entry : localizedImages)
         if (entry.Language == language) {

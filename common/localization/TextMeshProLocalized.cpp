@@ -2,7 +2,6 @@
 
 #include "common/core/DiContainer.h"
 #include "common/localization/LocalizationManager.h"
-#include "common/messages/LanguageChangedMessage.h"
 #include "common/persistence/BaseGameSettings.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/TextLabel.h"
@@ -17,34 +16,25 @@ TextMeshProLocalized::TextMeshProLocalized(std::string key, std::vector<Models::
     : localizationKey(std::move(key)), fontSizes(std::move(sizes)) {}
 
 TextMeshProLocalized::TextMeshProLocalized(const TextMeshProLocalized& other)
-    : Engine::Cloneable<TextMeshProLocalized, Messaging::MessagingSubscriberComponent>(other),
+    : Engine::Cloneable<TextMeshProLocalized, LocalizedComponent>(other),
       localizationKey(other.localizationKey), fontSizes(other.fontSizes),
       formatArguments(other.formatArguments) {}
-
-const std::vector<std::string>& TextMeshProLocalized::SubscribedMessages() const {
-    static const std::vector<std::string> names{std::string(Messaging::LanguageChangedMessage::ClassName)};
-    return names;
-}
 
 void TextMeshProLocalized::OnStart() {
     Initialize();
     if (!settings) settings = &DiContainer::Resolve<Models::BaseGameSettings>();
     if (!localizationManager) localizationManager = &DiContainer::Resolve<Managers::LocalizationManager>();
-    SyncText();
-}
-
-void TextMeshProLocalized::Notify(const Messaging::IHubMessage& message) {
-    if (message.GetClassName() == Messaging::LanguageChangedMessage::ClassName) SyncText();
+    Sync();
 }
 
 void TextMeshProLocalized::SetLocalizationKey(std::string_view key,
                                               std::span<const Helpers::FormatArgument> arguments) {
     if (localizationKey != key) localizationKey.assign(key);
     formatArguments.assign(arguments.begin(), arguments.end());
-    SyncText();
+    Sync();
 }
 
-void TextMeshProLocalized::SyncText() {
+void TextMeshProLocalized::Sync() {
     if (!settings) settings = &DiContainer::Resolve<Models::BaseGameSettings>();
     if (!localizationManager) localizationManager = &DiContainer::Resolve<Managers::LocalizationManager>();
     if (!textMeshPro) {

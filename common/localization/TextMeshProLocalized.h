@@ -1,8 +1,9 @@
 #pragma once
 
-#include "common/core/MessagingSubscriberComponent.h"
+#include "common/CommonDeclarations.h"
 #include "common/localization/CompositeFormat.h"
 #include "common/localization/FontSizes.h"
+#include "common/localization/LocalizedComponent.h"
 
 #include <span>
 #include <string>
@@ -13,20 +14,12 @@ namespace Engine {
 class TextLabel;
 }
 
-namespace Assets::Common::Scripts::Models {
-class BaseGameSettings;
-}
-
-namespace Assets::Common::Scripts::Managers {
-class LocalizationManager;
-}
-
 namespace Assets::Common::Scripts::Components {
 
 // Shows the text of one key in the current language on the label of its object, formatted with
 // arguments when it has any, and renders again when the language changes.
 class TextMeshProLocalized
-    : public Engine::Cloneable<TextMeshProLocalized, Messaging::MessagingSubscriberComponent> {
+    : public Engine::Cloneable<TextMeshProLocalized, LocalizedComponent> {
 public:
     TextMeshProLocalized() = default;
     explicit TextMeshProLocalized(std::string key, std::vector<Models::FontSizes> sizes = {});
@@ -45,14 +38,11 @@ public:
     void SetFontSizes(std::vector<Models::FontSizes> sizes) { fontSizes = std::move(sizes); }
     const std::vector<Models::FontSizes>& GetFontSizes() const { return fontSizes; }
 
-    const std::vector<std::string>& SubscribedMessages() const override;
-    void Notify(const Messaging::IHubMessage& message) override;
-
 protected:
     void OnStart() override;
 
 private:
-    void SyncText();
+    void Sync() override;
 
     std::string localizationKey;
     std::vector<Models::FontSizes> fontSizes;

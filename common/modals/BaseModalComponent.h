@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CommonDeclarations.h"
 #include "common/coroutines/ICoroutineBuilder.h"
 #include "common/modals/IModal.h"
 #include "engine/core/Component.h"
@@ -7,10 +8,6 @@
 #include <any>
 #include <functional>
 #include <vector>
-
-namespace Assets::Common::Scripts::Coroutines {
-class CoroutineFactory;
-}
 
 namespace Assets::Common::Scripts::Components {
 

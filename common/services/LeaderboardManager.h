@@ -4,11 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "common/CommonDeclarations.h"
 #include "common/services/LeaderboardPlayerInfo.h"
-
-namespace Assets::Common::Scripts::Messaging {
-class MessagingHub;
-}
 
 namespace Assets::Common::Scripts::Managers {
 

@@ -1,6 +1,5 @@
 #include "common/ui/RectTransformerHelper.h"
 
-#include "common/ui/TransformerHelper.h"
 #include "engine/core/Application.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/GameObject.h"
+#include "common/ui/TransformerHelper.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 
@@ -18,12 +18,8 @@ public:
     // a child without one adds a null entry only when includeInactive.
     template <class T>
     static std::vector<T*> GetChilds(const Engine::RectTransform& rect, bool includeInactive) {
-        const Engine::Transform& transform = rect.GetTransform();
-        std::vector<T*> childs;
-        for (std::size_t i = 0; i < transform.ChildCount(); ++i) {
-            T* component = transform.GetChild(i).GetGameObject().template GetComponent<T>();
-            if (component != nullptr || includeInactive) childs.push_back(component);
-        }
+        std::vector<T*> childs = TransformerHelper::GetChilds<T>(rect.GetTransform());
+        if (!includeInactive) std::erase(childs, nullptr);
         return childs;
     }
 

@@ -2,15 +2,13 @@
 
 #include "common/core/IInitializable.h"
 #include "engine/core/Component.h"
+#include "game/GameDeclarations.h"
 
 #include <string>
 #include <string_view>
 
 namespace Engine {
 class TextLabel;
-}
-namespace Assets::Scripts::Models::States {
-class GameState;
 }
 
 namespace Assets::Scripts::Components {

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "common/CommonDeclarations.h"
 #include "common/input/SimpleButton.h"
 #include "engine/render/Color.h"
 
 namespace Engine {
 class TextLabel;
-}
-namespace Assets::Common::Scripts::Models {
-class BaseGameSettings;
 }
 
 namespace Assets::Scripts::Components {

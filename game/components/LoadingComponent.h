@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CommonDeclarations.h"
 #include "common/core/MessagingSubscriberComponent.h"
 
 #include <string>
@@ -7,12 +8,6 @@
 
 namespace Engine {
 class GameObject;
-}
-namespace Assets::Common::Scripts::Models {
-class BaseGameSettings;
-}
-namespace Assets::Common::Scripts::Coroutines {
-class CoroutineFactory;
 }
 
 namespace Assets::Scripts::Components {

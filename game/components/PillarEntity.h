@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CommonDeclarations.h"
 #include "common/coroutines/ICoroutineBuilder.h"
 #include "engine/core/Math.h"
 #include "game/components/Entity.h"
@@ -7,9 +8,6 @@
 namespace Engine {
 class TextMesh;
 class Transform;
-}
-namespace Assets::Common::Scripts::Coroutines {
-class CoroutineFactory;
 }
 
 namespace Assets::Scripts::Components {

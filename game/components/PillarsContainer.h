@@ -1,8 +1,10 @@
 #pragma once
 
+#include "common/CommonDeclarations.h"
 #include "common/core/MessagingSubscriberComponent.h"
 #include "common/coroutines/ICoroutineBuilder.h"
 #include "engine/render/Material.h"
+#include "game/GameDeclarations.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,20 +15,8 @@
 namespace Engine {
 class MeshRenderer;
 }
-namespace Sdk::GameServices {
-struct Score;
-}
-namespace Assets::Common::Scripts::Coroutines {
-class CoroutineFactory;
-}
-namespace Assets::Scripts::Contexts {
-class ResourceContext;
-}
 namespace Assets::Scripts::Models::Messages {
 class PlaceChangedMessage;
-}
-namespace Assets::Scripts::Models::States {
-class GameState;
 }
 
 namespace Assets::Scripts::Components {

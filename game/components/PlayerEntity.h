@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CommonDeclarations.h"
 #include "common/core/IMessagingSubscriber.h"
 #include "game/components/Entity.h"
 
@@ -11,12 +12,6 @@ namespace Engine {
 class Animator;
 class ParticleSystem;
 class Transform;
-}
-namespace Assets::Common::Scripts::Coroutines {
-class CoroutineFactory;
-}
-namespace Assets::Common::Scripts::Messaging {
-class MessagingHub;
 }
 
 namespace Assets::Scripts::Components {

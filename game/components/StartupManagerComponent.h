@@ -1,25 +1,10 @@
 #pragma once
 
+#include "common/CommonDeclarations.h"
 #include "common/core/BaseStartupManager.h"
+#include "game/GameDeclarations.h"
 
 #include <memory>
-
-namespace Assets::Common::Scripts::Managers {
-class AudioManager;
-}
-namespace Assets::Scripts::Contexts {
-class ResourceContext;
-}
-namespace Assets::Scripts::Models::States {
-class GameState;
-}
-namespace Assets::Scripts::Managers {
-class GameManager;
-class GameSaveManager;
-} // namespace Assets::Scripts::Managers
-namespace Assets::Scripts::Renderers {
-class LevelRenderer;
-}
 
 namespace Assets::Scripts::Components {
 

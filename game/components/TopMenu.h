@@ -1,39 +1,31 @@
 #pragma once
 
-#include "common/core/MessagingSubscriberComponent.h"
-#include "game/components/WatchButton.h"
+#include "game/GameDeclarations.h"
+#include "game/components/OpensWithInterface.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Engine {
-class Animator;
 class TextLabel;
-} // namespace Engine
+}
 namespace Assets::Common::Scripts::Components {
 class TextMeshProLocalized;
-}
-namespace Assets::Scripts::Models::States {
-class GameState;
 }
 
 namespace Assets::Scripts::Components {
 
 // The top bar: the watched-advertisements count with its icon and the localized number of players,
 // both rebuilt every frame once the state is known; opens with the interface.
-class TopMenu : public Common::Scripts::Messaging::MessagingSubscriberComponent, public InitializableRoutine {
+class TopMenu : public OpensWithInterface {
 public:
-    static constexpr std::string_view OpenedTrigger = "Opened";
     // Sprite 0 of the label's sprite set is the counter's icon.
     static constexpr std::string_view CounterFormat = "<sprite index=0>{0}";
 
     // Scene data.
     Engine::TextLabel* adsCounterText = nullptr;
     Common::Scripts::Components::TextMeshProLocalized* fromText = nullptr;
-
-    const std::vector<std::string>& SubscribedMessages() const override;
-    void Notify(const Common::Scripts::Messaging::IHubMessage& message) override;
 
     // Nothing before the initialization routine has run: the lines keep their scene texts.
     void UpdateTexts();
@@ -44,7 +36,6 @@ protected:
 
 private:
     Models::States::GameState* state = nullptr;
-    Engine::Animator* animator = nullptr;
     std::string counterText; // reused every frame
 };
 

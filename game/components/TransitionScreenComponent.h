@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CommonDeclarations.h"
 #include "common/core/IInitializable.h"
 #include "common/coroutines/ICoroutineBuilder.h"
 #include "engine/core/Component.h"
@@ -9,9 +10,6 @@
 
 namespace Engine {
 class Material;
-}
-namespace Assets::Common::Scripts::Coroutines {
-class CoroutineFactory;
 }
 
 namespace Assets::Scripts::Components {

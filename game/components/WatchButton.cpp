@@ -16,14 +16,12 @@
 #include "engine/render/ParticleSystem.h"
 #include "game/components/TransitionScreenComponent.h"
 #include "game/managers/GameManager.h"
-#include "game/messages/PlayStartUiAnimationMessage.h"
 
 namespace Assets::Scripts::Components {
 
 using Common::Scripts::Coroutines::CoroutineFactory;
 using Common::Scripts::Helpers::InputHelper;
 using Common::Scripts::Systems::DiContainer;
-using Models::Messages::PlayStartUiAnimationMessage;
 using Tolvenark::Integration::IronSources::IronSourceManager;
 namespace Steps = Common::Scripts::Coroutines::CommonCoroutineBuilderExtensions;
 
@@ -31,19 +29,8 @@ namespace {
 constexpr std::size_t ColorMaterialIndex = 1;
 }
 
-const std::vector<std::string>& WatchButton::SubscribedMessages() const {
-    static const std::vector<std::string> names{std::string(PlayStartUiAnimationMessage::ClassName)};
-    return names;
-}
-
-void WatchButton::Notify(const Common::Scripts::Messaging::IHubMessage& message) {
-    if (dynamic_cast<const PlayStartUiAnimationMessage*>(&message) && animator) animator->SetTrigger(OpenedTrigger);
-}
-
 Engine::Routine WatchButton::InitializeRoutine() {
-    // Already subscribed when first active; the hub ignores the repeat.
-    MessagingSubscriberComponent::Initialize();
-    animator = GetGameObject().GetComponent<Engine::Animator>();
+    InitializeOpening();
     meshRenderer = GetGameObject().GetComponent<Engine::MeshRenderer>();
     adsManager = &DiContainer::Resolve<IronSourceManager>();
     gameManager = &DiContainer::Resolve<Managers::GameManager>();

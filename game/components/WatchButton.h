@@ -1,10 +1,11 @@
 #pragma once
 
-#include "common/core/MessagingSubscriberComponent.h"
+#include "common/CommonDeclarations.h"
 #include "common/coroutines/ICoroutineBuilder.h"
 #include "engine/render/Color.h"
 #include "engine/render/Material.h"
-#include "game/components/InitializableRoutine.h"
+#include "game/GameDeclarations.h"
+#include "game/components/OpensWithInterface.h"
 
 #include <functional>
 #include <string>
@@ -12,19 +13,9 @@
 #include <vector>
 
 namespace Engine {
-class Animator;
 class MeshRenderer;
 class ParticleSystem;
 class Transform;
-}
-namespace Tolvenark::Integration::IronSources {
-class IronSourceManager;
-}
-namespace Assets::Scripts::Managers {
-class GameManager;
-}
-namespace Assets::Common::Scripts::Coroutines {
-class CoroutineFactory;
 }
 
 namespace Assets::Scripts::Components {
@@ -33,10 +24,9 @@ class TransitionScreenComponent;
 
 // The game's one action: touched while a rewarded video is available, it sinks, covers the screen,
 // shows the video and uncovers. Its colour and glow show whether a video is available.
-class WatchButton : public Common::Scripts::Messaging::MessagingSubscriberComponent, public InitializableRoutine {
+class WatchButton : public OpensWithInterface {
 public:
     static constexpr std::string_view ButtonsLayer = "Buttons";
-    static constexpr std::string_view OpenedTrigger = "Opened";
     static constexpr std::string_view StartAnimationState = "PlayButtonStartAnimation";
     static constexpr std::string_view ColorProperty = "_BaseColor";
     static constexpr float RayLength = 200.0f;
@@ -49,9 +39,6 @@ public:
     Engine::ParticleSystem* glowParticleSystem = nullptr;
     Engine::Color enableColor = Engine::Color::Green();
     Engine::Color disabledColor{0.5f, 0.5f, 0.5f, 1.0f};
-
-    const std::vector<std::string>& SubscribedMessages() const override;
-    void Notify(const Common::Scripts::Messaging::IHubMessage& message) override;
 
     bool IsInitialized() const { return initialized; }
     const Common::Scripts::Coroutines::BuilderPtr& ActiveCoroutine() const { return activeCoroutine; }
@@ -67,7 +54,6 @@ private:
     void PressButton(std::function<void()> callback);
     void ShowRewardedAd();
 
-    Engine::Animator* animator = nullptr;
     Tolvenark::Integration::IronSources::IronSourceManager* adsManager = nullptr;
     Managers::GameManager* gameManager = nullptr;
     Common::Scripts::Coroutines::CoroutineFactory* coroutineFactory = nullptr;

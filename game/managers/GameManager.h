@@ -4,20 +4,9 @@
 #include <functional>
 #include <string_view>
 
+#include "common/CommonDeclarations.h"
 #include "common/core/MessagingSubscriber.h"
-
-namespace Assets::Common::Scripts::Managers {
-class LeaderboardManager;
-}
-namespace Assets::Common::Scripts::Models {
-class LeaderboardPlayerInfo;
-}
-namespace Assets::Common::Scripts::Coroutines {
-class CoroutineFactory;
-}
-namespace Assets::Scripts::Models::States {
-class GameState;
-}
+#include "game/GameDeclarations.h"
 
 namespace Assets::Scripts::Managers {
 

@@ -4,11 +4,8 @@
 #include <memory>
 
 #include "common/persistence/GpgCloudSaveSystem.h"
+#include "game/GameDeclarations.h"
 #include "game/models/GameState.h"
-
-namespace Assets::Scripts::Contexts {
-class ResourceContext;
-}
 
 namespace Assets::Scripts::Managers {
 

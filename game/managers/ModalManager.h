@@ -1,14 +1,11 @@
 #pragma once
 
 #include "common/modals/BaseModalManager.h"
+#include "game/GameDeclarations.h"
 #include "game/components/modals/GlimmerackBaseModal.h"
 #include "game/constants/ModalTypes.h"
 
 #include <functional>
-
-namespace Assets::Scripts::Contexts {
-class ResourceContext;
-}
 
 namespace Assets::Scripts::Managers {
 

@@ -1,22 +1,16 @@
 #pragma once
 
-#include "common/core/IHubMessage.h"
-#include "game/constants/ModalTypes.h"
+#include "game/messages/ModalMessage.h"
 
 #include <string_view>
 
 namespace Assets::Scripts::Models::Messages {
 
 // Closes the open window of this kind, if any.
-class CloseModalMessage : public Common::Scripts::Messaging::HubMessage<CloseModalMessage> {
+class CloseModalMessage : public ModalMessage<CloseModalMessage> {
 public:
     static constexpr std::string_view ClassName = "CloseModalMessage";
-
-    explicit CloseModalMessage(Constants::ModalTypes type) : type(type) {}
-    Constants::ModalTypes Type() const { return type; }
-
-private:
-    Constants::ModalTypes type;
+    using ModalMessage::ModalMessage;
 };
 
 } // namespace Assets::Scripts::Models::Messages

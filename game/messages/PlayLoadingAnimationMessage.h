@@ -2,14 +2,9 @@
 
 #include "common/core/IHubMessage.h"
 
-#include <string_view>
-
 namespace Assets::Scripts::Models::Messages {
 
 // Shows the loading screen and starts the pillars' loading wave.
-class PlayLoadingAnimationMessage : public Common::Scripts::Messaging::HubMessage<PlayLoadingAnimationMessage> {
-public:
-    static constexpr std::string_view ClassName = "PlayLoadingAnimationMessage";
-};
+using PlayLoadingAnimationMessage = Common::Scripts::Messaging::SignalMessage<"PlayLoadingAnimationMessage">;
 
 } // namespace Assets::Scripts::Models::Messages

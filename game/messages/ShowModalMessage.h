@@ -1,7 +1,6 @@
 #pragma once
 
-#include "common/core/IHubMessage.h"
-#include "game/constants/ModalTypes.h"
+#include "game/messages/ModalMessage.h"
 
 #include <functional>
 #include <string_view>
@@ -9,17 +8,12 @@
 namespace Assets::Scripts::Models::Messages {
 
 // Opens the window of this kind and hands it the action to run on success (may be empty).
-class ShowModalMessage : public Common::Scripts::Messaging::HubMessage<ShowModalMessage> {
+class ShowModalMessage : public ModalMessage<ShowModalMessage> {
 public:
     static constexpr std::string_view ClassName = "ShowModalMessage";
-
-    explicit ShowModalMessage(Constants::ModalTypes type) : type(type) {}
-    Constants::ModalTypes Type() const { return type; }
+    using ModalMessage::ModalMessage;
 
     std::function<void()> SuccessAction;
-
-private:
-    Constants::ModalTypes type;
 };
 
 } // namespace Assets::Scripts::Models::Messages

@@ -209,22 +209,27 @@ void GameRecords::Read(const RecordView& root, GameState& state) {
     state.RoomState.PlayerScore.reset();
 }
 
-std::shared_ptr<GameState> GameRecords::ReadGameState(std::span<const std::uint8_t> bytes) {
+namespace {
+
+// A new T read from the message's root, or null when the root is of another class.
+template <class T>
+std::shared_ptr<T> ReadRoot(std::span<const std::uint8_t> bytes, bool (*isClass)(const ClassName&)) {
     const NrbfDocument document(bytes);
     const RecordView root = document.Root();
-    if (!IsGameState(root.Class())) return nullptr;
-    auto state = std::make_shared<GameState>();
-    Read(root, *state);
-    return state;
+    if (!isClass(root.Class())) return nullptr;
+    auto record = std::make_shared<T>();
+    GameRecords::Read(root, *record);
+    return record;
+}
+
+} // namespace
+
+std::shared_ptr<GameState> GameRecords::ReadGameState(std::span<const std::uint8_t> bytes) {
+    return ReadRoot<GameState>(bytes, IsGameState);
 }
 
 std::shared_ptr<GameSettings> GameRecords::ReadGameSettings(std::span<const std::uint8_t> bytes) {
-    const NrbfDocument document(bytes);
-    const RecordView root = document.Root();
-    if (!IsGameSettings(root.Class())) return nullptr;
-    auto settings = std::make_shared<GameSettings>();
-    Read(root, *settings);
-    return settings;
+    return ReadRoot<GameSettings>(bytes, IsGameSettings);
 }
 
 void GameRecords::Read(const RecordView& root, GameSettings& settings) {

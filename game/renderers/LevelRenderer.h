@@ -1,14 +1,10 @@
 #pragma once
 
-namespace Assets::Common::Scripts::Coroutines {
-class CoroutineFactory;
-}
+#include "common/CommonDeclarations.h"
+#include "game/GameDeclarations.h"
+
 namespace Assets::Scripts::Contexts {
-class ResourceContext;
 struct LevelSubContext;
-}
-namespace Assets::Scripts::Models::States {
-class RoomState;
 }
 
 namespace Assets::Scripts::Renderers {

@@ -1,20 +1,16 @@
 #pragma once
 
-#include <memory>
+#include <string_view>
 
 #include "sdk/ads/IAdsSdk.h"
+#include "sdk/core/ActivePlatform.h"
 
 namespace Sdk::Ads {
 
 // The one advertising backend the game talks to.
-class AdsPlatform {
+class AdsPlatform : public ActivePlatform<AdsPlatform, IAdsSdk> {
 public:
-    static void Activate(std::shared_ptr<IAdsSdk> sdk);
-    static void Deactivate();
-    static bool IsActive();
-    // Throws while no backend is active; Shared keeps the backend alive for its holder.
-    static IAdsSdk& Active();
-    static std::shared_ptr<IAdsSdk> Shared();
+    static constexpr std::string_view BackendKind = "ads";
 };
 
 } // namespace Sdk::Ads

@@ -1,20 +1,16 @@
 #pragma once
 
-#include <memory>
+#include <string_view>
 
+#include "sdk/core/ActivePlatform.h"
 #include "sdk/gameservices/IGameServices.h"
 
 namespace Sdk::GameServices {
 
 // The active social platform: the one game-services backend the game signs in through.
-class GameServicesPlatform {
+class GameServicesPlatform : public ActivePlatform<GameServicesPlatform, IGameServices> {
 public:
-    static void Activate(std::shared_ptr<IGameServices> services);
-    static void Deactivate();
-    static bool IsActive();
-    // Throws while no backend is active; Shared keeps the backend alive for its holder.
-    static IGameServices& Active();
-    static std::shared_ptr<IGameServices> Shared();
+    static constexpr std::string_view BackendKind = "game services";
 };
 
 } // namespace Sdk::GameServices

@@ -6,6 +6,7 @@
 #include "common/persistence/RecordDecodingError.h"
 #include "common/persistence/RecordView.h"
 #include "support/EngineHarness.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -66,22 +67,15 @@ namespace {
 
 class BinaryFileManagerTest : public ::testing::Test {
 protected:
-    BinaryFileManagerTest() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("brev-store-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(folder);
-    }
-    ~BinaryFileManagerTest() override {
-        pool.WaitIdle();
-        std::filesystem::remove_all(folder);
-    }
+    ~BinaryFileManagerTest() override { pool.WaitIdle(); }
     void WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                             static_cast<std::streamsize>(bytes.size()));
     }
 
+    TestSupport::TempFolder temp;
+    const std::filesystem::path folder = temp.Path();
     Engine::WorkerPool pool{4};
-    std::filesystem::path folder;
 };
 
 } // namespace

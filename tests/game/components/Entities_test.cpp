@@ -1,3 +1,4 @@
+#include "support/AvatarTemplate.h"
 #include "support/SceneFixture.h"
 
 #include "engine/render/Animator.h"
@@ -90,12 +91,7 @@ TEST_F(PillarEntityTest, AFirstLabelSkipsTheFadeOutAndALaterOneFadesOutFirst) {
 class PlayerEntityTest : public SceneTests::SceneFixture {
 protected:
     PlayerEntityTest() : SceneFixture(0.05f) {
-        avatarTemplate = Engine::GameObject::CreateTemplate("Avatar");
-        auto& player = avatarTemplate->AddComponent<PlayerEntity>();
-        auto& model = avatarTemplate->CreateChild("Model");
-        player.modelTransform = &model.GetTransform();
-        player.modelAnimator = &model.AddComponent<Engine::Animator>();
-        player.spawnParticleSystem = &avatarTemplate->CreateChild("Sparkles").AddComponent<Engine::ParticleSystem>();
+        avatarTemplate = SceneTests::MakeAvatarTemplate();
     }
     PlayerEntity& Make() {
         const PlayerEntity& original = *avatarTemplate->GetComponent<PlayerEntity>();

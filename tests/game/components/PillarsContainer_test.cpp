@@ -1,3 +1,4 @@
+#include "support/AvatarTemplate.h"
 #include "support/SceneFixture.h"
 
 #include "engine/render/Animator.h"
@@ -50,12 +51,7 @@ private:
 class PillarsContainerTest : public SceneTests::SceneFixture {
 protected:
     PillarsContainerTest() : SceneFixture(0.05f), ui(constContainer) {
-        avatarTemplate = Engine::GameObject::CreateTemplate("Avatar");
-        auto& player = avatarTemplate->AddComponent<PlayerEntity>();
-        auto& model = avatarTemplate->CreateChild("Model");
-        player.modelTransform = &model.GetTransform();
-        player.modelAnimator = &model.AddComponent<Engine::Animator>();
-        player.spawnParticleSystem = &avatarTemplate->CreateChild("Sparkles").AddComponent<Engine::ParticleSystem>();
+        avatarTemplate = SceneTests::MakeAvatarTemplate();
         gameState = std::make_shared<GameState>();
     }
     ~PillarsContainerTest() override { hub->UnSubscribe(ui); }

@@ -113,6 +113,15 @@ protected:
         if (!manager) manager = std::make_unique<InspectableSaveManager>(nullptr, hub);
         return *manager;
     }
+    // A new manager's Load after a sign-in that failed.
+    std::shared_ptr<GameState> LoadSignedOut() {
+        FaultPlan plan;
+        plan.SignInOutcomes = {false};
+        services->SetFaults(plan);
+        SignIn();
+        manager.reset();
+        return Load();
+    }
     // Runs Load and frames until it calls back; bounded.
     std::shared_ptr<GameState> Load() {
         std::shared_ptr<GameState> loaded;
@@ -225,14 +234,7 @@ TEST_F(GameSaveManagerTest, AnUndecodableLocalSaveIsKeptAsideAndTheLoadStillAnsw
 
     // Signed out and nothing else stored: a fresh state.
     std::ofstream(folder.Path() / "save.data", std::ios::binary) << "";
-    services->SetFaults([] {
-        FaultPlan plan;
-        plan.SignInOutcomes = {false};
-        return plan;
-    }());
-    SignIn();
-    manager.reset();
-    auto fresh = Load();
+    auto fresh = LoadSignedOut();
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->RoomState.AdsWatchedCount, 0);
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "save.data.bad2"));
@@ -269,14 +271,7 @@ TEST_F(GameSaveManagerTest, ALocalSaveThatCannotBeReadIsKeptAsideAndTheCloudCopy
     // Signed out, nothing readable anywhere: a new state.
     std::filesystem::remove_all(folder.Path() / "save.data");
     TestSupport::UnreadableFiles[0].make(folder.Path() / "save.data");
-    services->SetFaults([] {
-        FaultPlan plan;
-        plan.SignInOutcomes = {false};
-        return plan;
-    }());
-    SignIn();
-    manager.reset();
-    auto fresh = Load();
+    auto fresh = LoadSignedOut();
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->RoomState.AdsWatchedCount, 0);
 }

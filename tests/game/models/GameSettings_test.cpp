@@ -4,12 +4,12 @@
 #include "support/EngineHarness.h"
 #include "support/RecordBytes.h"
 #include "support/RegistryReset.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
-#include <random>
 
 using namespace Assets::Common::Scripts;
 using Assets::Scripts::Models::GameSettings;
@@ -37,16 +37,12 @@ public:
 class SettingsManagerTest : public ::testing::Test {
 protected:
     SettingsManagerTest() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("brev-settings-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(folder);
         engine.platform.SetDataPath(folder);
         hub.Subscribe(recorder);
     }
     ~SettingsManagerTest() override {
         hub.UnSubscribe(recorder);
         pool.WaitIdle();
-        std::filesystem::remove_all(folder);
     }
     void WriteSettingsFile(const std::vector<std::uint8_t>& bytes) {
         std::ofstream(folder / "settings.data", std::ios::binary)
@@ -55,10 +51,11 @@ protected:
 
     TestSupport::RegistryReset registry;
     TestSupport::EngineHarness engine;
+    TestSupport::TempFolder temp;
+    const std::filesystem::path folder = temp.Path();
     Engine::WorkerPool pool{1};
     Messaging::MessagingHub hub;
     Recorder recorder;
-    std::filesystem::path folder;
 };
 
 } // namespace
