@@ -154,22 +154,30 @@ private:
     std::uint32_t LongLength(const char* what, std::size_t offset);
     [[gnu::always_inline]] bool IsAscii(const std::uint8_t* text, std::size_t length) const;
     void CheckUtf8(const std::uint8_t* text, std::size_t length, std::size_t offset) const;
-    NrbfValue RawPrimitive(PrimitiveType type, std::size_t offset) {
+    // Values are written field by field where they stay: a value built aside and copied whole
+    // makes the copy wait on the narrow stores that built it.
+    static void Put(NrbfValue& value, ValueKind kind, PrimitiveType primitive, std::size_t offset, std::uint32_t slot,
+                    std::uint32_t length, std::uint64_t bits) {
+        value.kind = kind;
+        value.primitive = primitive;
+        value.offset = static_cast<std::uint32_t>(offset);
+        value.slot = slot;
+        value.length = length;
+        value.bits = bits;
+    }
+    [[gnu::always_inline]] void RawPrimitive(PrimitiveType type, std::size_t offset, std::uint32_t slot,
+                                             NrbfValue& value) {
         const int size = PrimitiveSize(type);
         if (size <= 0) [[unlikely]]
-            return TextPrimitive(type, offset);
-        NrbfValue value;
-        value.kind = ValueKind::Primitive;
-        value.primitive = type;
-        value.offset = static_cast<std::uint32_t>(offset);
-        value.bits = Little(static_cast<std::size_t>(size), "a primitive value");
+            return TextPrimitive(type, offset, slot, value);
+        const std::uint64_t bits = Little(static_cast<std::size_t>(size), "a primitive value");
         if (type == PrimitiveType::DateTime &&
-            (value.bits & 0x3FFFFFFFFFFFFFFFull) > static_cast<std::uint64_t>(MaxDateTimeTicks)) [[unlikely]]
+            (bits & 0x3FFFFFFFFFFFFFFFull) > static_cast<std::uint64_t>(MaxDateTimeTicks)) [[unlikely]]
             Fail(offset, "DateTime ticks out of range");
-        return value;
+        Put(value, ValueKind::Primitive, type, offset, slot, 0, bits);
     }
     // Char and Decimal values, and codes that are no primitive.
-    NrbfValue TextPrimitive(PrimitiveType type, std::size_t offset);
+    void TextPrimitive(PrimitiveType type, std::size_t offset, std::uint32_t slot, NrbfValue& value);
     void TypeInfo(MemberType& type, BinaryType binary);
     std::string_view LibraryName(std::int32_t id, std::size_t offset) const;
     void Library();
@@ -178,9 +186,11 @@ private:
     // A class's name, members and member types; its index among the classes.
     std::uint32_t ClassMetadata(RecordType recordType);
     std::uint32_t ArrayRecord(std::uint8_t type, std::size_t offset, int depth);
-    // Reads one member or element value; `nullRun` receives the slots a null run covers.
-    NrbfValue Value(BinaryType binary, PrimitiveType primitive, std::uint32_t slot, int depth, bool inArray,
-                    std::int64_t& nullRun);
+    // Reads one member or element value into `into()`, asked for only once nested records are
+    // read (they may move the value table); `nullRun` receives the slots a null run covers.
+    template <class Into>
+    void Value(BinaryType binary, PrimitiveType primitive, std::uint32_t slot, int depth, bool inArray,
+               std::int64_t& nullRun, Into into);
     std::uint32_t AddRecord(const NrbfRecord& record);
     // A new record of that id at that offset; a positive id may be defined once.
     std::uint32_t NewRecord(std::int32_t id, std::size_t offset);
@@ -277,8 +287,10 @@ inline bool NrbfParser::IsAscii(const std::uint8_t* text, std::size_t length) co
     // Sixteen bytes at a time, the last block overlapping; a short text reads the bytes after it
     // when the stream has them, and ignores them.
     if (length >= 16) {
-        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 16));
-        for (std::size_t i = 0; i + 16 < length; i += 16)
+        // The first and last blocks cover texts up to 32 bytes, most names, with no loop.
+        __m128i high = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 16)));
+        for (std::size_t i = 16; i + 16 < length; i += 16)
             high = _mm_or_si128(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)));
         return _mm_movemask_epi8(high) == 0;
     }
@@ -329,11 +341,7 @@ void NrbfParser::CheckUtf8(const std::uint8_t* text, std::size_t length, std::si
     }
 }
 
-NrbfValue NrbfParser::TextPrimitive(PrimitiveType type, std::size_t offset) {
-    NrbfValue value;
-    value.kind = ValueKind::Primitive;
-    value.primitive = type;
-    value.offset = static_cast<std::uint32_t>(offset);
+void NrbfParser::TextPrimitive(PrimitiveType type, std::size_t offset, std::uint32_t slot, NrbfValue& value) {
     if (type == PrimitiveType::Char) {
         Need(1, "a Char value");
         const std::uint8_t lead = *at;
@@ -341,10 +349,9 @@ NrbfValue NrbfParser::TextPrimitive(PrimitiveType type, std::size_t offset) {
         Need(length, "a Char value");
         CheckUtf8(at, length, offset);
         if (length == 4) Fail(offset, "a Char value outside the basic plane");
-        value.bits = offset;
-        value.length = static_cast<std::uint32_t>(length);
+        Put(value, ValueKind::Primitive, type, offset, slot, static_cast<std::uint32_t>(length), offset);
         at += length;
-        return value;
+        return;
     }
     if (type == PrimitiveType::Decimal) {
         const std::string_view text = Text("a Decimal value");
@@ -356,9 +363,9 @@ NrbfValue NrbfParser::TextPrimitive(PrimitiveType type, std::size_t offset) {
             else Fail(offset, "a Decimal value that is not a number");
         }
         if (!digits) Fail(offset, "a Decimal value that is not a number");
-        value.bits = static_cast<std::uint64_t>(text.data() - reinterpret_cast<const char*>(begin));
-        value.length = static_cast<std::uint32_t>(text.size());
-        return value;
+        Put(value, ValueKind::Primitive, type, offset, slot, static_cast<std::uint32_t>(text.size()),
+            static_cast<std::uint64_t>(text.data() - reinterpret_cast<const char*>(begin)));
+        return;
     }
     FailLazy(offset, [&] { return "unknown primitive type code " + std::to_string(static_cast<int>(type)); });
 }
@@ -413,9 +420,17 @@ std::uint32_t NrbfParser::NewRecord(std::int32_t id, std::size_t offset) {
     const auto index = static_cast<std::uint32_t>(doc.records.size());
     if (id > 0 && !doc.recordIds.Insert(id, index))
         FailLazy(offset + 1, [&] { return "object id " + std::to_string(id) + " is defined twice"; });
-    NrbfRecord& record = doc.records.emplace_back();
+    NrbfRecord& record = doc.records.push_uninitialized();
+    record.kind = RecordKind::Class;
+    record.visiting = false;
     record.id = id;
     record.offset = static_cast<std::uint32_t>(offset);
+    record.classIndex = 0;
+    record.firstValue = 0;
+    record.valueCount = 0;
+    record.length = 0;
+    record.element = MemberType::Object();
+    record.text = {};
     return index;
 }
 
@@ -424,12 +439,13 @@ std::uint32_t NrbfParser::ObjectRecord(std::uint8_t type, std::size_t offset, in
         FailLazy(offset, [&] { return "records nested deeper than " + std::to_string(NrbfDocument::MaxNesting); });
     switch (static_cast<RecordType>(type)) {
     case RecordType::BinaryObjectString: {
-        NrbfRecord record;
+        const std::int32_t id = ObjectId("a BinaryObjectString record");
+        const std::string_view text = Text("a string");
+        const std::uint32_t index = NewRecord(id, offset);
+        NrbfRecord& record = doc.records[index];
         record.kind = RecordKind::String;
-        record.offset = static_cast<std::uint32_t>(offset);
-        record.id = ObjectId("a BinaryObjectString record");
-        record.text = Text("a string");
-        return AddRecord(record);
+        record.text = text;
+        return index;
     }
     case RecordType::BinaryArray:
     case RecordType::ArraySinglePrimitive:
@@ -474,13 +490,18 @@ std::uint32_t NrbfParser::ClassRecord(std::uint8_t type, std::size_t offset, int
         record.firstValue = firstValue;
         record.valueCount = count;
     }
-    doc.values.resize(firstValue + count);
+    doc.values.resize_uninitialized(firstValue + count);
     for (std::uint32_t i = 0; i < count; ++i) {
         // Nested records append members and values: index, never hold references.
         const MemberType& member = doc.members[firstMember + i].type;
+        // Primitives, most members, nest nothing: read here, without the call.
+        if (member.binary == BinaryType::Primitive) {
+            RawPrimitive(member.primitive, Offset(), i, doc.values[firstValue + i]);
+            continue;
+        }
         std::int64_t nullRun = 0;
-        const NrbfValue value = Value(member.binary, member.primitive, i, depth, false, nullRun);
-        doc.values[firstValue + i] = value;
+        Value(member.binary, member.primitive, i, depth, false, nullRun,
+              [this, at = firstValue + i]() -> NrbfValue& { return doc.values[at]; });
     }
     return index;
 }
@@ -585,7 +606,8 @@ std::uint32_t NrbfParser::ArrayRecord(std::uint8_t type, std::size_t offset, int
                 return "array of " + std::to_string(record.length) + " values exceeds the " + std::to_string(Left()) +
                        " bytes left";
             });
-        for (std::int32_t i = 0; i < record.length; ++i) RawPrimitive(record.element.primitive, Offset());
+        NrbfValue scratch;
+        for (std::int32_t i = 0; i < record.length; ++i) RawPrimitive(record.element.primitive, Offset(), 0, scratch);
         return AddRecord(record);
     }
     // Elements are sparse: only non-null ones are kept, so a long null run costs nothing.
@@ -594,8 +616,9 @@ std::uint32_t NrbfParser::ArrayRecord(std::uint8_t type, std::size_t offset, int
     while (slot < record.length) {
         const std::size_t itemOffset = Offset();
         std::int64_t nullRun = 0;
-        const NrbfValue value = Value(record.element.binary, record.element.primitive, static_cast<std::uint32_t>(slot),
-                                      depth, true, nullRun);
+        NrbfValue value;
+        Value(record.element.binary, record.element.primitive, static_cast<std::uint32_t>(slot), depth, true, nullRun,
+              [&value]() -> NrbfValue& { return value; });
         if (nullRun > 0) {
             if (slot + nullRun > record.length)
                 FailLazy(itemOffset, [&] {
@@ -614,27 +637,21 @@ std::uint32_t NrbfParser::ArrayRecord(std::uint8_t type, std::size_t offset, int
     return AddRecord(record);
 }
 
-NrbfValue NrbfParser::Value(BinaryType binary, PrimitiveType primitive, std::uint32_t slot, int depth, bool inArray,
-                            std::int64_t& nullRun) {
+template <class Into>
+void NrbfParser::Value(BinaryType binary, PrimitiveType primitive, std::uint32_t slot, int depth, bool inArray,
+                       std::int64_t& nullRun, Into into) {
     std::size_t offset = Offset();
-    if (binary == BinaryType::Primitive) {
-        NrbfValue value = RawPrimitive(primitive, offset);
-        value.slot = slot;
-        return value;
-    }
+    if (binary == BinaryType::Primitive) return RawPrimitive(primitive, offset, slot, into());
     std::uint8_t recordType = U8("a member value");
     while (recordType == static_cast<std::uint8_t>(RecordType::BinaryLibrary)) {
         Library();
         offset = Offset();
         recordType = U8("a member value");
     }
-    NrbfValue value;
-    value.offset = static_cast<std::uint32_t>(offset);
-    value.slot = slot;
     switch (static_cast<RecordType>(recordType)) {
     case RecordType::ObjectNull:
         if (inArray) nullRun = 1;
-        return value;
+        return Put(into(), ValueKind::Null, PrimitiveType::None, offset, slot, 0, 0);
     case RecordType::ObjectNullMultiple256:
     case RecordType::ObjectNullMultiple: {
         if (!inArray) FailLazy(offset, [&] { return RecordName(recordType) + " outside an array"; });
@@ -643,31 +660,28 @@ NrbfValue NrbfParser::Value(BinaryType binary, PrimitiveType primitive, std::uin
                                        : I32("a null run");
         if (count < 1) FailLazy(offset, [&] { return "a null run of " + std::to_string(count); });
         nullRun = count;
-        return value;
+        return Put(into(), ValueKind::Null, PrimitiveType::None, offset, slot, 0, 0);
     }
     case RecordType::MemberReference: {
         const std::int32_t id = I32("a MemberReference record");
         if (id <= 0) FailLazy(offset, [&] { return "reference to invalid id " + std::to_string(id); });
-        value.kind = ValueKind::Reference;
-        value.bits = static_cast<std::uint32_t>(id);
-        return value;
+        return Put(into(), ValueKind::Reference, PrimitiveType::None, offset, slot, 0, static_cast<std::uint32_t>(id));
     }
     case RecordType::MemberPrimitiveTyped: {
         const std::size_t codeOffset = Offset();
         const std::uint8_t code = U8("a MemberPrimitiveTyped record");
         if (!IsMemberPrimitive(code))
             FailLazy(codeOffset, [&] { return "unknown primitive type code " + std::to_string(code); });
-        NrbfValue primitive = RawPrimitive(static_cast<PrimitiveType>(code), Offset());
-        primitive.offset = value.offset;
-        primitive.slot = slot;
-        return primitive;
+        NrbfValue& value = into();
+        RawPrimitive(static_cast<PrimitiveType>(code), Offset(), slot, value);
+        value.offset = static_cast<std::uint32_t>(offset);
+        return;
     }
     default: break;
     }
     if (IsObjectRecord(recordType)) {
-        value.kind = ValueKind::Record;
-        value.bits = ObjectRecord(recordType, offset, depth + 1);
-        return value;
+        const std::uint32_t record = ObjectRecord(recordType, offset, depth + 1);
+        return Put(into(), ValueKind::Record, PrimitiveType::None, offset, slot, 0, record);
     }
     if (!IsKnownRecord(recordType)) FailLazy(offset, [&] { return RecordName(recordType); });
     FailLazy(offset, [&] { return RecordName(recordType) + " cannot stand for a value"; });
@@ -689,8 +703,6 @@ NrbfDocument::NrbfDocument(std::span<const std::uint8_t> bytes)
       values(&arena), recordIds(&arena), classIds(&arena), libraryIds(&arena), libraries(&arena) {
     NrbfParser(*this).Parse();
 }
-
-std::uint32_t NrbfDocument::Resolve(std::int32_t id) const { return recordIds.Find(id); }
 
 RecordView NrbfDocument::Root() const { return RecordView(*this, rootIndex, records[rootIndex].offset); }
 

@@ -120,7 +120,7 @@ public:
     const MemberSchema* MembersOf(const NrbfClass& type) const { return members.data() + type.firstMember; }
     const NrbfValue& ValueAt(std::uint32_t index) const { return values[index]; }
     // The record a reference names; the id is known to exist once parsing succeeded.
-    std::uint32_t Resolve(std::int32_t id) const;
+    std::uint32_t Resolve(std::int32_t id) const { return recordIds.Find(id); }
 
 private:
     friend class NrbfParser;

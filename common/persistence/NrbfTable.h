@@ -43,6 +43,15 @@ public:
             ::new (static_cast<void*>(items + i)) T{};
         count = size;
     }
+    // Entries the caller writes in full before anything reads them, with no zeroing pass first.
+    T& push_uninitialized() {
+        Reserve(count + 1);
+        return items[count++];
+    }
+    void resize_uninitialized(std::size_t size) {
+        Reserve(size);
+        count = size;
+    }
     void append(const T* first, std::size_t size) {
         Reserve(count + size);
         std::uninitialized_copy_n(first, size, items + count);

@@ -2,13 +2,16 @@
 
 #include "common/persistence/RecordDecodingError.h"
 
-#include <cstring>
-
 namespace Assets::Common::Scripts::Serialization {
 
 // ---- ValueView ----
 
 void ValueView::Fail(const std::string& reason) const { throw RecordDecodingError(value->offset, reason); }
+
+std::string_view ValueView::Name() const {
+    if (owner->kind == RecordKind::Class) return doc->MembersOf(doc->ClassAt(owner->classIndex))[value->slot].name;
+    return "array element";
+}
 
 std::string ValueView::Describe() const {
     switch (value->kind) {
@@ -25,7 +28,7 @@ std::string ValueView::Describe() const {
 }
 
 void ValueView::NotA(PrimitiveType type) const {
-    Fail("'" + std::string(name) + "' holds " + Describe() + ", expected a " + std::string(ToString(type)));
+    Fail("'" + std::string(Name()) + "' holds " + Describe() + ", expected a " + std::string(ToString(type)));
 }
 
 std::optional<std::string_view> ValueView::OptionalString() const {
@@ -37,20 +40,10 @@ std::optional<std::string_view> ValueView::OptionalString() const {
         const NrbfRecord& record = doc->RecordAt(index);
         if (record.kind == RecordKind::String) return record.text;
     }
-    Fail("'" + std::string(name) + "' holds " + Describe() + ", expected a string");
+    Fail("'" + std::string(Name()) + "' holds " + Describe() + ", expected a string");
 }
 
-RecordView ValueView::Record() const {
-    if (value->kind == ValueKind::Record) return RecordView(*doc, static_cast<std::uint32_t>(value->bits), value->offset);
-    if (value->kind == ValueKind::Reference)
-        return RecordView(*doc, doc->Resolve(static_cast<std::int32_t>(value->bits)), value->offset);
-    Fail("'" + std::string(name) + "' holds " + Describe() + ", expected an object");
-}
-
-std::optional<RecordView> ValueView::OptionalRecord() const {
-    if (value->kind == ValueKind::Null) return std::nullopt;
-    return Record();
-}
+void ValueView::NotAnObject() const { Fail("'" + std::string(Name()) + "' holds " + Describe() + ", expected an object"); }
 
 // ---- RecordView ----
 
@@ -66,34 +59,6 @@ void RecordView::NotA(const char* what) const {
 
 void RecordView::NoMember(std::string_view name) const {
     Fail(std::string(Class().name) + " has no member '" + std::string(name) + "'");
-}
-
-namespace {
-
-// Member names are short: eight bytes at a time, the last eight overlapping.
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    const std::size_t size = a.size();
-    if (size < 8) return a == b;
-    std::uint64_t x, y;
-    for (std::size_t i = 0; i + 8 < size; i += 8) {
-        std::memcpy(&x, a.data() + i, 8);
-        std::memcpy(&y, b.data() + i, 8);
-        if (x != y) return false;
-    }
-    std::memcpy(&x, a.data() + size - 8, 8);
-    std::memcpy(&y, b.data() + size - 8, 8);
-    return x == y;
-}
-
-} // namespace
-
-std::uint32_t RecordView::Find(std::string_view name) const {
-    Expect(RecordKind::Class, "a class record");
-    const MemberSchema* members = doc->MembersOf(doc->ClassAt(record->classIndex));
-    for (std::uint32_t i = 0; i < record->valueCount; ++i)
-        if (SameName(members[i].name, name)) return i;
-    return NoIndex;
 }
 
 std::string_view RecordView::Text() const {
@@ -113,7 +78,7 @@ std::size_t RecordView::ItemCount() const {
 }
 
 ValueView RecordView::Item(std::size_t index) const {
-    return ValueView(*doc, doc->ValueAt(record->firstValue + static_cast<std::uint32_t>(index)), "array element");
+    return ValueView(*doc, doc->ValueAt(record->firstValue + static_cast<std::uint32_t>(index)), *record);
 }
 
 } // namespace Assets::Common::Scripts::Serialization

@@ -21,7 +21,7 @@ void DateTimeOffsetRecord::WriteMembers(const void* object, NrbfWriter& writer) 
 
 Models::DateTimeOffset DateTimeOffsetRecord::Read(const ValueView& value) {
     const RecordView record = value.Record();
-    if (record.Kind() != RecordKind::Class || record.Class().name != TypeName)
+    if (record.Kind() != RecordKind::Class || !SameText(record.Class().name, TypeName))
         value.Fail("expected a " + std::string(TypeName) + " record");
     const ValueView dateTime = record.Member("DateTime");
     const std::int64_t ticks = static_cast<std::int64_t>(dateTime.DateTime() & 0x3FFFFFFFFFFFFFFFull);

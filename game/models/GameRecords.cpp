@@ -18,10 +18,18 @@ using States::RoomState;
 
 namespace {
 
-std::string_view ShortName(std::string_view library) { return library.substr(0, library.find(',')); }
+// A library's display name starts with its short name, up to the first comma; stored records
+// name ours with any version.
+constexpr std::string_view LibraryShortName = GameRecords::Library.substr(0, GameRecords::Library.find(','));
 
-bool SameClass(const ClassName& type, std::string_view name) {
-    return type.name == name && !type.IsSystem() && ShortName(type.library) == ShortName(GameRecords::Library);
+[[gnu::always_inline]] inline bool InGameLibrary(std::string_view library) {
+    constexpr std::size_t size = LibraryShortName.size();
+    return library.size() >= size && SameText(library.substr(0, size), LibraryShortName) &&
+           (library.size() == size || library[size] == ',');
+}
+
+[[gnu::always_inline]] inline bool SameClass(const ClassName& type, std::string_view name) {
+    return SameText(type.name, name) && InGameLibrary(type.library);
 }
 
 // A list's slot array grows as List<T>.Add grows it: 4, then doubling.
@@ -187,6 +195,15 @@ void ReadRoom(const ValueView& value, RoomState& room) {
     }
 }
 
+// A state from a root already known to be of its class.
+void ReadState(const RecordView& root, GameState& state) {
+    ReadRoom(root.Member(RoomStateMember), state.RoomState);
+    const std::optional<std::string_view> version = root.Member(VersionMember).OptionalString();
+    state.SetVersion(version ? std::optional<std::string>(*version) : std::nullopt);
+    state.LastSaveDate = DateTimeOffsetRecord::Read(root.Member(LastSaveDateMember));
+    state.RoomState.PlayerScore.reset();
+}
+
 } // namespace
 
 bool GameRecords::IsGameState(const ClassName& type) { return SameClass(type, GameStateClass); }
@@ -202,34 +219,34 @@ void GameRecords::Write(const GameSettings& settings, std::vector<std::uint8_t>&
 
 void GameRecords::Read(const RecordView& root, GameState& state) {
     if (!IsGameState(root.Class())) root.Fail("expected a " + std::string(GameStateClass) + " record");
-    ReadRoom(root.Member(RoomStateMember), state.RoomState);
-    const std::optional<std::string_view> version = root.Member(VersionMember).OptionalString();
-    state.SetVersion(version ? std::optional<std::string>(*version) : std::nullopt);
-    state.LastSaveDate = DateTimeOffsetRecord::Read(root.Member(LastSaveDateMember));
-    state.RoomState.PlayerScore.reset();
+    ReadState(root, state);
 }
 
 namespace {
 
-// A new T read from the message's root, or null when the root is of another class.
+// A new T read from the message's root, or null when the root is of another class; `read`
+// may take the class as checked.
 template <class T>
-std::shared_ptr<T> ReadRoot(std::span<const std::uint8_t> bytes, bool (*isClass)(const ClassName&)) {
+std::shared_ptr<T> ReadRoot(std::span<const std::uint8_t> bytes, bool (*isClass)(const ClassName&),
+                            void (*read)(const RecordView&, T&)) {
     const NrbfDocument document(bytes);
     const RecordView root = document.Root();
     if (!isClass(root.Class())) return nullptr;
     auto record = std::make_shared<T>();
-    GameRecords::Read(root, *record);
+    read(root, *record);
     return record;
 }
 
 } // namespace
 
 std::shared_ptr<GameState> GameRecords::ReadGameState(std::span<const std::uint8_t> bytes) {
-    return ReadRoot<GameState>(bytes, IsGameState);
+    return ReadRoot<GameState>(bytes, IsGameState, ReadState);
 }
 
 std::shared_ptr<GameSettings> GameRecords::ReadGameSettings(std::span<const std::uint8_t> bytes) {
-    return ReadRoot<GameSettings>(bytes, IsGameSettings);
+    return ReadRoot<GameSettings>(bytes, IsGameSettings, [](const RecordView& root, GameSettings& settings) {
+        Read(root, settings);
+    });
 }
 
 void GameRecords::Read(const RecordView& root, GameSettings& settings) {

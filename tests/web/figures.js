@@ -2,7 +2,8 @@
 // Run it as `taskset -c 0,1 node figures.js` for the 2-core figures: chromium inherits the affinity.
 //  - bytes on the wire for a first visit (gzip where the gamed has a .gz copy), and per file
 //  - navigation start to the game's first presented frame (window.brevantolmirade.firstFrameMs)
-//  - frames per second at 540x960 over 10 s after the first frame
+//  - frames per second at 540x960 over 10 s after the first frame, at the display's 60 Hz and with
+//    the frame-rate cap lifted (BREV_UNCAPPED=1: --disable-frame-rate-limit --disable-gpu-vsync)
 'use strict';
 
 const net = require('node:net');
@@ -29,7 +30,7 @@ function countingRelay(target) {
 
 async function main() {
   const service = await startService();
-  const browser = await launchBrowser();
+  const browser = await launchBrowser(process.env.BREV_UNCAPPED ? ['--disable-frame-rate-limit', '--disable-gpu-vsync'] : []);
   try {
     const { page } = await openPage(browser, { width: 540, height: 960 });
     const client = await page.createCDPSession();

@@ -34,14 +34,6 @@ const scenarios = {
   },
 };
 
-// The music clip is picked at random on each platform; everything else must match line for line.
-function comparable(line) {
-  const copy = JSON.parse(JSON.stringify(line));
-  if (copy.end?.music) delete copy.end.music.clip;
-  if (copy.message === 'PlayMusicMessage' || copy.message === 'MusicClipMessage') delete copy.Clip;
-  return copy;
-}
-
 function headlessTrace(name) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'brev-headless-'));
   try {
@@ -86,11 +78,11 @@ test('scenarios give the same trace in the browser as in the headless runner', {
     Object.entries(scenarios).map(([name, scenario]) => [name, JSON.stringify(scenario)])));
   t.after(() => service.stop());
   for (const name of Object.keys(scenarios)) {
-    const native = headlessTrace(name).map(comparable);
+    const native = headlessTrace(name);
     const { lines, state, seen } = await browserTrace(service, name);
-    assert.deepEqual(lines.map(comparable), native, name);
+    assert.deepEqual(lines, native, name);
     // state() answers the end line's object once the scenario is over.
-    assert.deepEqual(comparable({ end: state }).end, native.at(-1).end, name);
+    assert.deepEqual(state, native.at(-1).end, name);
     assert.deepEqual(seen.violations, [], name);
   }
 });
@@ -115,6 +107,14 @@ function difference(a, b, threshold) {
   return { overShare: over / pixels, meanDifference: sum / (pixels * 3) };
 }
 
+// Distinct colours, to 4 bits a channel: a blank or one-colour picture has a handful.
+function colours(image) {
+  const seen = new Set();
+  for (let i = 0; i < image.data.length; i += 4)
+    seen.add((image.data[i] >> 4) << 8 | (image.data[i + 1] >> 4) << 4 | (image.data[i + 2] >> 4));
+  return seen.size;
+}
+
 // The desktop window's screenshot of a scenario at a frame, under Xvfb.
 function windowScreenshot(scenarioPath, frames, folder) {
   const shot = path.join(folder, 'window.png');
@@ -126,8 +126,8 @@ function windowScreenshot(scenarioPath, frames, folder) {
 
 // Same scenario, same frame: the page's canvas against the desktop window. The renderers differ
 // (Mesa's llvmpipe under Xvfb, SwiftShader's WebGL 2 in chromium) in rounding and edge coverage,
-// so the tolerance is: at most 2 % of pixels differ by more than 24/255 in any channel, and the mean
-// channel difference stays under 3/255.
+// so the tolerance is: at most 1 % of pixels differ by more than 24/255 in any channel, and the mean
+// channel difference stays under 1.5/255 (seen here: 0.38 % and 0.35/255).
 test('the page looks like the desktop window at the same frame', { skip, timeout: 120000 }, async (t) => {
   const scenario = { frames: 400, gameService: { players: [{ name: 'Ann', score: 40 }, { name: 'Boris', score: 6 }] } };
   const service = await startService({ 'shot.json': JSON.stringify(scenario) });
@@ -147,10 +147,91 @@ test('the page looks like the desktop window at the same frame', { skip, timeout
   await page.close();
   const { overShare, meanDifference } = difference(browserShot, desktop, 24);
   t.diagnostic(`pixels over 24/255: ${(overShare * 100).toFixed(2)} %, mean difference ${meanDifference.toFixed(2)}/255`);
-  if (overShare > 0.02 || meanDifference > 3) {
+  if (overShare > 0.01 || meanDifference > 1.5) {
     fs.writeFileSync(path.join(os.tmpdir(), 'brev-shot-browser.png'), PNG.sync.write(browserShot));
     fs.writeFileSync(path.join(os.tmpdir(), 'brev-shot-window.png'), PNG.sync.write(desktop));
   }
-  assert.ok(overShare <= 0.02, `${(overShare * 100).toFixed(2)} % of pixels differ (pictures in ${os.tmpdir()}/brev-shot-*.png)`);
-  assert.ok(meanDifference <= 3, `mean difference ${meanDifference.toFixed(2)}`);
+  assert.ok(colours(desktop) >= 20, 'the window\'s picture is nearly blank');
+  assert.ok(overShare <= 0.01, `${(overShare * 100).toFixed(2)} % of pixels differ (pictures in ${os.tmpdir()}/brev-shot-*.png)`);
+  assert.ok(meanDifference <= 1.5, `mean difference ${meanDifference.toFixed(2)}`);
+});
+
+// Where the scene puts its buttons in a 540x960 portrait page (as in the window's screenshots):
+// the watch button's top, the settings button in the bottom bar.
+const WatchButton = [270, 660];
+const OptionsButton = [484, 915];
+const settle = () => new Promise((resolve) => setTimeout(resolve, 1000));
+
+// state(), or null while the game has not made its session yet.
+function state(page) {
+  return page.evaluate(() => {
+    try {
+      return window.brevantolmirade.state();
+    } catch {
+      return null;
+    }
+  });
+}
+
+async function until(page, check, what, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const now = await state(page);
+    if (now && check(now)) return now;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}; state ${JSON.stringify(now)}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// The game is playing: the board has answered and the opening's animations are over.
+async function reachPlay(page) {
+  const playing = await until(page, (s) => s.AdsWatchedCount !== null && s.CurrentUsersCount !== null &&
+    s.openModals.length === 0, 'play');
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  return playing;
+}
+
+test('a real touch on the watch button earns 2, and the count survives a reload', { skip, timeout: 120000 }, async (t) => {
+  const service = await startService();
+  t.after(() => service.stop());
+  const { page, seen } = await openPage(browser, { touch: true });
+  await page.goto(service.url);
+  const before = await reachPlay(page);
+  assert.equal(before.AdsWatchedCount, 0);
+
+  await page.touchscreen.tap(...WatchButton);
+  // The house ad plays its seconds and ends with the reward, which the board then shows.
+  await until(page, (s) => s.AdsWatchedCount === 2, 'the reward');
+  await until(page, (s) => s.PlayerScore?.value === 2, 'the score on the board');
+
+  await page.reload();
+  const again = await reachPlay(page);
+  assert.equal(again.AdsWatchedCount, 2);
+  assert.deepEqual(seen.errors, []);
+  assert.deepEqual(seen.violations, []);
+  await page.close();
+});
+
+test('the back gesture closes the settings window', { skip, timeout: 120000 }, async (t) => {
+  const service = await startService();
+  t.after(() => service.stop());
+  const { page } = await openPage(browser, { touch: true });
+  await page.goto(service.url);
+  await reachPlay(page);
+  await page.touchscreen.tap(...OptionsButton);
+  const open = await until(page, (s) => s.openModals.length === 1, 'the settings window');
+  await settle();  // as a person would: the window has finished opening
+  // A phone's back gesture is the browser's history back.
+  await page.evaluate(() => history.back());
+  await until(page, (s) => s.openModals.length === 0, 'the settings window to close');
+  await settle();
+  assert.equal(open.openModals.length, 1);
+  // The game's history entry is back in place: a second gesture works the same.
+  await page.touchscreen.tap(...OptionsButton);
+  await until(page, (s) => s.openModals.length === 1, 'the settings window again');
+  await settle();
+  await page.evaluate(() => history.back());
+  await until(page, (s) => s.openModals.length === 0, 'the settings window to close again');
+  assert.ok(page.url().startsWith(service.url));
+  await page.close();
 });

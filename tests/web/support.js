@@ -119,14 +119,15 @@ async function startService(extra = {}) {
   }
 }
 
-async function launchBrowser() {
+// extraArgs: further chromium switches (the figures script lifts the frame-rate cap with them).
+async function launchBrowser(extraArgs = []) {
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'brev-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: chromium,
     headless: true,
     userDataDir,
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
-      '--no-default-browser-check', '--disable-background-networking'],
+      '--no-default-browser-check', '--disable-background-networking', ...extraArgs],
   });
   const close = browser.close.bind(browser);
   browser.close = async () => {
