@@ -1,17 +1,18 @@
-// Load test of the game-service server on loopback: its own redis-server and brevantolmirade-gamed,
-// a board seeded with a million players, then a bounded mix of score submissions and page loads,
-// next to what redis-benchmark reaches for the same scripts. Skips when the server is not built.
+// Load test of the game-service server on loopback: its own Redis (one redis-server, or a cluster of
+// three masters with a replica each) and brevantolmirade-gamed, a board seeded with a million players,
+// then a bounded mix of score submissions and page loads, next to what redis-benchmark reaches for the
+// same scripts. Skips when the server is not built.
 #include "support/ChildProcess.h"
 #include "support/HttpClient.h"
+#include "support/LocalRedisCluster.h"
 #include "support/LocalServers.h"
-#include "support/Loopback.h"
+#include "support/RedisClient.h"
 #include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +42,11 @@ constexpr std::int64_t MaxRequests = 300'000;
 constexpr auto MaxLoadTime = std::chrono::seconds(10);
 constexpr std::int64_t SeedChunk = 50'000;
 constexpr auto RedisBenchmarkTimeout = std::chrono::minutes(5);
+// Long enough that a loaded machine's stalls never look like a dead master.
+constexpr int ClusterNodeTimeoutMs = 5000;
+
+// Where the gamed's Redis lives: state.range(1).
+enum Topology { OneRedis = 0, ClusterWaiting = 1, ClusterNotWaiting = 2 };
 
 std::optional<fs::path> FindProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -50,97 +56,6 @@ std::optional<fs::path> FindProgram(const std::string& name) {
         if (!dir.empty() && access((fs::path(dir) / name).c_str(), X_OK) == 0) return fs::path(dir) / name;
     return std::nullopt;
 }
-
-// A blocking byte stream with a read buffer.
-class Stream {
-public:
-    explicit Stream(int port) : fd(TestSupport::Loopback::Connect(port)) {
-        if (fd < 0) throw std::runtime_error("cannot connect to 127.0.0.1:" + std::to_string(port));
-    }
-    ~Stream() { close(fd); }
-    Stream(const Stream&) = delete;
-    Stream& operator=(const Stream&) = delete;
-
-    void Write(const std::string& bytes) {
-        for (std::size_t sent = 0; sent < bytes.size();) {
-            ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) throw std::runtime_error("connection lost while sending");
-            sent += static_cast<std::size_t>(n);
-        }
-    }
-    std::string Line() {
-        for (;;) {
-            if (auto end = buffer.find("\r\n", offset); end != std::string::npos) {
-                std::string line = buffer.substr(offset, end - offset);
-                offset = end + 2;
-                return line;
-            }
-            Fill();
-        }
-    }
-    std::string Take(std::size_t count) {
-        while (buffer.size() - offset < count) Fill();
-        std::string bytes = buffer.substr(offset, count);
-        offset += count;
-        return bytes;
-    }
-
-private:
-    void Fill() {
-        if (offset > 0) {
-            buffer.erase(0, offset);
-            offset = 0;
-        }
-        char chunk[16384];
-        ssize_t n = recv(fd, chunk, sizeof(chunk), 0);
-        if (n <= 0) throw std::runtime_error("connection lost while reading");
-        buffer.append(chunk, static_cast<std::size_t>(n));
-    }
-
-    int fd;
-    std::string buffer;
-    std::size_t offset = 0;
-};
-
-// Just enough of the Redis protocol for seeding and loading scripts; replies come back as text.
-class Resp {
-public:
-    explicit Resp(int port) : stream(port) {}
-
-    std::string Command(const std::vector<std::string>& args) {
-        std::string out = "*" + std::to_string(args.size()) + "\r\n";
-        for (const auto& arg : args) out += "$" + std::to_string(arg.size()) + "\r\n" + arg + "\r\n";
-        stream.Write(out);
-        return Reply();
-    }
-
-private:
-    std::string Reply() {
-        std::string line = stream.Line();
-        switch (line.at(0)) {
-            case '+':
-            case ':':
-                return line.substr(1);
-            case '-':
-                throw std::runtime_error("redis: " + line.substr(1));
-            case '$': {
-                long length = std::stol(line.substr(1));
-                if (length < 0) return {};
-                std::string bytes = stream.Take(static_cast<std::size_t>(length) + 2);
-                return bytes.substr(0, static_cast<std::size_t>(length));
-            }
-            case '*': {
-                long count = std::stol(line.substr(1));
-                std::string joined;
-                for (long i = 0; i < count; ++i) joined += Reply() + "\n";
-                return joined;
-            }
-        }
-        throw std::runtime_error("redis: unreadable reply");
-    }
-
-    Stream stream;
-};
 
 // Seeds entries in the server's documented key layout: every score 0, member = inverted value,
 // arrival sequence, player id.
@@ -158,9 +73,7 @@ redis.call('SET', KEYS[4], to)
 return to
 )lua";
 
-std::string BoardKey(const char* suffix) {
-    return std::string("gs:lb:{") + Board + "}:" + suffix;
-}
+std::string BoardKey(const char* suffix) { return std::string("gs:lb:{") + Board + "}:" + suffix; }
 
 double Percentile(std::vector<double>& sorted, double fraction) {
     if (sorted.empty()) return 0;
@@ -177,8 +90,9 @@ struct RedisBenchmarkResult {
 // One redis-benchmark run of one command; its CSV line gives requests/s and latency percentiles.
 RedisBenchmarkResult RunRedisBenchmark(const fs::path& program, int port, const std::vector<std::string>& command,
                                        const fs::path& log) {
-    std::vector<std::string> argv = {program.string(), "-h", "127.0.0.1", "-p", std::to_string(port), "-c",
-                                     std::to_string(Connections), "-n", "100000", "-r", "1000000", "--csv"};
+    std::vector<std::string> argv = {
+        program.string(), "-h", "127.0.0.1", "-p",   std::to_string(port), "-c", std::to_string(Connections), "-n",
+        "100000",         "-r", "1000000",   "--csv"};
     argv.insert(argv.end(), command.begin(), command.end());
     TestSupport::ChildProcess run(argv, log);
     if (!run.Wait(RedisBenchmarkTimeout)) throw std::runtime_error("redis-benchmark did not finish");
@@ -204,36 +118,60 @@ RedisBenchmarkResult RunRedisBenchmark(const fs::path& program, int port, const 
 
 void RunLoad(benchmark::State& state) {
     const std::int64_t seeded = state.range(0);
+    const auto topology = static_cast<Topology>(state.range(1));
     fs::path self = fs::read_symlink("/proc/self/exe");
     fs::path gamedProgram = self.parent_path() / "brevantolmirade-gamed";
     auto redisServer = FindProgram("redis-server");
     auto redisBenchmark = FindProgram("redis-benchmark");
+    auto redisCli = FindProgram("redis-cli");
     fs::path luaFolder = fs::path(__FILE__).parent_path().parent_path() / "server" / "lua";
-    if (!fs::exists(gamedProgram) || !redisServer) {
-        state.SkipWithError("brevantolmirade-gamed is not built or redis-server is not installed "
+    if (!fs::exists(gamedProgram) || !redisServer || (topology != OneRedis && !redisCli)) {
+        state.SkipWithError("brevantolmirade-gamed is not built or redis-server / redis-cli is not installed "
                             "(scripts/deps.sh server, then rebuild)");
         return;
     }
 
     TestSupport::TempFolder scratch;
     const fs::path& folder = scratch.Path();
-    const TestSupport::LocalServer redis = TestSupport::StartRedis(*redisServer, folder);
-    const int redisPort = redis.Port;
+    std::optional<TestSupport::LocalServer> redis;
+    std::optional<TestSupport::LocalRedisCluster> cluster;
+    std::string seeds;
+    // The node that holds the board: seeded directly, and the one redis-benchmark loads.
+    int redisPort = 0;
+    std::vector<TestSupport::ChildProcess*> redisProcesses;
+    if (topology == OneRedis) {
+        redis = TestSupport::StartRedis(*redisServer, folder);
+        redisPort = redis->Port;
+        seeds = "127.0.0.1:" + std::to_string(redisPort);
+        redisProcesses.push_back(redis->Process.get());
+    } else {
+        cluster.emplace(*redisServer, *redisCli, 3, 1, ClusterNodeTimeoutMs);
+        redisPort = cluster->MasterOf(BoardKey("z"));
+        seeds = cluster->Seeds();
+        for (int port : cluster->Ports()) redisProcesses.push_back(&cluster->Node(port));
+    }
     std::ofstream(folder / "gamed.json") << R"({"requestsPerMinute": 100000000, "boardRequestsPerMinute": 100000000,
-        "signInsPerMinute": 100000000,
+        "signInsPerMinute": 100000000, "writeReplicas": )"
+                                         << (topology == ClusterNotWaiting ? 0 : 1) << R"(,
         "boards": {"load": {"pointsPerAd": 2, "adsPerMinute": 1000000, "burstAds": 1000000}}})";
     const TestSupport::LocalServer gamed = TestSupport::StartGamed(
         gamedProgram, 0,
-        {"--redis", "127.0.0.1:" + std::to_string(redisPort), "--config", (folder / "gamed.json").string(),
-         "--threads", std::to_string(GamedLoops)},
+        {"--redis", seeds, "--config", (folder / "gamed.json").string(), "--threads", std::to_string(GamedLoops)},
         folder / "gamed.log", "load-test-secret-0123456789abcdef0123456789");
+    auto redisCpuSeconds = [&] {
+        double seconds = 0;
+        for (auto* process : redisProcesses) seconds += process->CpuSeconds();
+        return seconds;
+    };
     const int port = gamed.Port;
 
     // The seeded million, then the load's own players in the middle of the board.
-    Resp resp(redisPort);
+    TestSupport::RedisClient resp(redisPort);
     for (std::int64_t from = 0; from < seeded; from += SeedChunk)
-        resp.Command({"EVAL", SeedScript, "4", BoardKey("z"), BoardKey("m"), BoardKey("n"), BoardKey("seq"),
+        resp.Checked({"EVAL", SeedScript, "4", BoardKey("z"), BoardKey("m"), BoardKey("n"), BoardKey("seq"),
                       std::to_string(from), std::to_string(std::min(seeded, from + SeedChunk))});
+    // The replica applies the seeding after its master: the load starts once it has all of it.
+    if (cluster) resp.Checked({"WAIT", "1", "120000"});
     struct Player {
         std::string Token, Id;
         std::int64_t Value = 1'000'000;
@@ -246,7 +184,8 @@ void RunLoad(benchmark::State& state) {
                                    {"deviceSecret", "load-device-secret-0123456789"},
                                    {"name", "Load " + std::to_string(i)}};
             auto signIn = http.Send("POST", "/v1/auth/device", "", body.dump());
-            if (signIn.Status != 200) throw std::runtime_error("sign-in failed: " + signIn.Body);
+            if (signIn.Status != 200)
+                throw std::runtime_error("sign-in failed: " + signIn.Body + "; the gamed says: " + gamed.Process->Log());
             auto reply = nlohmann::json::parse(signIn.Body);
             players[i].Token = reply["token"];
             players[i].Id = reply["playerId"];
@@ -268,7 +207,7 @@ void RunLoad(benchmark::State& state) {
     std::atomic<std::int64_t> failures = 0;
     double loadSeconds = 0, gamedCpu = 0, redisCpu = 0;
     for (auto _ : state) {
-        double gamedCpuBefore = gamed.Process->CpuSeconds(), redisCpuBefore = redis.Process->CpuSeconds();
+        double gamedCpuBefore = gamed.Process->CpuSeconds(), redisCpuBefore = redisCpuSeconds();
         auto start = Clock::now();
         auto deadline = start + MaxLoadTime;
         std::vector<std::thread> threads;
@@ -286,8 +225,8 @@ void RunLoad(benchmark::State& state) {
                         int status;
                         if (submit) {
                             player.Value += 2;
-                            std::string body = R"({"value":)" + std::to_string(player.Value) +
-                                               R"(,"submissionId":"s)" + std::to_string(n) + "\"}";
+                            std::string body = R"({"value":)" + std::to_string(player.Value) + R"(,"submissionId":"s)" +
+                                               std::to_string(n) + "\"}";
                             status = http.Send("POST", scores, player.Token, body).Status;
                         } else {
                             status = http.Send("GET", page, player.Token).Status;
@@ -303,7 +242,7 @@ void RunLoad(benchmark::State& state) {
         for (auto& thread : threads) thread.join();
         loadSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         gamedCpu = gamed.Process->CpuSeconds() - gamedCpuBefore;
-        redisCpu = redis.Process->CpuSeconds() - redisCpuBefore;
+        redisCpu = redisCpuSeconds() - redisCpuBefore;
         state.SetIterationTime(loadSeconds);
     }
 
@@ -321,6 +260,7 @@ void RunLoad(benchmark::State& state) {
     state.counters["page_per_s"] = static_cast<double>(pages.size()) / loadSeconds;
     state.counters["p50_us"] = Percentile(all, 0.50);
     state.counters["p99_us"] = Percentile(all, 0.99);
+    state.counters["submit_p50_us"] = Percentile(submits, 0.50);
     state.counters["submit_p99_us"] = Percentile(submits, 0.99);
     state.counters["page_p99_us"] = Percentile(pages, 0.99);
     state.counters["gamed_cores"] = gamedCpu / loadSeconds;
@@ -328,31 +268,53 @@ void RunLoad(benchmark::State& state) {
     state.counters["redis_cores"] = redisCpu / loadSeconds;
     state.counters["failures"] = static_cast<double>(failures.load());
 
-    // The scripts behind one request, straight at Redis from the same number of connections.
+    // The scripts behind one request, straight at Redis from the same number of connections: the
+    // ceiling of the one node that holds the board, the same whatever the topology.
+    if (topology != OneRedis) return;
     if (!redisBenchmark || !fs::exists(luaFolder / "AroundPlayer.lua")) {
         state.SetLabel("redis-benchmark or server/lua not found: no comparison");
         return;
     }
     // The server sends each script behind the request counter of RateLimit.lua.
     const std::string prefix = TestSupport::ReadText(luaFolder / "RateLimit.lua");
-    std::string pageSha = resp.Command({"SCRIPT", "LOAD", prefix + TestSupport::ReadText(luaFolder / "AroundPlayer.lua")});
-    std::string submitSha = resp.Command({"SCRIPT", "LOAD", prefix + TestSupport::ReadText(luaFolder / "SubmitScore.lua")});
+    std::string pageSha =
+        resp.Checked({"SCRIPT", "LOAD", prefix + TestSupport::ReadText(luaFolder / "AroundPlayer.lua")}).Text;
+    std::string submitSha =
+        resp.Checked({"SCRIPT", "LOAD", prefix + TestSupport::ReadText(luaFolder / "SubmitScore.lua")}).Text;
     const Player& probe = players[0];
     const std::string counter = BoardKey("rl:") + "rb", window = "60000", budget = "1000000000";
     auto page = RunRedisBenchmark(*redisBenchmark, redisPort,
-                                  {"EVALSHA", pageSha, "4", counter, BoardKey("z"), BoardKey("m"), BoardKey("n"), window,
-                                   budget, probe.Id, std::to_string(PageRows), "centred"},
+                                  {"EVALSHA", pageSha, "4", counter, BoardKey("z"), BoardKey("m"), BoardKey("n"),
+                                   window, budget, probe.Id, std::to_string(PageRows), "centred"},
                                   folder / "rb-page.log");
     // A value at the player's best: the kept-score path, with a fresh submission id each time.
     char key[17];
     std::snprintf(key, sizeof(key), "%016llx",
                   static_cast<unsigned long long>(~(static_cast<std::uint64_t>(probe.Value) ^ 0x8000000000000000ULL)));
-    auto submit = RunRedisBenchmark(
-        *redisBenchmark, redisPort,
-        {"EVALSHA", submitSha, "7", counter, BoardKey("z"), BoardKey("m"), BoardKey("n"), BoardKey("b"),
-         BoardKey("seq"), BoardKey("sub:") + probe.Id + ":rb__rand_int__", window, budget, probe.Id, "Load 0", key, std::to_string(0x80000000u),
-         std::to_string(probe.Value), std::to_string(probe.Value), "2", "1000000", "1000000", "600"},
-        folder / "rb-submit.log");
+    auto submit = RunRedisBenchmark(*redisBenchmark, redisPort,
+                                    {"EVALSHA",
+                                     submitSha,
+                                     "7",
+                                     counter,
+                                     BoardKey("z"),
+                                     BoardKey("m"),
+                                     BoardKey("n"),
+                                     BoardKey("b"),
+                                     BoardKey("seq"),
+                                     BoardKey("sub:") + probe.Id + ":rb__rand_int__",
+                                     window,
+                                     budget,
+                                     probe.Id,
+                                     "Load 0",
+                                     key,
+                                     std::to_string(0x80000000u),
+                                     std::to_string(probe.Value),
+                                     std::to_string(probe.Value),
+                                     "2",
+                                     "1000000",
+                                     "1000000",
+                                     "600"},
+                                    folder / "rb-submit.log");
     state.counters["rb_page_per_s"] = page.RequestsPerSecond;
     state.counters["rb_submit_per_s"] = submit.RequestsPerSecond;
     state.counters["rb_page_p99_us"] = page.P99Ms * 1000;
@@ -370,6 +332,13 @@ void BM_GamedLoad(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_GamedLoad)->Arg(1'000'000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// Second argument: 0 one Redis, 1 the cluster with writes waiting for a replica, 2 the cluster without.
+BENCHMARK(BM_GamedLoad)
+    ->Args({1'000'000, OneRedis})
+    ->Args({1'000'000, ClusterWaiting})
+    ->Args({1'000'000, ClusterNotWaiting})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
-}  // namespace
+} // namespace

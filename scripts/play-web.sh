@@ -50,4 +50,9 @@ if [ "$host" = 0.0.0.0 ]; then
   echo "  (plain http: the page plays, but a phone installs it and keeps it offline only over https; see README)"
 fi
 BREVANTOLMIRADE_GAMED_SECRET=$(cat "$state/secret") build/bin/brevantolmirade-gamed \
-  --listen "$listen" --redis "127.0.0.1:$redis_port" --web-root build/web
+  --listen "$listen" --redis "127.0.0.1:$redis_port" --web-root build/web &
+gamed_pid=$!
+# Ctrl-C or a TERM stops the gamed first (it finishes the requests under way), then Redis.
+trap 'kill "$gamed_pid" 2>/dev/null; wait "$gamed_pid" 2>/dev/null; kill "$redis_pid" 2>/dev/null; wait "$redis_pid" 2>/dev/null || true' EXIT
+trap 'exit 0' INT TERM
+wait "$gamed_pid"
