@@ -12,6 +12,20 @@ std::uint64_t ParseCount(const std::string& text, const std::string& option) {
     return std::stoull(text);
 }
 
+// "540x960": each side 64 … 16384.
+std::pair<int, int> ParseSize(const std::string& text, const std::string& option) {
+    const auto x = text.find('x');
+    auto side = [&](const std::string& part) {
+        if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos) return -1;
+        return std::stoi(part);
+    };
+    const int w = x == std::string::npos ? -1 : side(text.substr(0, x));
+    const int h = x == std::string::npos ? -1 : side(text.substr(x + 1));
+    if (w < 64 || h < 64 || w > 16384 || h > 16384)
+        throw CommandLineError(option + " takes WIDTHxHEIGHT, each 64 to 16384, not '" + text + "'");
+    return {w, h};
+}
+
 } // namespace
 
 std::filesystem::path CommandLine::DefaultDataDir() {
@@ -24,7 +38,7 @@ std::filesystem::path CommandLine::DefaultDataDir() {
 const char* CommandLine::Usage() {
     return "usage: brevantolmirade [--data-dir DIR] [--profile NAME] [--game-service URL]\n"
            "                      [--headless] [--scenario FILE] [--trace FILE] [--frames N]\n"
-           "                      [--screenshot FILE] [--vsync on|off]";
+           "                      [--screenshot FILE] [--vsync on|off] [--window WIDTHxHEIGHT]";
 }
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
@@ -44,6 +58,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         else if (arg == "--screenshot") c.screenshot = value();
         else if (arg == "--game-service") c.gameService = value();
         else if (arg == "--frames") c.frames = ParseCount(value(), arg);
+        else if (arg == "--window") c.windowSize = ParseSize(value(), arg);
         else if (arg == "--profile") {
             c.profile = value();
             if (c.profile.empty() || c.profile.size() > 64)

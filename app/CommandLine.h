@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace App {
@@ -20,6 +21,8 @@ struct CommandLine {
     std::optional<std::filesystem::path> screenshot;
     std::optional<std::uint64_t> frames;
     bool vsync = true;
+    // The window's size at start, in window units; the window's own default without it.
+    std::optional<std::pair<int, int>> windowSize;
     bool help = false;
 
     // Throws CommandLineError with one line naming the argument at fault.

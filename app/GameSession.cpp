@@ -57,6 +57,8 @@ void GameSession::FrameStart() {
     if (options.waitForRequests) services->WaitIdle(RequestWait);
     services->Pump();
     ads->Advance(runtime->GetClock().deltaTime);
+    // The banner is drawn over the scene, so the interface keeps its bottom bar above it.
+    runtime->SetOverlayBottomInset(ads->BannerBottomInset(runtime->Platform().ScreenWidth()));
 }
 
 Engine::Runtime& GameSession::Runtime() const {

@@ -25,6 +25,7 @@
 #include "engine/render/PosedModel.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScreenWipe.h"
@@ -83,6 +84,10 @@ constexpr float PillarSpacing = 1.45f;
 constexpr float PillarTopStart = 6.0f; // the first pillar's height: the staircase's top step
 constexpr float PillarDepth = 30.0f;   // pillars reach this far below their top, under the ground
 constexpr int LoadingScreenSortingOrder = 100; // in front of the game's canvas (0)
+constexpr Vector3 WatchButtonScale{3.2f, 0.8f, 3.2f};
+constexpr float TopBarHeight = 220;
+constexpr float BottomBarHeight = 130;
+constexpr float GearSize = 116;
 
 // The palette.
 const Color SkyInk{0.10f, 0.12f, 0.22f, 1};
@@ -115,10 +120,37 @@ std::shared_ptr<const Engine::AnimatorController> Controller(std::vector<Engine:
     return c;
 }
 
-// Hidden until "Opened", then slides in and stays.
-std::shared_ptr<const Engine::AnimatorController> OpeningController(const std::string& shownState) {
-    return Controller({{"Hidden", 1, true, ""}, {"Opening", 0.4f, false, shownState}, {shownState, 1, true, ""}},
-                      {{"Hidden", "Opened", "Opening"}});
+// One property of an opening: its value while hidden and once shown. With an overshoot the value
+// runs past the shown one by that share of the way, then settles.
+struct OpeningTrack {
+    std::string_view property;
+    float hidden = 0;
+    float shown = 1;
+    float overshoot = 0;
+};
+
+constexpr float OpeningSeconds = 0.4f;
+
+// Hidden until "Opened", then moves from the hidden values to the shown ones and stays.
+std::shared_ptr<const Engine::AnimatorController> OpeningController(const std::string& shownState,
+                                                                   const std::vector<OpeningTrack>& tracks) {
+    using Engine::AnimationCurve;
+    Engine::AnimatorState hidden{"Hidden", 1, true, ""};
+    Engine::AnimatorState opening{"Opening", OpeningSeconds, false, shownState};
+    Engine::AnimatorState shown{shownState, 1, true, ""};
+    for (const OpeningTrack& t : tracks) {
+        hidden.motion.Curve(t.property, AnimationCurve::Constant(t.hidden));
+        shown.motion.Curve(t.property, AnimationCurve::Constant(t.shown));
+        if (t.overshoot == 0) {
+            opening.motion.Curve(t.property, AnimationCurve::EaseInOut(0, t.hidden, OpeningSeconds, t.shown));
+            continue;
+        }
+        const float peak = t.shown + (t.shown - t.hidden) * t.overshoot;
+        opening.motion.Curve(t.property, AnimationCurve({{0, t.hidden, 0, 0},
+                                                         {OpeningSeconds * 0.7f, peak, 0, 0},
+                                                         {OpeningSeconds, t.shown, 0, 0}}));
+    }
+    return Controller({std::move(hidden), std::move(opening), std::move(shown)}, {{"Hidden", "Opened", "Opening"}});
 }
 
 // Builds interface elements on a canvas, in canvas units from the parent's centre.
@@ -132,6 +164,13 @@ public:
         rect.sizeDelta = size;
         o.GetTransform().SetLocalPosition({at.x, at.y, 0});
         return o;
+    }
+    // Pins an element to a point of its parent's rectangle ({0.5, 0}: the middle of the bottom edge),
+    // `offset` away from it, so it follows that point when the screen changes.
+    static void Anchor(GameObject& o, Vector2 anchor, Vector2 offset) {
+        auto* rect = o.GetComponent<Engine::RectTransform>();
+        rect->anchorMin = rect->anchorMax = anchor;
+        rect->SetAnchoredPosition(offset);
     }
     GameObject& Panel(GameObject& parent, const std::string& name, Vector2 at, Vector2 size, Color color,
                       bool raycastTarget = true) {
@@ -307,7 +346,7 @@ void BuildWatchButton(Engine::Scene& scene, Components::TransitionScreenComponen
     GameObject& holder = scene.CreateObject("WatchButtonContainer");
     holder.GetTransform().SetLocalPosition({0, 0.6f, -9.0f});
     GameObject& button = holder.CreateChild(StartSceneNames::WatchButton);
-    button.GetTransform().SetLocalScale({3.2f, 0.8f, 3.2f});
+    button.GetTransform().SetLocalScale({0, 0, 0});
     auto& watch = button.AddComponent<Components::WatchButton>();
     // Material 0 is the rim; material 1 is the face that shows whether a video is available.
     button.AddComponent<Engine::MeshRenderer>(
@@ -316,7 +355,11 @@ void BuildWatchButton(Engine::Scene& scene, Components::TransitionScreenComponen
                                                        MakeMaterial("WatchFace", "Lit", WatchDisabled)});
     auto& collider = button.AddComponent<Engine::BoxCollider>();
     collider.layer = Engine::LayerMask::NameToLayer(Components::WatchButton::ButtonsLayer);
-    button.AddComponent<Engine::Animator>(OpeningController(std::string(Components::WatchButton::StartAnimationState)));
+    // It pops up out of nothing when the interface opens; at scale 0 it has nothing a ray can hit.
+    button.AddComponent<Engine::Animator>(OpeningController(std::string(Components::WatchButton::StartAnimationState),
+                                                            {{"Transform.localScale.x", 0, WatchButtonScale.x, 0.12f},
+                                                             {"Transform.localScale.y", 0, WatchButtonScale.y, 0.12f},
+                                                             {"Transform.localScale.z", 0, WatchButtonScale.z, 0.12f}}));
     GameObject& glow = button.CreateChild("Glow");
     glow.SetActive(false);
     auto& particles = glow.AddComponent<Engine::ParticleSystem>();
@@ -331,12 +374,12 @@ void BuildWatchButton(Engine::Scene& scene, Components::TransitionScreenComponen
 
 // The scene loader's cover, the "LoadingScreen" resource: a canvas of its own in front of every
 // other, a full-screen panel that takes every touch, and the loading caption.
-void AddLoadingScreen(Ui& ui, Engine::Resources& resources, float scaleFactor) {
+void AddLoadingScreen(Ui& ui, Engine::Resources& resources) {
     std::unique_ptr<GameObject> root = GameObject::CreateTemplate(StartSceneNames::LoadingScreen);
     root->AddComponent<Engine::RectTransform>().sizeDelta = {CanvasWidth, CanvasHeight};
     auto& canvas = root->AddComponent<Engine::Canvas>();
     canvas.sortingOrder = LoadingScreenSortingOrder;
-    canvas.scaleFactor = scaleFactor;
+    canvas.SetReferenceResolution({CanvasWidth, CanvasHeight});
     GameObject& cover = ui.Panel(*root, "Cover", {0, 0}, {CanvasWidth, CanvasHeight}, SkyInk);
     cover.AddComponent<BlockingInputComponent>();
     ui.Localized(cover, "Caption", {0, 0}, {1000, 140}, 72, LocalizationKeys::LoadingCaption);
@@ -408,9 +451,8 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
     canvasObject.AddComponent<Engine::RectTransform>();
     auto& canvas = canvasObject.AddComponent<Engine::Canvas>();
     canvas.spriteLooks = looks;
-    canvas.scaleFactor = std::min(Engine::Application::ScreenWidth() / CanvasWidth,
-                                  Engine::Application::ScreenHeight() / CanvasHeight);
-    AddLoadingScreen(ui, scene.GetRuntime().GetResources(), canvas.scaleFactor);
+    canvas.SetReferenceResolution({CanvasWidth, CanvasHeight});
+    AddLoadingScreen(ui, scene.GetRuntime().GetResources());
 
     GameObject& counterObject = ui.Rect(canvasObject, StartSceneNames::Counter, {0, -330}, {700, 120});
     auto& counterLabel = counterObject.AddComponent<Engine::TextLabel>();
@@ -419,21 +461,35 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
     counterLabel.SetRaycastTarget(false);
     counterLabel.SetSpriteAsset(icons);
     counterObject.AddComponent<Components::AdsCounterComponent>();
-    ui.Localized(canvasObject, "WatchCaption", {0, -860 + 230}, {900, 90}, 56, LocalizationKeys::Watch);
 
-    GameObject& top = ui.Panel(canvasObject, "TopBar", {0, CanvasHeight / 2 - 110}, {CanvasWidth, 220}, BarColor, false);
-    top.AddComponent<Engine::Animator>(OpeningController("Shown"));
+    // The bars sit on the safe area's edges, the bottom one above an ad banner. Each waits out of
+    // sight above or below its edge, faded out, until the interface opens.
+    GameObject& safeArea = ui.Rect(canvasObject, StartSceneNames::SafeArea, {0, 0}, {0, 0});
+    canvas.SetSafeArea(safeArea.GetComponent<Engine::RectTransform>());
+
+    GameObject& top = ui.Panel(safeArea, "TopBar", {0, 0}, {CanvasWidth, TopBarHeight}, BarColor, false);
+    Ui::Anchor(top, {0.5f, 1}, {0, TopBarHeight / 2});
+    top.AddComponent<Engine::CanvasGroup>().alpha = 0;
+    top.AddComponent<Engine::Animator>(
+        OpeningController("Shown", {{"RectTransform.anchoredPosition.y", TopBarHeight / 2, -TopBarHeight / 2},
+                                    {"CanvasGroup.alpha", 0, 1}}));
     auto& topMenu = top.AddComponent<Components::TopMenu>();
     topMenu.adsCounterText = &ui.Text(top, "TopCounter", {0, 40}, {900, 100}, 72);
     topMenu.fromText = &ui.Localized(top, "PlayersLine", {0, -55}, {900, 70}, 40, LocalizationKeys::FromFormat);
 
-    GameObject& bottom =
-        ui.Panel(canvasObject, "BottomBar", {0, -CanvasHeight / 2 + 90}, {CanvasWidth, 180}, BarColor, false);
-    bottom.AddComponent<Engine::Animator>(OpeningController("Shown"));
+    GameObject& bottom = ui.Panel(safeArea, "BottomBar", {0, 0}, {CanvasWidth, BottomBarHeight}, BarColor, false);
+    Ui::Anchor(bottom, {0.5f, 0}, {0, -BottomBarHeight / 2});
+    bottom.AddComponent<Engine::CanvasGroup>().alpha = 0;
+    bottom.AddComponent<Engine::Animator>(
+        OpeningController("Shown", {{"RectTransform.anchoredPosition.y", -BottomBarHeight / 2, BottomBarHeight / 2},
+                                    {"CanvasGroup.alpha", 0, 1}}));
     bottom.AddComponent<Components::BottomButtons>();
-    auto& optionsButton = ui.Button<Components::OptionsButton>(bottom, "OptionsButton", {CanvasWidth / 2 - 110, 0},
-                                                               {150, 150}, ButtonColor, {});
-    ui.Text(optionsButton.GetGameObject(), "Gear", {0, 0}, {150, 150}, 80, "⚙");
+    auto& optionsButton = ui.Button<Components::OptionsButton>(
+        bottom, StartSceneNames::OptionsButton, {CanvasWidth / 2 - 90, 0}, {GearSize, GearSize}, ButtonColor, {});
+    ui.Text(optionsButton.GetGameObject(), "Gear", {0, 0}, {GearSize, GearSize}, GearSize * 0.55f, "⚙");
+
+    // Just under the button, drawn over the bottom bar: with a banner up the bar rises close to it.
+    ui.Localized(canvasObject, "WatchCaption", {0, -612}, {900, 80}, 56, LocalizationKeys::Watch);
 
     GameObject& transitionObject = ui.Rect(canvasObject, "TransitionScreen", {0, 0}, {CanvasWidth, CanvasHeight});
     auto& transitionImage = transitionObject.AddComponent<Engine::Image>();

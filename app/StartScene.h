@@ -22,7 +22,9 @@ struct StartSceneOptions {
 struct StartSceneNames {
     static constexpr const char* Host = "StartupManager";
     static constexpr const char* WatchButton = "WatchButton";
+    static constexpr const char* OptionsButton = "OptionsButton";
     static constexpr const char* Counter = "AdsCounter";
+    static constexpr const char* SafeArea = "SafeArea"; // the canvas's part above a banner
     static constexpr const char* Pillars = "Pillars";
     static constexpr const char* Canvas = "Canvas";
     static constexpr const char* Modals = "Modals";

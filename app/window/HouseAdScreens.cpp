@@ -18,6 +18,21 @@ constexpr const char* BannerText = "House ad · Brevantolmirade — climb the bo
 constexpr Engine::Color Backdrop{0.06f, 0.05f, 0.12f, 1};
 constexpr Engine::Color Accent{1.0f, 0.72f, 0.2f, 1};
 
+struct FittedText {
+    float pixelSize;
+    float wrapWidth; // 0: one line
+};
+
+// The largest size up to `maxSize` at which the text fits `width` × `height`: one line if it can,
+// else two, else one line shrunk.
+FittedText FitText(Engine::UiPainter& p, std::string_view text, float width, float height, float maxSize) {
+    Engine::Vector2 line = p.MeasureText(text, maxSize);
+    if (line.x <= width) return {maxSize, 0};
+    Engine::Vector2 wrapped = p.MeasureText(text, maxSize, "Default", width);
+    if (wrapped.x <= width && wrapped.y <= height) return {maxSize, width};
+    return {line.x > 0 ? maxSize * width / line.x : maxSize, 0};
+}
+
 } // namespace
 
 HouseAdScreens::HouseAdScreens(std::shared_ptr<Sdk::Ads::HouseAdsSdk> houseAds) : sdk(std::move(houseAds)) {}
@@ -86,12 +101,17 @@ void HouseAdScreens::DrawBanner(Engine::UiPainter& p) {
     const Sdk::Ads::BannerView banner = sdk->Banner();
     if (!banner.Loaded || !banner.Displayed) return;
     const float w = static_cast<float>(p.Width()), h = static_cast<float>(p.Height());
-    const float height = std::round(w * 50.0f / 320.0f); // the standard banner's shape across the width
+    const float height = banner.HeightOn(p.Width());
     const float y = banner.Position == Sdk::Ads::BannerPosition::Top ? h - height : 0;
     p.Rect(0, y, w, height, Engine::Color{0.98f, 0.96f, 0.9f, 1});
     p.Rect(0, banner.Position == Sdk::Ads::BannerPosition::Top ? y : y + height - 3, w, 3, Accent);
-    p.Rect(10, y + height * 0.2f, height * 0.6f, height * 0.6f, Engine::Color{0.35f, 0.45f, 1, 1}, height * 0.12f);
-    p.TextAt(BannerText, w * 0.5f + height * 0.3f, y + height * 0.5f, height * 0.3f, Engine::Color{0.15f, 0.13f, 0.25f, 1});
+    const float icon = height * 0.6f, margin = height * 0.2f;
+    p.Rect(margin, y + height * 0.2f, icon, icon, Engine::Color{0.35f, 0.45f, 1, 1}, height * 0.12f);
+    // The text takes the strip right of the icon, shrunk when the screen is too narrow for it.
+    const float left = margin * 2 + icon, right = w - margin;
+    const FittedText fit = FitText(p, BannerText, right - left, height * 0.8f, height * 0.3f);
+    p.TextAt(BannerText, (left + right) * 0.5f, y + height * 0.5f, fit.pixelSize, Engine::Color{0.15f, 0.13f, 0.25f, 1},
+             "Default", fit.wrapWidth);
 }
 
 } // namespace App

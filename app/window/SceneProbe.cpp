@@ -6,7 +6,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "game/components/PillarEntity.h"
@@ -72,6 +74,17 @@ std::vector<SceneProbe::Sample> SceneProbe::Take(Engine::Runtime& runtime) {
                 if (auto s = Project(*camera, name, *body, 0, false)) samples.push_back(*s);
         }
     }
+    // The gear, where the interface puts it once open: a corner of its face, clear of the glyph and
+    // of whatever draws over the bottom of the screen.
+    if (auto* gear = runtime.ActiveScene().Find(StartSceneNames::OptionsButton))
+        if (auto* image = gear->GetComponent<Engine::Image>(); image && gear->ActiveInHierarchy() &&
+                                                                 Engine::CanvasGroup::AlphaAt(*gear) >= 0.99f) {
+            auto c = gear->GetComponent<Engine::RectTransform>()->WorldCorners();
+            const float x = c[0].x + (c[2].x - c[0].x) * 0.12f, y = c[0].y + (c[2].y - c[0].y) * 0.12f;
+            const int w = Engine::Application::ScreenWidth(), h = Engine::Application::ScreenHeight();
+            if (x >= 4 && y >= 4 && x <= w - 5 && y <= h - 5)
+                samples.push_back({"gear", static_cast<int>(x), h - 1 - static_cast<int>(y), image->GetColor()});
+        }
     if (auto* button = runtime.ActiveScene().Find(StartSceneNames::WatchButton))
         if (button->ActiveInHierarchy())
             if (auto* body = button->GetComponent<Engine::MeshRenderer>()) {

@@ -12,7 +12,7 @@ class Runtime;
 
 namespace App {
 
-// Where the start scene puts the pillars and the watch button on screen and in which colour, as
+// Where the start scene puts the pillars, the watch button and the gear on screen and in which colour, as
 // the engine's own camera math and property blocks say: what a screenshot check compares with.
 class SceneProbe {
 public:

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <tuple>
 
 namespace App {
 
@@ -95,6 +96,7 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
     Engine::SdlPlatform::Options windowOptions;
     windowOptions.title = WindowTitle;
     windowOptions.dataPath = commandLine.dataDir;
+    if (commandLine.windowSize) std::tie(windowOptions.width, windowOptions.height) = *commandLine.windowSize;
     if (recording) windowOptions.fixedDeltaTime = static_cast<float>(scenario.dt);
     std::unique_ptr<Engine::SdlPlatform> platform;
     std::unique_ptr<Engine::SdlGlSurface> surface;

@@ -14,6 +14,13 @@ public:
     static void SetSleepTimeout(int timeout);
     static int ScreenWidth();
     static int ScreenHeight();
+    // Screen pixels along the bottom edge that something other than the scene draws over: the
+    // platform's own strip (a phone's gesture bar) or what an overlay reserved (an ad banner),
+    // whichever reaches higher; both are measured from the screen's bottom edge. A canvas keeps
+    // its safe area above it.
+    static float ReservedBottomInset();
+    // Reports what an overlay drawn over the scene covers along the bottom edge now; 0: nothing.
+    static void ReserveBottomInset(float pixels);
 };
 
 } // namespace Engine

@@ -35,6 +35,9 @@ public:
     virtual void SetSleepTimeout(int timeout) = 0;
     virtual int ScreenWidth() const = 0;
     virtual int ScreenHeight() const = 0;
+    // Screen pixels along the bottom edge that the system draws over (a phone's gesture bar or
+    // home indicator); 0 where nothing does.
+    virtual float SafeAreaBottomInset() const { return 0; }
 };
 
 // Renderer half: draws the scene data after the frame's logic (step 7).

@@ -297,5 +297,10 @@ int Application::SystemLanguage() { return Runtime::Current().Platform().SystemL
 void Application::SetSleepTimeout(int timeout) { Runtime::Current().Platform().SetSleepTimeout(timeout); }
 int Application::ScreenWidth() { return Runtime::Current().Platform().ScreenWidth(); }
 int Application::ScreenHeight() { return Runtime::Current().Platform().ScreenHeight(); }
+float Application::ReservedBottomInset() {
+    const Runtime& runtime = Runtime::Current();
+    return std::max(runtime.Platform().SafeAreaBottomInset(), runtime.OverlayBottomInset());
+}
+void Application::ReserveBottomInset(float pixels) { Runtime::Current().SetOverlayBottomInset(pixels); }
 
 } // namespace Engine

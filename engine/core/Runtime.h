@@ -90,6 +90,11 @@ public:
     // Called once per frame at step 1, after the clock, in the order added.
     void AddFrameStartHook(std::function<void()> hook);
 
+    // What an overlay drawn over the scene (an ad banner) covers along the screen's bottom edge, in
+    // screen pixels; Application::ReservedBottomInset combines it with the platform's own.
+    void SetOverlayBottomInset(float pixels) { overlayBottomInset = pixels > 0 ? pixels : 0; }
+    float OverlayBottomInset() const { return overlayBottomInset; }
+
     void Frame();
     bool InFrame() const { return inFrame; }
     // Ends every routine quietly, then destroys every object of both scenes now (OnDestroy first);
@@ -135,6 +140,7 @@ private:
     std::vector<Component*> walk; // reused every step
     bool inFrame = false;
     bool started = false;
+    float overlayBottomInset = 0;
     bool applicationPaused = false; // as last reported by the platform
 };
 

@@ -1,5 +1,7 @@
 #include "engine/render/Animator.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
 #include <algorithm>
@@ -15,6 +17,10 @@ int AnimatorController::IndexOf(std::string_view stateName) const {
 }
 
 Animator::Animator(std::shared_ptr<const AnimatorController> value) { SetController(std::move(value)); }
+
+Animator::Animator(const Animator& other)
+    : Cloneable(other), controller(other.controller), speed(other.speed), current(other.current),
+      stateTime(other.stateTime), triggers(other.triggers) {}
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> value) {
     controller = std::move(value);
@@ -70,11 +76,13 @@ void Animator::Advance(float deltaTime) {
     // Bounded: each pass either leaves the loop or moves to a next state with positive duration.
     for (std::size_t guard = 0; guard <= controller->states.size(); ++guard) {
         const AnimatorState& s = controller->states[static_cast<std::size_t>(current)];
-        if (stateTime < s.duration) return;
+        if (stateTime < s.duration) break;
         if (!s.next.empty()) {
             int target = controller->IndexOf(s.next);
             if (target >= 0) {
                 float rest = stateTime - s.duration;
+                // The ending state's last values land even where the next state's motion is silent.
+                if (IsCreated()) Sample(current, s.duration);
                 Enter(target);
                 stateTime = rest;
                 continue;
@@ -82,8 +90,25 @@ void Animator::Advance(float deltaTime) {
         }
         if (s.loop && s.duration > 0) stateTime = std::fmod(stateTime, s.duration);
         else stateTime = s.duration;
-        return;
+        break;
     }
+    if (IsCreated()) Sample(current, stateTime);
+}
+
+void Animator::Sample(int stateIndex, float time) {
+    const AnimatorState& s = controller->states[static_cast<std::size_t>(stateIndex)];
+    if (s.motion.Empty()) return;
+    if (!targetsFound) {
+        targets = AnimationClip::Find(GetGameObject());
+        targetsFound = true;
+    }
+    if (warnedState != stateIndex) {
+        warnedState = stateIndex;
+        if (const AnimationClip::Binding* missing = s.motion.Unbound(targets))
+            Log::Warning("Animator on '" + GetGameObject().GetName() + "': state '" + s.name + "' animates " +
+                         std::string(AnimatedPropertyName(missing->property)) + ", which the object does not have");
+    }
+    s.motion.Sample(targets, time);
 }
 
 void Animator::OnLateUpdate() { Advance(Time::DeltaTime()); }

@@ -1,19 +1,26 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/render/AnimationClip.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Engine {
 
 struct AnimatorState {
+    AnimatorState(std::string name = {}, float duration = 1, bool loop = false, std::string next = {},
+                  AnimationClip motion = {})
+        : name(std::move(name)), duration(duration), loop(loop), next(std::move(next)), motion(std::move(motion)) {}
+
     std::string name;
     float duration = 1; // seconds at speed 1
     bool loop = false;  // without `next`: wrap at the end instead of holding the last frame
     std::string next;   // entered when this state's time runs out; empty: none
+    AnimationClip motion; // sampled at the state's time on the animator's object; empty: moves nothing
 };
 
 // Taken as soon as its trigger is set while the current state is `from` (empty `from`: any state).
@@ -40,12 +47,18 @@ struct AnimatorStateInfo {
 };
 
 // Plays a controller on layer 0: advances after the frame's updates by delta time × speed, takes
-// trigger transitions first, then end-of-state transitions. A trigger stays set until a transition
-// uses it or it is reset.
+// trigger transitions first, then end-of-state transitions (a state that runs out writes its
+// motion's end values first), then writes the current state's motion at its time to the
+// animator's own object, once the animator is in a live scene. A trigger stays set until a
+// transition uses it or it is reset. A motion curve on a part the object lacks (a graphic, a
+// canvas group, a rectangle) is skipped, with one warning when its state becomes the current one.
 class Animator : public Cloneable<Animator> {
 public:
     Animator() = default;
     explicit Animator(std::shared_ptr<const AnimatorController> controller);
+    // A copy plays the same controller from the same state, on its own object.
+    Animator(const Animator& other);
+    Animator& operator=(const Animator&) = delete;
 
     void SetController(std::shared_ptr<const AnimatorController> value);
     const AnimatorController* Controller() const { return controller.get(); }
@@ -70,12 +83,18 @@ protected:
 
 private:
     void Enter(int stateIndex);
+    void Sample(int stateIndex, float time);
 
     std::shared_ptr<const AnimatorController> controller;
     float speed = 1;
     int current = -1;
     float stateTime = 0;
     std::vector<std::string> triggers;
+    // The parts of this animator's object that motions write, found at the first sample (components
+    // are never removed); a copy finds its own.
+    AnimationClip::Targets targets;
+    bool targetsFound = false;
+    int warnedState = -1; // the state whose missing parts were last warned about
 };
 
 } // namespace Engine

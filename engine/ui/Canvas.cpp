@@ -2,8 +2,11 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ObjectMap.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/RectTransform.h"
+
+#include <algorithm>
 
 namespace Engine {
 
@@ -13,8 +16,26 @@ bool Canvas::IsRootCanvas() const {
     return true;
 }
 
-void Canvas::FitToScreen(int screenWidth, int screenHeight) {
+void Canvas::SetReferenceResolution(Vector2 size) {
+    referenceResolution = size;
+    FitToCurrentScreen();
+}
+
+void Canvas::SetSafeArea(RectTransform* rect) {
+    safeArea = rect;
+    FitToCurrentScreen();
+}
+
+void Canvas::FitToCurrentScreen() {
+    if (Runtime::TryCurrent())
+        FitToScreen(Application::ScreenWidth(), Application::ScreenHeight(), Application::ReservedBottomInset());
+}
+
+void Canvas::FitToScreen(int screenWidth, int screenHeight, float bottomInset) {
     if (!IsRootCanvas()) return;
+    if (referenceResolution.x > 0 && referenceResolution.y > 0 && screenWidth > 0 && screenHeight > 0)
+        scaleFactor = std::min(static_cast<float>(screenWidth) / referenceResolution.x,
+                               static_cast<float>(screenHeight) / referenceResolution.y);
     float scale = scaleFactor > 0 ? scaleFactor : 1.0f;
     Transform& t = GetTransform();
     // Placed in the world: a root canvas may hang under a plain object (a persistent loader's cover).
@@ -22,14 +43,26 @@ void Canvas::FitToScreen(int screenWidth, int screenHeight) {
     t.SetRotation(Quaternion::Identity());
     t.SetLocalScale({scale, scale, 1});
     if (auto* rect = GetGameObject().GetComponent<RectTransform>()) {
-        rect->sizeDelta = {screenWidth / scale, screenHeight / scale};
         rect->pivot = {0.5f, 0.5f};
         rect->anchorMin = rect->anchorMax = {0.5f, 0.5f};
+        rect->Resize({screenWidth / scale, screenHeight / scale});
     }
+    FitSafeArea(std::clamp(bottomInset, 0.0f, static_cast<float>(screenHeight)) / scale);
 }
 
-void Canvas::OnCreate() {
-    if (Runtime::TryCurrent()) FitToScreen(Application::ScreenWidth(), Application::ScreenHeight());
+void Canvas::FitSafeArea(float insetUnits) {
+    if (!safeArea) return;
+    safeArea->pivot = {0.5f, 0.5f};
+    safeArea->anchorMin = {0, 0};
+    safeArea->anchorMax = {1, 1};
+    safeArea->Resize({0, -insetUnits});
+    safeArea->SetAnchoredPosition({0, insetUnits * 0.5f});
 }
+
+void Canvas::RemapReferences(const ObjectMap& map) { map.Remap(safeArea); }
+
+void Canvas::OnCreate() { FitToCurrentScreen(); }
+
+void Canvas::OnLateUpdate() { FitToCurrentScreen(); }
 
 } // namespace Engine

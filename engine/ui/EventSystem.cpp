@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/LiveScenes.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
@@ -23,13 +24,17 @@ struct Walk {
     int drawIndex = 0;
 
     void Canvas(Engine::Canvas& canvas) {
-        canvas.FitToScreen(Application::ScreenWidth(), Application::ScreenHeight());
+        canvas.FitToScreen(Application::ScreenWidth(), Application::ScreenHeight(), Application::ReservedBottomInset());
         Visit(canvas.GetGameObject(), canvas);
     }
 
     // Pre-order: an object draws before its children, siblings in order.
     void Visit(GameObject& object, Engine::Canvas& canvas) {
         if (!object.ActiveSelf() || object.IsPendingDestroy()) return;
+        bool hidden = false;
+        for (auto& component : object.Components())
+            if (auto* group = ComponentCast<CanvasGroup>(component.get())) hidden = hidden || group->alpha <= 0;
+        if (hidden) return; // faded out: nothing below is drawn, so nothing below is hit
         for (auto& component : object.Components()) {
             auto* graphic = ComponentCast<Graphic>(component.get());
             if (!graphic) continue;

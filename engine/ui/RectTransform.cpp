@@ -2,6 +2,9 @@
 
 #include "engine/core/GameObject.h"
 
+#include <utility>
+#include <vector>
+
 namespace Engine {
 
 RectTransform* RectTransform::ParentRect() const {
@@ -39,6 +42,30 @@ void RectTransform::SetAnchoredPosition(Vector2 value) {
     Vector2 ref = AnchorReference();
     Vector3 local = t.LocalPosition();
     t.SetLocalPosition({ref.x + value.x, ref.y + value.y, local.z});
+}
+
+namespace {
+
+// Rectangles below `object` whose parent is a rectangle too, parents before children.
+void CollectAnchored(const GameObject& object, std::vector<std::pair<RectTransform*, Vector2>>& out) {
+    for (auto& child : object.Children()) {
+        auto* rect = child->GetComponent<RectTransform>();
+        if (!rect) continue;
+        out.emplace_back(rect, rect->AnchoredPosition());
+        CollectAnchored(*child, out);
+    }
+}
+
+} // namespace
+
+void RectTransform::Resize(Vector2 value) {
+    if (value == sizeDelta) return;
+    // Offsets are read against the old rectangles and written against the new ones; a parent is
+    // written before its children, whose reference points depend only on sizes.
+    std::vector<std::pair<RectTransform*, Vector2>> kept;
+    CollectAnchored(GetGameObject(), kept);
+    sizeDelta = value;
+    for (auto& [rect, offset] : kept) rect->SetAnchoredPosition(offset);
 }
 
 void RectTransform::GetWorldCorners(std::array<Vector3, 4>& corners) const {

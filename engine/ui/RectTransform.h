@@ -39,6 +39,10 @@ public:
     // The pivot's offset from the anchors' reference point in the parent's rectangle.
     Vector2 AnchoredPosition() const;
     void SetAnchoredPosition(Vector2 value);
+    // Sets sizeDelta and keeps every rectangle below this one at its offset from its anchors, so
+    // what is anchored to an edge follows that edge (and stretched rectangles stretch). Writing
+    // sizeDelta directly moves nothing below.
+    void Resize(Vector2 newSizeDelta);
 
     // World-space corners: bottom-left, top-left, top-right, bottom-right.
     void GetWorldCorners(std::array<Vector3, 4>& corners) const;

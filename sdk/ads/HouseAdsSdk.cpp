@@ -1,6 +1,7 @@
 #include "sdk/ads/HouseAdsSdk.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -94,6 +95,17 @@ void HouseAdsSdk::LoadBanner(BannerSize size, BannerPosition position) {
 void HouseAdsSdk::DisplayBanner() { banner.Displayed = true; }
 
 void HouseAdsSdk::HideBanner() { banner.Displayed = false; }
+
+float BannerView::HeightOn(int screenWidth) const {
+    float shape = Size == BannerSize::Large ? 90.0f / 320.0f : Size == BannerSize::Rectangle ? 250.0f / 300.0f : 50.0f / 320.0f;
+    return std::round(static_cast<float>(screenWidth) * shape);
+}
+
+float HouseAdsSdk::BannerBottomInset(int screenWidth) const {
+    const BannerView view = Banner();
+    if (!view.Loaded || !view.Displayed || view.Position != BannerPosition::Bottom) return 0;
+    return view.HeightOn(screenWidth);
+}
 
 BannerView HouseAdsSdk::Banner() const {
     BannerView view = banner;

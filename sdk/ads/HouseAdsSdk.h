@@ -33,6 +33,9 @@ struct BannerView {
     bool Displayed = false; // asked to be on screen; drawn once loaded
     BannerSize Size = BannerSize::Banner;
     BannerPosition Position = BannerPosition::Bottom;
+
+    // The house banner spans the screen's width in its size's shape (320 × 50, 320 × 90, 300 × 250).
+    float HeightOn(int screenWidth) const;
 };
 
 // Local house ads: the stand-in backend described in IAdsSdk.h.
@@ -55,6 +58,7 @@ public:
     void LoadBanner(BannerSize size, BannerPosition position) override;
     void DisplayBanner() override;
     void HideBanner() override;
+    float BannerBottomInset(int screenWidth) const override;
 
     void OnApplicationPause(bool paused) override;
 

@@ -12,7 +12,7 @@
 //    is an ad session that ends after a configured play time (headless) or when the viewer
 //    closes it (window), then grants or withholds the reward; the reward event
 //  - interstitials: load, ready, show
-//  - the banner: load (size, position), display, hide
+//  - the banner: load (size, position), display, hide; the strip it covers at the bottom
 //  - pause forwarding: the ad clock stands still while paused
 // Missing:
 //  - ad networks, mediation waterfalls, bidding, revenue and impression data
@@ -62,6 +62,9 @@ public:
     // A banner displayed before it has loaded appears once it has.
     virtual void DisplayBanner() = 0;
     virtual void HideBanner() = 0;
+    // Screen pixels the banner covers along the bottom edge of a screen this wide, while it is
+    // on screen there; 0 otherwise. The game keeps its own bottom bar above it.
+    virtual float BannerBottomInset(int screenWidth) const = 0;
 
     virtual void OnApplicationPause(bool paused) = 0;
 

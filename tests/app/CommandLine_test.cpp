@@ -11,7 +11,8 @@ using App::CommandLineError;
 
 TEST(CommandLine, ReadsTheHeadlessRunnerContract) {
     CommandLine c = CommandLine::Parse({"--headless", "--scenario", "s.json", "--data-dir", "/tmp/d", "--trace",
-                                        "t.jsonl", "--profile", "Ann", "--frames", "30", "--vsync", "off"});
+                                        "t.jsonl", "--profile", "Ann", "--frames", "30", "--vsync", "off",
+                                        "--window", "900x700"});
     EXPECT_TRUE(c.headless);
     EXPECT_EQ(*c.scenario, "s.json");
     EXPECT_EQ(c.dataDir, "/tmp/d");
@@ -19,6 +20,7 @@ TEST(CommandLine, ReadsTheHeadlessRunnerContract) {
     EXPECT_EQ(c.profile, "Ann");
     EXPECT_EQ(*c.frames, 30u);
     EXPECT_FALSE(c.vsync);
+    EXPECT_EQ(c.windowSize, (std::pair{900, 700}));
 }
 
 TEST(CommandLine, TheDataFolderDefaultsToTheUsersDataHome) {
@@ -44,7 +46,9 @@ TEST(CommandLine, TheDataFolderDefaultsToTheUsersDataHome) {
 
 TEST(CommandLine, BadArgumentsAreOneLineErrors) {
     for (auto args : std::vector<std::vector<std::string>>{
-             {"--frames", "-1"}, {"--frames"}, {"--vsync", "maybe"}, {"--profile", ""}, {"--what"}}) {
+             {"--frames", "-1"}, {"--frames"}, {"--vsync", "maybe"}, {"--profile", ""}, {"--what"},
+             {"--window", "900"}, {"--window", "900x"}, {"--window", "0x700"}, {"--window", "900x-7"},
+             {"--window", "99999x700"}}) {
         EXPECT_THROW(CommandLine::Parse(args), CommandLineError) << args[0];
     }
 }

@@ -291,18 +291,22 @@ TEST_F(HeadlessGame, AReloadInTheMiddleOfAnAnimationOrAVideoLeavesNoChainSteppin
     // The old scene's chains (the splash fade, the rise, the avatar's growth, the watch button's
     // press) end with it; a video under way still pays its reward. The sanitizer tree sees any
     // step into a destroyed object.
+    // The new scene's watch button is out of reach until its interface opens again, 0.4 s after
+    // PlayStartUiAnimationMessage: at frames 582, 686 and 763 for the reloads at 250, 352 and 480.
     struct Case {
         const char* name;
         int reloadFrame;
+        int firstTap, secondTap;
     };
     int index = 0;
-    for (const Case& c : {Case{"the splash fading", 62}, Case{"the pillars rising", 250},
-                          Case{"the avatar growing", 352}, Case{"a video playing", 480}}) {
+    for (const Case& c : {Case{"the splash fading", 62, 399, 700}, Case{"the pillars rising", 250, 700, 1000},
+                          Case{"the avatar growing", 352, 800, 1100}, Case{"a video playing", 480, 399, 900}}) {
         data = folder.Path() / ("data" + std::to_string(index++));
-        json input = json::array({{{"frame", 399}, {"tap", "WatchButton"}}, {{"frame", 700}, {"tap", "WatchButton"}}});
+        json input = json::array({{{"frame", c.firstTap}, {"tap", "WatchButton"}},
+                                  {{"frame", c.secondTap}, {"tap", "WatchButton"}}});
         input.push_back({{"frame", c.reloadFrame}, {"scene", "reload"}});
         std::sort(input.begin(), input.end(), [](const json& a, const json& b) { return a["frame"] < b["frame"]; });
-        GameRun run = Play(json{{"frames", 1000}, {"input", input}}.dump());
+        GameRun run = Play(json{{"frames", 1300}, {"input", input}}.dump());
         ASSERT_EQ(run.exitCode, 0) << c.name << run.stderrText;
         EXPECT_TRUE(run.Logs("exception").empty()) << c.name << ": " << run.Logs("exception").front();
         EXPECT_EQ(run.End()["AdsWatchedCount"], 4) << c.name;

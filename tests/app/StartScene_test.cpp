@@ -6,16 +6,31 @@
 
 #include "app/GameSession.h"
 #include "app/StartScene.h"
+#include "common/core/DiContainer.h"
+#include "common/core/IMessagingSubscriber.h"
 #include "common/core/LoadingManager.h"
+#include "common/core/MessagingHub.h"
 #include "engine/backend/null/NullPlatform.h"
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
+#include "sdk/gameservices/FaultPlan.h"
+#include "sdk/gameservices/IGameServicesBackend.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -70,6 +85,182 @@ TEST(StartScene, AReloadIsCoveredInFrontOfEverythingWithTheCaptionUntilHalfASeco
         EXPECT_EQ(line.find("LoadingScreen"), std::string::npos) << line;
     EXPECT_TRUE(logs.Texts(Engine::LogLevel::Exception).empty()) << logs.Texts(Engine::LogLevel::Exception).front();
     session.Stop();
+}
+
+// Counts the hub messages of the names it lists.
+struct MessageCounter : Assets::Common::Scripts::Messaging::IMessagingSubscriber {
+    explicit MessageCounter(std::vector<std::string> names) : names(std::move(names)) {}
+    std::vector<std::string> names;
+    std::vector<std::string> seen;
+    const std::vector<std::string>& SubscribedMessages() const override { return names; }
+    void Notify(const Assets::Common::Scripts::Messaging::IHubMessage& m) override {
+        seen.emplace_back(m.GetClassName());
+    }
+    std::size_t Count(const std::string& name) const { return static_cast<std::size_t>(std::count(seen.begin(), seen.end(), name)); }
+};
+
+void Collect(Engine::GameObject& object, std::vector<Engine::GameObject*>& out) {
+    out.push_back(&object);
+    for (auto& child : object.Children()) Collect(*child, out);
+}
+
+std::vector<Engine::GameObject*> AllObjects(Engine::Runtime& runtime) {
+    std::vector<Engine::GameObject*> out;
+    for (Engine::Scene* scene : {&runtime.PersistentScene(), &runtime.ActiveScene()})
+        for (auto& root : scene->Roots()) Collect(*root, out);
+    return out;
+}
+
+Engine::GameObject* Named(Engine::Runtime& runtime, const std::string& name) {
+    for (Engine::GameObject* o : AllObjects(runtime))
+        if (o->GetName() == name) return o;
+    return nullptr;
+}
+
+// Screen pixels: left, bottom, right, top.
+std::array<float, 4> OnScreen(const Engine::GameObject& object) {
+    auto c = object.GetComponent<Engine::RectTransform>()->WorldCorners();
+    return {c[0].x, c[0].y, c[2].x, c[2].y};
+}
+
+Engine::Vector2 Centre(const Engine::GameObject& object) {
+    auto r = OnScreen(object);
+    return {(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
+}
+
+// What a player could read now: labels active, not faded out and at least partly on the screen.
+std::vector<std::string> VisibleTexts(Engine::Runtime& runtime) {
+    const float w = static_cast<float>(Engine::Application::ScreenWidth());
+    const float h = static_cast<float>(Engine::Application::ScreenHeight());
+    std::vector<std::string> out;
+    for (Engine::GameObject* o : AllObjects(runtime)) {
+        auto* label = o->GetComponent<Engine::TextLabel>();
+        if (!label || !o->ActiveInHierarchy() || !o->GetComponent<Engine::RectTransform>()) continue;
+        if (label->Alpha() * Engine::CanvasGroup::AlphaAt(*o) <= 0) continue;
+        auto r = OnScreen(*o);
+        if (r[2] <= 0 || r[0] >= w || r[3] <= 0 || r[1] >= h) continue;
+        out.emplace_back(label->Text());
+    }
+    return out;
+}
+
+// One game from a fresh data folder on a 1080 × 1920 null screen, a frame at a time.
+class StartedGame {
+public:
+    explicit StartedGame(const std::filesystem::path& data, int latencyFrames = 1)
+        : session(Options(data)), platform(1.0f / 60.0f, data, 10) {
+        platform.SetInputScript(script.AsScript());
+        Sdk::GameServices::FaultPlan faults;
+        faults.DelayFrames = latencyFrames;
+        session.GameServices().SetFaults(faults);
+        runtime = &session.Start(platform);
+        Assets::Common::Scripts::Systems::DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>().Subscribe(
+            messages);
+    }
+    ~StartedGame() {
+        Assets::Common::Scripts::Systems::DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>()
+            .UnSubscribe(messages);
+        session.Stop();
+    }
+
+    // Runs frames until `done` or `limit` frames, calling `each` after every frame.
+    int RunUntil(const std::function<bool()>& done, int limit, const std::function<void()>& each = {}) {
+        int frames = 0;
+        for (; frames < limit && !done(); ++frames) {
+            session.Frame();
+            if (each) each();
+        }
+        return frames;
+    }
+    void Frames(int count) { RunUntil([] { return false; }, count); }
+    // A touch that begins at the next frame and ends at the one after it.
+    void Tap(Engine::Vector2 at) {
+        const auto next = runtime->GetClock().frameIndex + 1;
+        script.At(next).Touch(0, at, Engine::TouchPhase::Began);
+        script.At(next + 1).Touch(0, at, Engine::TouchPhase::Ended);
+        Frames(2);
+    }
+    bool Opened() const { return messages.Count("PlayStartUiAnimationMessage") > 0; }
+
+    App::GameSession session;
+    Engine::NullPlatform platform;
+    Engine::ScriptedInput script;
+    Engine::Runtime* runtime = nullptr;
+    MessageCounter messages{{"PlayStartUiAnimationMessage", "ShowModalMessage"}};
+
+private:
+    static App::GameSession::Options Options(const std::filesystem::path& data) {
+        App::GameSession::Options options;
+        options.dataDir = data;
+        return options;
+    }
+};
+
+// The opening lasts 0.4 s.
+constexpr int OpeningFrames = 30;
+
+TEST(StartScene, TheGearIsOutOfSightAndReachUntilTheInterfaceOpensThenOpensTheSettings) {
+    TestSupport::RegistryReset reset;
+    TestSupport::LogCapture logs;
+    TestSupport::TempFolder folder;
+    Engine::Vector2 gear;
+    {
+        StartedGame game(folder.Path() / "first");
+        ASSERT_LT(game.RunUntil([&] { return game.Opened(); }, 1200), 1200);
+        game.Frames(OpeningFrames);
+        gear = Centre(*Named(*game.runtime, "OptionsButton"));
+    }
+    // A slow game service keeps the first placement loading for seconds; meanwhile nothing
+    // unfinished shows (the players line reads "{0}" until the top bar knows the count).
+    StartedGame game(folder.Path() / "second", 90);
+    std::vector<std::string> rawSeen;
+    auto watch = [&] {
+        for (const std::string& text : VisibleTexts(*game.runtime))
+            if (text.find("{0}") != std::string::npos) rawSeen.push_back(text);
+    };
+    game.RunUntil([] { return false; }, 200, watch);
+    const auto bar = OnScreen(*Named(*game.runtime, "BottomBar"));
+    EXPECT_LE(bar[3], 0) << "the bottom bar waits below the screen";
+    game.Tap(gear);
+    EXPECT_EQ(game.messages.Count("ShowModalMessage"), 0u);
+    ASSERT_LT(game.RunUntil([&] { return game.Opened(); }, 2000, watch), 2000);
+    game.RunUntil([] { return false; }, OpeningFrames, watch);
+    EXPECT_TRUE(rawSeen.empty()) << rawSeen.front();
+    EXPECT_EQ(Centre(*Named(*game.runtime, "OptionsButton")), gear);
+    game.Tap(gear);
+    EXPECT_EQ(game.messages.Count("ShowModalMessage"), 1u);
+    for (const auto& text : logs.Texts(Engine::LogLevel::Exception)) ADD_FAILURE() << text;
+}
+
+TEST(StartScene, TheBottomBarRisesAboveTheBannerAndTheInterfaceFollowsALandscapeScreen) {
+    TestSupport::RegistryReset reset;
+    TestSupport::LogCapture logs;
+    TestSupport::TempFolder folder;
+    StartedGame game(folder.Path() / "data");
+    // The banner shows once 30 s of game time have passed, half a second after it was asked for.
+    game.Frames(31 * 60);
+    const float inset = Engine::Application::ReservedBottomInset();
+    EXPECT_FLOAT_EQ(inset, std::round(1080 * 50.0f / 320));
+    const auto portraitBottom = OnScreen(*Named(*game.runtime, "BottomBar"));
+    EXPECT_NEAR(portraitBottom[1], inset, 0.5f);
+    const auto top = OnScreen(*Named(*game.runtime, "TopBar"));
+    EXPECT_NEAR(top[3], 1920, 0.5f);
+    game.Tap(Centre(*Named(*game.runtime, "OptionsButton")));
+    EXPECT_EQ(game.messages.Count("ShowModalMessage"), 1u);
+
+    // Wider than tall: the layout scales to the height and stays whole, the bars on their edges.
+    game.platform.SetScreenSize(1800, 1000);
+    game.Frames(1);
+    const float scale = 1000.0f / 1920;
+    const float bannerOnLandscape = std::round(1800 * 50.0f / 320);
+    auto bottom = OnScreen(*Named(*game.runtime, "BottomBar"));
+    EXPECT_NEAR(bottom[1], bannerOnLandscape, 0.5f);
+    EXPECT_NEAR(bottom[3] - bottom[1], (portraitBottom[3] - portraitBottom[1]) * scale, 0.5f);
+    EXPECT_NEAR((bottom[0] + bottom[2]) / 2, 900, 0.5f);
+    auto landscapeTop = OnScreen(*Named(*game.runtime, "TopBar"));
+    EXPECT_NEAR(landscapeTop[3], 1000, 0.5f);
+    EXPECT_NEAR(landscapeTop[3] - landscapeTop[1], (top[3] - top[1]) * scale, 0.5f);
+    for (const auto& text : logs.Texts(Engine::LogLevel::Exception)) ADD_FAILURE() << text;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/backend/gles/GlesRenderer.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Animator.h"
@@ -9,6 +10,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SpriteLook.h"
@@ -28,6 +30,7 @@ constexpr std::size_t MaxParticles = 8192;
 constexpr float WorldTextUnitsPerFontSize = 1.0f; // a 3D label's line is its font size in world units
 constexpr Color SkyColor{0.66f, 0.68f, 0.88f, 1};
 constexpr Color SparkColor{1.0f, 0.86f, 0.52f, 1};
+constexpr float InvisibleAlpha = 0.002f; // below half a step of an 8-bit channel
 
 const Vector3 LightDirection = Vector3{-0.35f, 0.8f, -0.5f}.Normalized();
 
@@ -404,9 +407,9 @@ void GlesRenderer::DrawParticles() {
 }
 
 void GlesRenderer::DrawCanvas(Canvas& canvas) {
-    canvas.FitToScreen(screenWidth, screenHeight);
+    canvas.FitToScreen(screenWidth, screenHeight, bottomInset);
     spriteLooks = canvas.spriteLooks.get();
-    VisitUi(canvas.GetGameObject());
+    VisitUi(canvas.GetGameObject(), 1.0f);
     spriteLooks = nullptr;
     ++counts.canvases;
 }
@@ -414,7 +417,7 @@ void GlesRenderer::DrawCanvas(Canvas& canvas) {
 void GlesRenderer::FindCover(std::size_t& canvasIndex, const Image*& cover) {
     for (std::size_t i = 0; i < canvasItems.size(); ++i) {
         Canvas& canvas = *canvasItems[i].canvas;
-        canvas.FitToScreen(screenWidth, screenHeight);
+        canvas.FitToScreen(screenWidth, screenHeight, bottomInset);
         spriteLooks = canvas.spriteLooks.get();
         const Image* found = nullptr;
         FindCoverIn(canvas.GetGameObject(), found);
@@ -429,6 +432,8 @@ void GlesRenderer::FindCover(std::size_t& canvasIndex, const Image*& cover) {
 // The last image in drawing order under `object` that hides every pixel of the viewport.
 void GlesRenderer::FindCoverIn(GameObject& object, const Image*& cover) {
     if (!object.ActiveSelf() || object.IsPendingDestroy()) return;
+    for (auto& component : object.Components())
+        if (auto* group = dynamic_cast<const CanvasGroup*>(component.get()); group && group->alpha < 1) return;
     for (auto& component : object.Components())
         if (auto* image = dynamic_cast<const Image*>(component.get()); image && CoversViewport(*image)) cover = image;
     for (auto& child : object.Children()) FindCoverIn(*child, cover);
@@ -451,24 +456,28 @@ bool GlesRenderer::CoversViewport(const Image& image) const {
            std::max(c[0].y, c[2].y) >= static_cast<float>(screenHeight) - Edge;
 }
 
-void GlesRenderer::VisitUi(GameObject& object) {
+void GlesRenderer::VisitUi(GameObject& object, float groupAlpha) {
     if (!object.ActiveSelf() || object.IsPendingDestroy()) return;
+    for (auto& component : object.Components())
+        if (auto* group = dynamic_cast<const CanvasGroup*>(component.get())) groupAlpha *= group->alpha;
+    if (groupAlpha <= InvisibleAlpha) return;
     for (auto& component : object.Components()) {
         if (skipUntil) {
             if (component.get() == skipUntil) skipUntil = nullptr; // drawn by the clear
             continue;
         }
-        if (auto* image = dynamic_cast<const Image*>(component.get())) DrawImage(*image);
+        if (auto* image = dynamic_cast<const Image*>(component.get())) DrawImage(*image, groupAlpha);
         else if (auto* label = dynamic_cast<const TextLabel*>(component.get()))
-            if (!dynamic_cast<const TextMesh*>(label)) DrawLabel(*label);
+            if (!dynamic_cast<const TextMesh*>(label)) DrawLabel(*label, groupAlpha);
     }
-    for (auto& child : object.Children()) VisitUi(*child);
+    for (auto& child : object.Children()) VisitUi(*child, groupAlpha);
 }
 
-void GlesRenderer::DrawImage(const Image& image) {
+void GlesRenderer::DrawImage(const Image& image, float groupAlpha) {
     const RectTransform* rect = image.GetRectTransform();
     Color color = image.GetColor();
-    if (!rect || color.a <= 0.002f) return;
+    color.a *= groupAlpha;
+    if (!rect || color.a <= InvisibleAlpha) return;
     std::array<Vector3, 4> c;
     rect->GetWorldCorners(c);
     Vector2 size{(c[3] - c[0]).Magnitude(), (c[1] - c[0]).Magnitude()};
@@ -514,10 +523,11 @@ void GlesRenderer::DrawImage(const Image& image) {
     ++counts.images;
 }
 
-void GlesRenderer::DrawLabel(const TextLabel& label) {
+void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha) {
     const RectTransform* rect = label.GetRectTransform();
     Color color = label.GetColor();
-    if (!rect || color.a <= 0.002f || label.Text().empty()) return;
+    color.a *= groupAlpha;
+    if (!rect || color.a <= InvisibleAlpha || label.Text().empty()) return;
     std::array<Vector3, 4> c;
     rect->GetWorldCorners(c);
     Rect local = rect->GetRect();
@@ -593,6 +603,7 @@ void GlesRenderer::Render(Runtime& runtime) {
     const PixelRect& v = view.Viewport();
     screenWidth = v.width;
     screenHeight = v.height;
+    bottomInset = Application::ReservedBottomInset();
 
     // The bars first, then everything inside the scene's viewport.
     glDisable(GL_SCISSOR_TEST);

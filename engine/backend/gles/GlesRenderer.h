@@ -6,7 +6,8 @@
 // sphere and plane meshes with one key light, ambient, highlight and rim, colour from "_BaseColor"
 // (per-material and per-renderer property blocks first) and "_EmissionColor" where a material has
 // it; posed models (PosedModel) posed from their animator's state; world-space text labels;
-// particle systems as glowing sparks; root canvases in sorting order with images (sprites drawn
+// particle systems as glowing sparks; root canvases in sorting order (scaled to their reference
+// resolution, their safe area above the reserved bottom inset), canvas groups' alpha, images (sprites drawn
 // by the canvas's sprite looks, fill amount, alpha), text labels with inline sprites, and screen
 // wipes (ScreenWipe) driven by their material; overlays; PNG screenshots of the viewport. Text is
 // rasterised with stb_truetype from DejaVu, so every platform draws the same glyphs; its textures
@@ -114,9 +115,9 @@ private:
     void DrawWorldLabels();
     void DrawParticles();
     void DrawCanvas(Canvas& canvas);
-    void VisitUi(GameObject& object);
-    void DrawImage(const Image& image);
-    void DrawLabel(const TextLabel& label);
+    void VisitUi(GameObject& object, float groupAlpha);
+    void DrawImage(const Image& image, float groupAlpha);
+    void DrawLabel(const TextLabel& label, float groupAlpha);
     void ReadViewport(PngImage& out);
 
     IGlSurface& surface;
@@ -144,6 +145,7 @@ private:
     Matrix4 viewProjection;
     Vector3 eye;
     int screenWidth = 0, screenHeight = 0;
+    float bottomInset = 0; // reserved along the screen's bottom edge, pixels
     float pointScale = 1;
     Counts counts;
     const SpriteLookTable* spriteLooks = nullptr; // of the canvas being drawn

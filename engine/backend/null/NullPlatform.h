@@ -3,7 +3,7 @@
 // Headless platform for tests, automation and servers.
 // Implemented: fixed-step clock (game and real time advance by the same fixed delta), scripted
 // input (a callback per frame), pause and resume as the script sets them, data folder, device
-// language, screen size, sleep setting.
+// language, screen size and a bottom safe-area inset, sleep setting.
 // Missing: nothing is shown or heard.
 
 #include "engine/core/Platform.h"
@@ -28,6 +28,7 @@ public:
     int ScreenWidth() const override { return width; }
     int ScreenHeight() const override { return height; }
     bool ApplicationPaused() const override { return paused; }
+    float SafeAreaBottomInset() const override { return safeAreaBottom; }
 
     void SetInputScript(InputScript script) { inputScript = std::move(script); }
     void SetDeltaTime(float value) { deltaTime = value; }
@@ -35,6 +36,7 @@ public:
         width = w;
         height = h;
     }
+    void SetSafeAreaBottomInset(float pixels) { safeAreaBottom = pixels; }
     void SetDataPath(std::filesystem::path path) { dataPath = std::move(path); }
     void SetSystemLanguage(int value) { language = value; }
     void SetApplicationPaused(bool value) { paused = value; }
@@ -47,6 +49,7 @@ private:
     int width = 1080;
     int height = 1920;
     int sleepTimeout = 0;
+    float safeAreaBottom = 0;
     bool paused = false;
     std::uint64_t frame = 0;
     double realTime = 0;

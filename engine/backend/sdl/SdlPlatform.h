@@ -10,7 +10,7 @@
 // window is minimised or hidden, or the system has sent it to the background (phones), and while
 // a script says so.
 // Missing: the other mouse buttons, wheel, text entry, game controllers; keys other than the back
-// key (the game reads no others).
+// key (the game reads no others); a phone's bottom safe-area inset (SDL2 has no query for it).
 
 #include "engine/backend/gles/Letterbox.h"
 #include "engine/backend/sdl/TouchTracker.h"

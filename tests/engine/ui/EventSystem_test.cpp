@@ -1,6 +1,7 @@
 #include "support/EngineHarness.h"
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -73,6 +74,21 @@ TEST_F(EventSystemTest, SkipsInactiveObjectsNonTargetsAndGraphicsWithoutRectangl
     canvas->CreateChild("NoRect").AddComponent<Image>();
     Box<TextLabel>("Label", *canvas, 500, 500, 100, 100);
     EXPECT_EQ(HitNames({500, 500}), (std::vector<std::string>{"Label"}));
+}
+
+TEST_F(EventSystemTest, AGroupFadedOutCompletelyHidesItsSubtreeFromTheHitTestAndAFaintOneDoesNot) {
+    GameObject& bar = Box("Bar", *canvas, 500, 500, 400, 400);
+    Box("Button", bar, 500, 500, 100, 100);
+    auto& group = bar.AddComponent<CanvasGroup>();
+    group.alpha = 0;
+    Box("Behind", *canvas, 500, 500, 600, 600).GetTransform().SetSiblingIndex(0);
+    EXPECT_EQ(HitNames({500, 500}), (std::vector<std::string>{"Behind"}));
+    group.alpha = 0.05f;
+    EXPECT_EQ(HitNames({500, 500}), (std::vector<std::string>{"Button", "Bar", "Behind"}));
+    // An invisible graphic on its own is still a target: a transparent hit area is a common tool.
+    bar.GetComponent<Image>()->SetAlpha(0);
+    group.alpha = 1;
+    EXPECT_EQ(HitNames({320, 320}), (std::vector<std::string>{"Bar", "Behind"}));
 }
 
 TEST_F(EventSystemTest, HigherSortingOrderCanvasIsInFrontAndSiblingMovesChangeOrder) {

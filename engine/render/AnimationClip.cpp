@@ -1,0 +1,136 @@
+#include "engine/render/AnimationClip.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <utility>
+
+namespace Engine {
+
+namespace {
+
+constexpr std::array<std::pair<AnimatedProperty, std::string_view>, 10> PropertyNames{{
+    {AnimatedProperty::LocalPositionX, "Transform.localPosition.x"},
+    {AnimatedProperty::LocalPositionY, "Transform.localPosition.y"},
+    {AnimatedProperty::LocalPositionZ, "Transform.localPosition.z"},
+    {AnimatedProperty::LocalScaleX, "Transform.localScale.x"},
+    {AnimatedProperty::LocalScaleY, "Transform.localScale.y"},
+    {AnimatedProperty::LocalScaleZ, "Transform.localScale.z"},
+    {AnimatedProperty::AnchoredPositionX, "RectTransform.anchoredPosition.x"},
+    {AnimatedProperty::AnchoredPositionY, "RectTransform.anchoredPosition.y"},
+    {AnimatedProperty::GraphicAlpha, "Graphic.alpha"},
+    {AnimatedProperty::CanvasGroupAlpha, "CanvasGroup.alpha"},
+}};
+
+bool Takes(const AnimationClip::Targets& t, AnimatedProperty p) {
+    switch (p) {
+    case AnimatedProperty::AnchoredPositionX:
+    case AnimatedProperty::AnchoredPositionY: return t.rect != nullptr;
+    case AnimatedProperty::GraphicAlpha: return t.graphic != nullptr;
+    case AnimatedProperty::CanvasGroupAlpha: return t.group != nullptr;
+    default: return t.transform != nullptr;
+    }
+}
+
+} // namespace
+
+AnimationCurve::AnimationCurve(std::vector<Keyframe> value) : keys(std::move(value)) {
+    if (keys.empty()) throw std::invalid_argument("An animation curve needs at least one key");
+    for (std::size_t i = 1; i < keys.size(); ++i)
+        if (!(keys[i].time > keys[i - 1].time))
+            throw std::invalid_argument("Animation curve keys must be in increasing time (key " + std::to_string(i) +
+                                        ")");
+}
+
+AnimationCurve AnimationCurve::Constant(float value) { return AnimationCurve({{0, value, 0, 0}}); }
+
+AnimationCurve AnimationCurve::Linear(float t0, float v0, float t1, float v1) {
+    float slope = t1 > t0 ? (v1 - v0) / (t1 - t0) : 0;
+    return AnimationCurve({{t0, v0, slope, slope}, {t1, v1, slope, slope}});
+}
+
+AnimationCurve AnimationCurve::EaseInOut(float t0, float v0, float t1, float v1) {
+    return AnimationCurve({{t0, v0, 0, 0}, {t1, v1, 0, 0}});
+}
+
+float AnimationCurve::Evaluate(float time) const {
+    if (time <= keys.front().time) return keys.front().value;
+    if (time >= keys.back().time) return keys.back().value;
+    auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
+    const Keyframe& a = *(next - 1);
+    const Keyframe& b = *next;
+    const float span = b.time - a.time;
+    const float s = (time - a.time) / span;
+    const float s2 = s * s, s3 = s2 * s;
+    return (2 * s3 - 3 * s2 + 1) * a.value + (s3 - 2 * s2 + s) * span * a.outTangent + (-2 * s3 + 3 * s2) * b.value +
+           (s3 - s2) * span * b.inTangent;
+}
+
+AnimatedProperty ParseAnimatedProperty(std::string_view name) {
+    for (const auto& [property, text] : PropertyNames)
+        if (text == name) return property;
+    throw std::invalid_argument("No animatable property '" + std::string(name) + "'");
+}
+
+std::string_view AnimatedPropertyName(AnimatedProperty property) {
+    for (const auto& [p, text] : PropertyNames)
+        if (p == property) return text;
+    return "?";
+}
+
+AnimationClip& AnimationClip::Curve(std::string_view property, AnimationCurve curve) {
+    bindings.push_back({ParseAnimatedProperty(property), std::move(curve)});
+    return *this;
+}
+
+AnimationClip::Targets AnimationClip::Find(GameObject& object) {
+    return {&object.GetTransform(), object.GetComponent<RectTransform>(), object.GetComponent<Graphic>(),
+            object.GetComponent<CanvasGroup>()};
+}
+
+const AnimationClip::Binding* AnimationClip::Unbound(const Targets& targets) const {
+    for (const Binding& b : bindings)
+        if (!Takes(targets, b.property)) return &b;
+    return nullptr;
+}
+
+void AnimationClip::Sample(const Targets& t, float time) const {
+    for (const Binding& b : bindings) {
+        if (!Takes(t, b.property)) continue;
+        const float v = b.curve.Evaluate(time);
+        switch (b.property) {
+        case AnimatedProperty::LocalPositionX:
+        case AnimatedProperty::LocalPositionY:
+        case AnimatedProperty::LocalPositionZ: {
+            Vector3 p = t.transform->LocalPosition();
+            (b.property == AnimatedProperty::LocalPositionX ? p.x : b.property == AnimatedProperty::LocalPositionY ? p.y : p.z) = v;
+            t.transform->SetLocalPosition(p);
+            break;
+        }
+        case AnimatedProperty::LocalScaleX:
+        case AnimatedProperty::LocalScaleY:
+        case AnimatedProperty::LocalScaleZ: {
+            Vector3 s = t.transform->LocalScale();
+            (b.property == AnimatedProperty::LocalScaleX ? s.x : b.property == AnimatedProperty::LocalScaleY ? s.y : s.z) = v;
+            t.transform->SetLocalScale(s);
+            break;
+        }
+        case AnimatedProperty::AnchoredPositionX:
+        case AnimatedProperty::AnchoredPositionY: {
+            Vector2 a = t.rect->AnchoredPosition();
+            (b.property == AnimatedProperty::AnchoredPositionX ? a.x : a.y) = v;
+            t.rect->SetAnchoredPosition(a);
+            break;
+        }
+        case AnimatedProperty::GraphicAlpha: t.graphic->SetAlpha(std::clamp(v, 0.0f, 1.0f)); break;
+        case AnimatedProperty::CanvasGroupAlpha: t.group->alpha = std::clamp(v, 0.0f, 1.0f); break;
+        }
+    }
+}
+
+} // namespace Engine

@@ -1,0 +1,117 @@
+#include "support/EngineHarness.h"
+
+#include "engine/core/Application.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+using namespace Engine;
+
+// A canvas laid out for 1080 × 1920 with a safe area, a bar pinned to the safe area's bottom edge,
+// one pinned to the canvas's top edge and a label at the centre.
+class CanvasLayout : public ::testing::Test {
+protected:
+    CanvasLayout() {
+        harness.platform.SetScreenSize(540, 960);
+        GameObject& root = harness.runtime.ActiveScene().CreateObject("Canvas");
+        root.AddComponent<RectTransform>();
+        canvas = &root.AddComponent<Canvas>();
+        canvas->SetReferenceResolution({1080, 1920});
+        GameObject& safe = root.CreateChild("SafeArea");
+        canvas->SetSafeArea(&safe.AddComponent<RectTransform>());
+        bottom = &Pinned(safe, {0.5f, 0}, {0, 90}, {1080, 180});
+        top = &Pinned(root, {0.5f, 1}, {0, -110}, {1080, 220});
+        centre = &Pinned(root, {0.5f, 0.5f}, {0, -630}, {900, 90});
+    }
+
+    static RectTransform& Pinned(GameObject& parent, Vector2 anchor, Vector2 offset, Vector2 size) {
+        auto& rect = parent.CreateChild("Element").AddComponent<RectTransform>();
+        rect.sizeDelta = size;
+        rect.anchorMin = rect.anchorMax = anchor;
+        rect.SetAnchoredPosition(offset);
+        return rect;
+    }
+    // Screen pixels: left, bottom, right, top.
+    static std::array<float, 4> Screen(const RectTransform& rect) {
+        auto c = rect.WorldCorners();
+        return {c[0].x, c[0].y, c[2].x, c[2].y};
+    }
+
+    TestSupport::EngineHarness harness;
+    Canvas* canvas = nullptr;
+    RectTransform* bottom = nullptr;
+    RectTransform* top = nullptr;
+    RectTransform* centre = nullptr;
+};
+
+TEST_F(CanvasLayout, TheReferenceResolutionFitsEveryScreenAndPinnedElementsKeepTheirEdges) {
+    struct Case {
+        int width, height;
+        float scale;
+    };
+    // Portrait as laid out, larger, landscape (bars at the sides) and very tall.
+    for (Case c : {Case{540, 960, 0.5f}, Case{1080, 1920, 1}, Case{1800, 1000, 1000.0f / 1920}, Case{500, 2000, 500.0f / 1080}}) {
+        canvas->FitToScreen(c.width, c.height, 0);
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_FLOAT_EQ(canvas->scaleFactor, c.scale);
+        const float w = static_cast<float>(c.width), h = static_cast<float>(c.height);
+        auto b = Screen(*bottom), t = Screen(*top), m = Screen(*centre);
+        EXPECT_NEAR(b[1], 0, 0.01f);
+        EXPECT_NEAR(b[3], 180 * c.scale, 0.01f);
+        EXPECT_NEAR((b[0] + b[2]) / 2, w / 2, 0.01f);
+        EXPECT_NEAR(t[3], h, 0.01f);
+        EXPECT_NEAR(t[1], h - 220 * c.scale, 0.01f);
+        EXPECT_NEAR((m[1] + m[3]) / 2, h / 2 - 630 * c.scale, 0.01f);
+    }
+}
+
+TEST_F(CanvasLayout, TheSafeAreaLiftsWhatIsPinnedToItsBottomAboveTheReservedInsetAndNothingElse) {
+    const auto topBefore = Screen(*top), centreBefore = Screen(*centre);
+    // Both are measured from the bottom edge: the higher one counts, not their sum.
+    harness.platform.SetSafeAreaBottomInset(24);
+    EXPECT_FLOAT_EQ(Application::ReservedBottomInset(), 24);
+    harness.runtime.SetOverlayBottomInset(84);
+    EXPECT_FLOAT_EQ(Application::ReservedBottomInset(), 84);
+    canvas->FitToScreen(540, 960, Application::ReservedBottomInset());
+    auto b = Screen(*bottom);
+    EXPECT_NEAR(b[1], 84, 0.01f);
+    EXPECT_NEAR(b[3], 84 + 90, 0.01f);
+    EXPECT_EQ(Screen(*top), topBefore);
+    EXPECT_EQ(Screen(*centre), centreBefore);
+    // Released again (the banner hidden), and an inset taller than the screen is held to the screen.
+    canvas->FitToScreen(540, 960, 0);
+    EXPECT_NEAR(Screen(*bottom)[1], 0, 0.01f);
+    canvas->FitToScreen(540, 960, 5000);
+    EXPECT_NEAR(Screen(*bottom)[1], 960, 0.01f);
+}
+
+TEST(RectTransformResize, ChildrenKeepTheirOffsetsFromTheirAnchorsAndStretchedOnesStretch) {
+    TestSupport::EngineHarness harness;
+    GameObject& parent = harness.runtime.ActiveScene().CreateObject("Parent");
+    auto& parentRect = parent.AddComponent<RectTransform>();
+    parentRect.sizeDelta = {400, 200};
+    GameObject& strip = parent.CreateChild("Strip");
+    auto& stripRect = strip.AddComponent<RectTransform>();
+    stripRect.anchorMin = {0, 0};
+    stripRect.anchorMax = {1, 0};
+    stripRect.sizeDelta = {0, 40};
+    stripRect.SetAnchoredPosition({0, 20});
+    GameObject& corner = strip.CreateChild("Corner");
+    auto& cornerRect = corner.AddComponent<RectTransform>();
+    cornerRect.sizeDelta = {30, 30};
+    cornerRect.anchorMin = cornerRect.anchorMax = {1, 0.5f};
+    cornerRect.SetAnchoredPosition({-15, 0});
+
+    parentRect.Resize({600, 300});
+    EXPECT_EQ(stripRect.GetRect().width, 600);
+    EXPECT_EQ(strip.GetTransform().LocalPosition(), (Vector3{0, -130, 0}));
+    EXPECT_EQ(corner.GetTransform().LocalPosition(), (Vector3{285, 0, 0}));
+    EXPECT_EQ(cornerRect.AnchoredPosition(), (Vector2{-15, 0}));
+}
+
+} // namespace
