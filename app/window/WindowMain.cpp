@@ -149,6 +149,9 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
         while (!platform->QuitRequested() && (!limit || frames < *limit)) {
             if (commandLine.screenshot && frames + 1 == *limit) renderer->CaptureNextFrame(shot);
             session->Frame();
+            // Loading the sound libraries and opening the output would hold up the first present:
+            // the dynamic loader's lock stops every new thread until it is done.
+            if (frames == 0 && audio) audio->StartOpening();
             ++frames;
         }
         session->WaitForSaves();

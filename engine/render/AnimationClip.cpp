@@ -84,6 +84,7 @@ std::string_view AnimatedPropertyName(AnimatedProperty property) {
 }
 
 AnimationClip& AnimationClip::Curve(std::string_view property, AnimationCurve curve) {
+    constant = constant && curve.Keys().size() == 1;
     bindings.push_back({ParseAnimatedProperty(property), std::move(curve)});
     return *this;
 }

@@ -70,6 +70,8 @@ public:
     AnimationClip& Curve(std::string_view property, AnimationCurve curve);
     const std::vector<Binding>& Bindings() const { return bindings; }
     bool Empty() const { return bindings.empty(); }
+    // Every curve holds one value: sampling it again writes nothing new.
+    bool Constant() const { return constant; }
 
     // Where a clip's values go on one object; a pointer is null when the object lacks that part.
     struct Targets {
@@ -86,6 +88,7 @@ public:
 
 private:
     std::vector<Binding> bindings;
+    bool constant = true;
 };
 
 } // namespace Engine

@@ -58,6 +58,7 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layerIndex) const {
 void Animator::Enter(int stateIndex) {
     current = stateIndex;
     stateTime = 0;
+    heldWritten = false;
 }
 
 void Animator::Advance(float deltaTime) {
@@ -92,7 +93,11 @@ void Animator::Advance(float deltaTime) {
         else stateTime = s.duration;
         break;
     }
-    if (IsCreated()) Sample(current, stateTime);
+    if (!IsCreated()) return;
+    // A held pose (every curve one value) is written once per entry, not every frame.
+    if (heldWritten) return;
+    Sample(current, stateTime);
+    heldWritten = controller->states[static_cast<std::size_t>(current)].motion.Constant();
 }
 
 void Animator::Sample(int stateIndex, float time) {

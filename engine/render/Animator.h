@@ -49,9 +49,10 @@ struct AnimatorStateInfo {
 // Plays a controller on layer 0: advances after the frame's updates by delta time × speed, takes
 // trigger transitions first, then end-of-state transitions (a state that runs out writes its
 // motion's end values first), then writes the current state's motion at its time to the
-// animator's own object, once the animator is in a live scene. A trigger stays set until a
-// transition uses it or it is reset. A motion curve on a part the object lacks (a graphic, a
-// canvas group, a rectangle) is skipped, with one warning when its state becomes the current one.
+// animator's own object, once the animator is in a live scene; a constant motion (a held pose) is
+// written only when its state is entered. A trigger stays set until a transition uses it or it is
+// reset. A motion curve on a part the object lacks (a graphic, a canvas group, a rectangle) is
+// skipped, with one warning when its state becomes the current one.
 class Animator : public Cloneable<Animator> {
 public:
     Animator() = default;
@@ -95,6 +96,7 @@ private:
     AnimationClip::Targets targets;
     bool targetsFound = false;
     int warnedState = -1; // the state whose missing parts were last warned about
+    bool heldWritten = false; // the current state's motion is constant and has been written
 };
 
 } // namespace Engine

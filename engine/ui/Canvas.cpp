@@ -18,11 +18,13 @@ bool Canvas::IsRootCanvas() const {
 
 void Canvas::SetReferenceResolution(Vector2 size) {
     referenceResolution = size;
+    lastFit = {};
     FitToCurrentScreen();
 }
 
 void Canvas::SetSafeArea(RectTransform* rect) {
     safeArea = rect;
+    lastFit = {};
     FitToCurrentScreen();
 }
 
@@ -37,6 +39,9 @@ void Canvas::FitToScreen(int screenWidth, int screenHeight, float bottomInset) {
         scaleFactor = std::min(static_cast<float>(screenWidth) / referenceResolution.x,
                                static_cast<float>(screenHeight) / referenceResolution.y);
     float scale = scaleFactor > 0 ? scaleFactor : 1.0f;
+    const Fit fit{screenWidth, screenHeight, bottomInset, scale};
+    if (fit == lastFit) return;
+    lastFit = fit;
     Transform& t = GetTransform();
     // Placed in the world: a root canvas may hang under a plain object (a persistent loader's cover).
     t.SetPosition({screenWidth * 0.5f, screenHeight * 0.5f, 0});
@@ -59,9 +64,15 @@ void Canvas::FitSafeArea(float insetUnits) {
     safeArea->SetAnchoredPosition({0, insetUnits * 0.5f});
 }
 
-void Canvas::RemapReferences(const ObjectMap& map) { map.Remap(safeArea); }
+void Canvas::RemapReferences(const ObjectMap& map) {
+    map.Remap(safeArea);
+    lastFit = {};
+}
 
-void Canvas::OnCreate() { FitToCurrentScreen(); }
+void Canvas::OnCreate() {
+    lastFit = {}; // a copy of a template fits its own objects
+    FitToCurrentScreen();
+}
 
 void Canvas::OnLateUpdate() { FitToCurrentScreen(); }
 

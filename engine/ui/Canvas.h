@@ -41,7 +41,8 @@ public:
     RectTransform* SafeArea() const { return safeArea; }
 
     // Places a root canvas over a screen of this size, with `bottomInset` pixels along the bottom
-    // edge reserved; the hit test and the renderer call it.
+    // edge reserved; the hit test and the renderer call it. Repeated with the same screen, inset
+    // and scale it changes nothing: the canvas's transform and rectangle are its own to set.
     void FitToScreen(int screenWidth, int screenHeight, float bottomInset);
     bool IsRootCanvas() const;
 
@@ -60,6 +61,13 @@ private:
 
     Vector2 referenceResolution{};
     RectTransform* safeArea = nullptr;
+    // What the last fit was for; a fit for the same is skipped.
+    struct Fit {
+        int width = -1, height = -1;
+        float inset = -1, scale = -1;
+        bool operator==(const Fit&) const = default;
+    };
+    Fit lastFit;
 };
 
 } // namespace Engine

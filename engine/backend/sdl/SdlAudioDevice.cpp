@@ -8,10 +8,59 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace Engine {
 
-SdlAudioDevice::SdlAudioDevice(std::filesystem::path clipFolder) : folder(std::move(clipFolder)) {
+// SDL2_mixer and the two dozen decoder and synthesizer libraries it links load on the opening thread,
+// not with the executable: binding them all took milliseconds before main. They stay loaded for the
+// rest of the process, as not all of them survive being unloaded.
+struct SdlAudioDevice::Mixer {
+    decltype(&Mix_Init) Init = nullptr;
+    decltype(&Mix_Quit) Quit = nullptr;
+    decltype(&Mix_OpenAudio) OpenAudio = nullptr;
+    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&Mix_QuerySpec) QuerySpec = nullptr;
+    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&Mix_LoadWAV) LoadWAV = nullptr;
+    decltype(&Mix_QuickLoad_RAW) QuickLoad_RAW = nullptr;
+    decltype(&Mix_Volume) Volume = nullptr;
+    decltype(&Mix_PlayChannel) PlayChannel = nullptr;
+    decltype(&Mix_Playing) Playing = nullptr;
+
+    // Empty when every function is there, else why not.
+    std::string Load() {
+        void* library = SDL_LoadObject(BREV_MIXER_LIBRARY);
+        if (!library) return std::string("cannot load " BREV_MIXER_LIBRARY ": ") + SDL_GetError();
+        std::string missing;
+        auto bind = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(SDL_LoadFunction(library, name));
+            if (!function) missing += std::string(missing.empty() ? "" : ", ") + name;
+        };
+        bind(Init, "Mix_Init");
+        bind(Quit, "Mix_Quit");
+        bind(OpenAudio, "Mix_OpenAudio");
+        bind(CloseAudio, "Mix_CloseAudio");
+        bind(QuerySpec, "Mix_QuerySpec");
+        bind(AllocateChannels, "Mix_AllocateChannels");
+        bind(HaltChannel, "Mix_HaltChannel");
+        bind(FreeChunk, "Mix_FreeChunk");
+        bind(LoadWAV, "Mix_LoadWAV");
+        bind(QuickLoad_RAW, "Mix_QuickLoad_RAW");
+        bind(Volume, "Mix_Volume");
+        bind(PlayChannel, "Mix_PlayChannel");
+        bind(Playing, "Mix_Playing");
+        return missing.empty() ? std::string() : BREV_MIXER_LIBRARY " lacks " + missing;
+    }
+};
+
+SdlAudioDevice::SdlAudioDevice(std::filesystem::path clipFolder) : folder(std::move(clipFolder)) {}
+
+void SdlAudioDevice::StartOpening() {
+    if (openingBegun) return;
+    openingBegun = true;
     // A sound server's handshake or a driver's probing for a card takes tens of milliseconds.
     opening = std::thread([this] { Open(); });
 }
@@ -21,39 +70,53 @@ void SdlAudioDevice::Open() {
         openError = std::string("No sound output: ") + SDL_GetError();
         return;
     }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    auto library = std::make_unique<Mixer>();
+    if (std::string failure = library->Load(); !failure.empty()) {
+        openError = "No sound output: " + failure;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    mixer = std::move(library);
+    mixer->Init(MIX_INIT_OGG);
+    if (mixer->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         openError = std::string("No sound output: ") + Mix_GetError();
-        Mix_Quit();
+        mixer->Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     int frequency = 0, channels = 0;
     Uint16 format = 0;
-    Mix_QuerySpec(&frequency, &format, &channels);
+    mixer->QuerySpec(&frequency, &format, &channels);
     frameBytes = std::max(1, static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels);
     bytesPerSecond = frequency * frameBytes;
-    Mix_AllocateChannels(Channels);
+    mixer->AllocateChannels(Channels);
     open = true;
 }
 
 bool SdlAudioDevice::Opened() {
-    if (opening.joinable()) {
+    bool ended = false;
+    if (!openingBegun) {
+        openingBegun = true;
+        Open();
+        ended = true;
+    } else if (opening.joinable()) {
         opening.join();
-        if (!open) Log::Warning(openError + "; the game plays silent");
+        ended = true;
     }
+    if (ended && !open) Log::Warning(openError + "; the game plays silent");
     return open;
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
-    if (!Opened()) return;
-    Mix_HaltChannel(-1);
+    if (opening.joinable()) opening.join();
+    if (!open) return;
+    mixer->HaltChannel(-1);
     for (auto& [source, voice] : voices)
-        if (voice.tail) Mix_FreeChunk(voice.tail);
+        if (voice.tail) mixer->FreeChunk(voice.tail);
     for (auto& [name, chunk] : chunks)
-        if (chunk) Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
-    Mix_Quit();
+        if (chunk) mixer->FreeChunk(chunk);
+    mixer->CloseAudio();
+    mixer->Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -69,7 +132,7 @@ Mix_Chunk* SdlAudioDevice::Load(const std::string& clipName) {
     auto found = chunks.find(clipName);
     if (found != chunks.end()) return found->second;
     std::filesystem::path path = ClipPath(clipName);
-    Mix_Chunk* chunk = Mix_LoadWAV(path.string().c_str());
+    Mix_Chunk* chunk = mixer->LoadWAV(path.string().c_str());
     if (!chunk) Log::Warning("No sound for clip '" + clipName + "': " + Mix_GetError());
     chunks.emplace(clipName, chunk);
     return chunk;
@@ -89,8 +152,8 @@ SdlAudioDevice::Voice& SdlAudioDevice::VoiceOf(const AudioSource& source) {
 }
 
 void SdlAudioDevice::Release(Voice& voice) {
-    if (voice.channel >= 0) Mix_HaltChannel(voice.channel);
-    if (voice.tail) Mix_FreeChunk(voice.tail);
+    if (voice.channel >= 0) mixer->HaltChannel(voice.channel);
+    if (voice.tail) mixer->FreeChunk(voice.tail);
     voice.tail = nullptr;
 }
 
@@ -109,12 +172,12 @@ void SdlAudioDevice::Play(const AudioSource& source, const AudioClip& clip, doub
         Uint32 skip = static_cast<Uint32>(offsetSeconds * bytesPerSecond);
         skip -= skip % static_cast<Uint32>(frameBytes);
         if (skip >= chunk->alen) return;
-        voice.tail = Mix_QuickLoad_RAW(chunk->abuf + skip, chunk->alen - skip);
+        voice.tail = mixer->QuickLoad_RAW(chunk->abuf + skip, chunk->alen - skip);
         if (!voice.tail) return;
         toPlay = voice.tail;
     }
-    Mix_Volume(voice.channel, static_cast<int>(std::lround(voice.volume * MIX_MAX_VOLUME)));
-    Mix_PlayChannel(voice.channel, toPlay, 0);
+    mixer->Volume(voice.channel, static_cast<int>(std::lround(voice.volume * MIX_MAX_VOLUME)));
+    mixer->PlayChannel(voice.channel, toPlay, 0);
 }
 
 void SdlAudioDevice::Pause(const AudioSource& source) {
@@ -136,13 +199,14 @@ void SdlAudioDevice::SetVolume(const AudioSource& source, float volume) {
     Voice& voice = VoiceOf(source);
     voice.volume = std::clamp(volume, 0.0f, 1.0f);
     // Before the output is open the volume is only kept: the Play that follows applies it.
-    if (voice.channel >= 0 && !opening.joinable() && open) Mix_Volume(voice.channel, static_cast<int>(std::lround(voice.volume * MIX_MAX_VOLUME)));
+    if (voice.channel >= 0 && openingBegun && !opening.joinable() && open)
+        mixer->Volume(voice.channel, static_cast<int>(std::lround(voice.volume * MIX_MAX_VOLUME)));
 }
 
 bool SdlAudioDevice::IsSounding(const AudioSource& source) {
     if (!Opened()) return false;
     auto it = voices.find(&source);
-    return it != voices.end() && it->second.channel >= 0 && Mix_Playing(it->second.channel);
+    return it != voices.end() && it->second.channel >= 0 && mixer->Playing(it->second.channel);
 }
 
 } // namespace Engine

@@ -1,16 +1,20 @@
 #pragma once
 
-// The audio device on SDL2_mixer: each audio source plays on a mixer channel of its own.
+// The audio device on SDL2_mixer (loaded when the output opens): each audio source plays on a
+// mixer channel of its own.
 // Implemented: play from any offset (a resumed source continues where it paused), pause, stop,
 // volume per source; clips found by name as WAV or OGG files in the clip folder, read once.
-// The output opens on a thread of its own, so the window's first frame does not wait for a sound
-// server or a missing sound card; the first call that needs it waits for the opening to end.
+// The output opens on a thread of its own once StartOpening is called (the window calls it after its
+// first present), so the first frame waits neither for a sound server or a missing sound card nor
+// for SDL2_mixer's libraries to load; a call that needs the output waits for the opening to end, or
+// opens it itself when it has not begun.
 // Missing: streaming (clips are decoded whole), 3D placement, effects, pitch.
 
 #include "engine/audio/IAudioDevice.h"
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -22,8 +26,8 @@ class SdlAudioDevice : public IAudioDevice {
 public:
     static constexpr int Channels = 16;
 
-    // Starts opening the sound output. Without one the device stays silent, which the first call
-    // that needs the output reports once as a warning.
+    // Without sound output the device stays silent, which the first call that needs the output
+    // reports once as a warning.
     explicit SdlAudioDevice(std::filesystem::path clipFolder);
     SdlAudioDevice(const SdlAudioDevice&) = delete;
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
@@ -34,7 +38,9 @@ public:
     void Stop(const AudioSource& source) override;
     void SetVolume(const AudioSource& source, float volume) override;
 
-    // Waits for the opening; whether there is sound output.
+    // Opens the sound output on a thread of its own; once only.
+    void StartOpening();
+    // Waits for the opening (or opens now); whether there is sound output.
     bool Opened();
     // Whether the source's channel is sounding now (for tests and the status line).
     bool IsSounding(const AudioSource& source);
@@ -60,7 +66,10 @@ private:
     int frameBytes = 1;
     bool channelUsed[Channels] = {};
     // Written by the opening thread only until it is joined.
+    struct Mixer;
+    std::unique_ptr<Mixer> mixer;
     std::thread opening;
+    bool openingBegun = false;
     bool open = false;
     std::string openError;
 };

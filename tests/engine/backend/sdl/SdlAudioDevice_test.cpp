@@ -72,7 +72,8 @@ TEST_F(SdlAudioDeviceTest, AClipWithoutAFileStaysSilent) {
 }
 
 // The output opens on its own thread; without one, every call is silent and the first that needs
-// it says so once, whatever was asked before the opening ended.
+// it says so once, whatever was asked before the opening ended. (The fixture's devices open when
+// first needed, on the caller's thread.)
 TEST(SdlAudioDevice, WithoutSoundOutputEveryCallIsSilentAndSaysSoOnce) {
     const char* before = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = before ? before : "";
@@ -85,6 +86,7 @@ TEST(SdlAudioDevice, WithoutSoundOutputEveryCallIsSilentAndSaysSoOnce) {
         TestSupport::TempFolder folder;
         WriteTone(folder.Path() / "Music" / "Tone.wav");
         Engine::SdlAudioDevice device(folder.Path());
+        device.StartOpening();
         Engine::AudioSource source;
         Engine::AudioClip tone("Music\\Tone", 1.0f);
         device.SetVolume(source, 0.5f); // may come while the output is still opening
