@@ -43,7 +43,8 @@ std::vector<PartTransform> Figure(bool cheer, float t) {
 
     std::vector<PartTransform> parts(PartCount);
     const float hip = 0.36f;
-    parts[LeftLeg] = Limb({-0.1f, hip + lift, 0}, hip, 0.085f, Quaternion::Euler(0, 0, cheer ? -6 * (lift / 0.22f) : 0));
+    parts[LeftLeg] =
+        Limb({-0.1f, hip + lift, 0}, hip, 0.085f, Quaternion::Euler(0, 0, cheer ? -6 * (lift / 0.22f) : 0));
     parts[RightLeg] = Limb({0.1f, hip + lift, 0}, hip, 0.085f, Quaternion::Euler(0, 0, cheer ? 6 * (lift / 0.22f) : 0));
 
     Quaternion bodyTilt = Quaternion::Euler(0, 0, lean);
@@ -57,8 +58,8 @@ std::vector<PartTransform> Figure(bool cheer, float t) {
     parts[Head] = {head, bodyTilt, {0.34f, 0.34f, 0.34f}};
     for (Part eye : {LeftEye, RightEye}) {
         float side = eye == LeftEye ? -1.0f : 1.0f;
-        parts[eye] = {head + bodyTilt * Vector3{side * 0.07f, 0.03f, -0.145f}, bodyTilt,
-                      {0.065f, cheer ? 0.04f : 0.075f, 0.04f}};
+        parts[eye] = {
+            head + bodyTilt * Vector3{side * 0.07f, 0.03f, -0.145f}, bodyTilt, {0.065f, cheer ? 0.04f : 0.075f, 0.04f}};
     }
     return parts;
 }

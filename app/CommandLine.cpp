@@ -29,7 +29,8 @@ std::pair<int, int> ParseSize(const std::string& text, const std::string& option
 } // namespace
 
 std::filesystem::path CommandLine::DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "brevantolmirade";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "brevantolmirade";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "brevantolmirade";
     return std::filesystem::current_path() / "brevantolmirade-data";

@@ -15,16 +15,17 @@
 namespace App {
 
 nlohmann::json EndSummary(Engine::Runtime& runtime) {
-    using nlohmann::json;
     using Assets::Common::Scripts::Systems::DiContainer;
     using Assets::Scripts::Models::States::GameState;
+    using nlohmann::json;
     json end;
     if (DiContainer::IsRegistered<GameState>()) {
         const auto& room = DiContainer::Resolve<GameState>().RoomState;
         end["AdsWatchedCount"] = room.AdsWatchedCount;
         end["CurrentUsersCount"] = room.CurrentUsersCount;
-        end["PlayerScore"] = room.PlayerScore ? json{{"rank", room.PlayerScore->Rank}, {"value", room.PlayerScore->Value}}
-                                              : json(nullptr);
+        end["PlayerScore"] = room.PlayerScore
+                                 ? json{{"rank", room.PlayerScore->Rank}, {"value", room.PlayerScore->Value}}
+                                 : json(nullptr);
     } else {
         end["AdsWatchedCount"] = nullptr;
         end["CurrentUsersCount"] = nullptr;
@@ -62,6 +63,5 @@ nlohmann::json EndSummary(Engine::Runtime& runtime) {
     end["music"] = music;
     return end;
 }
-
 
 } // namespace App

@@ -27,8 +27,8 @@ GameSession::GameSession(Options sessionOptions) : options(std::move(sessionOpti
     std::filesystem::create_directories(options.dataDir, error);
     if (error) throw SessionError("cannot use the data folder " + options.dataDir.string() + ": " + error.message());
     try {
-        services = Sdk::GameServices::GameServicesBackends::Create(options.gameServiceUrl, options.dataDir,
-                                                                   options.profile);
+        services =
+            Sdk::GameServices::GameServicesBackends::Create(options.gameServiceUrl, options.dataDir, options.profile);
     } catch (const std::exception& e) {
         throw SessionError(e.what());
     }
@@ -76,7 +76,7 @@ void GameSession::Stop() {
     // Scene objects first (they leave the hub), then the services, then the runtime itself.
     runtime->DestroyAllObjects();
     Assets::Common::Scripts::Systems::DiContainer::Clear();
-        Assets::Common::Scripts::Components::UndDestroyableComponent::ForgetInstances();
+    Assets::Common::Scripts::Components::UndDestroyableComponent::ForgetInstances();
     Sdk::Ads::AdsPlatform::Deactivate();
     Sdk::GameServices::GameServicesPlatform::Deactivate();
     runtime.reset();

@@ -56,9 +56,8 @@ int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario
     int logObserver = 0;
     if (trace) {
         Engine::Log::SetStderrEnabled(false);
-        logObserver = Engine::Log::AddObserver([&trace](Engine::LogLevel level, std::string_view text) {
-            trace->Log(Engine::LogLevelName(level), text);
-        });
+        logObserver = Engine::Log::AddObserver(
+            [&trace](Engine::LogLevel level, std::string_view text) { trace->Log(Engine::LogLevelName(level), text); });
         session->OnFrameStart([&] {
             const Engine::Clock& clock = session->Runtime().GetClock();
             trace->SetClock(clock.frameIndex, clock.gameTime);

@@ -38,8 +38,7 @@ using nlohmann::json;
 void OnlyMembers(const json& object, const std::string& path, const std::vector<std::string>& allowed) {
     std::set<std::string> names(allowed.begin(), allowed.end());
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!names.count(it.key()))
-            Fail(path.empty() ? it.key() : path + "." + it.key(), "is not a scenario member");
+        if (!names.count(it.key())) Fail(path.empty() ? it.key() : path + "." + it.key(), "is not a scenario member");
     }
 }
 
@@ -121,7 +120,8 @@ void ReadAds(const json& ads, HeadlessScenario& s) {
     const std::string path = "ads";
     Object(ads, path);
     OnlyMembers(ads, path, {"rewardedAvailable", "loadSeconds", "videoSeconds", "grantReward"});
-    if (ads.contains("rewardedAvailable")) s.rewardedAvailable = Bool(ads["rewardedAvailable"], path + ".rewardedAvailable");
+    if (ads.contains("rewardedAvailable"))
+        s.rewardedAvailable = Bool(ads["rewardedAvailable"], path + ".rewardedAvailable");
     if (ads.contains("loadSeconds")) s.loadSeconds = NonNegative(ads["loadSeconds"], path + ".loadSeconds");
     if (ads.contains("videoSeconds")) s.videoSeconds = NonNegative(ads["videoSeconds"], path + ".videoSeconds");
     if (ads.contains("grantReward")) s.grantReward = Bool(ads["grantReward"], path + ".grantReward");
@@ -182,10 +182,8 @@ struct EventKind {
 
 const std::vector<EventKind>& EventKinds() {
     static const std::vector<EventKind> kinds = {
-        {"tap", {"tap"}, ReadTap},
-        {"touch", {"touch", "phase", "finger"}, ReadTouch},
-        {"key", {"key"}, ReadKey},
-        {"scene", {"scene"}, ReadScene},
+        {"tap", {"tap"}, ReadTap},       {"touch", {"touch", "phase", "finger"}, ReadTouch},
+        {"key", {"key"}, ReadKey},       {"scene", {"scene"}, ReadScene},
         {"pause", {"pause"}, ReadPause},
     };
     return kinds;
@@ -195,7 +193,8 @@ HeadlessScenario::InputEvent ReadEvent(const json& e, const std::string& path) {
     Object(e, path);
     HeadlessScenario::InputEvent event;
     if (!e.contains("frame")) Fail(path + ".frame", "is required");
-    event.frame = static_cast<std::uint64_t>(Integer(e["frame"], path + ".frame", 0, std::numeric_limits<std::int64_t>::max()));
+    event.frame =
+        static_cast<std::uint64_t>(Integer(e["frame"], path + ".frame", 0, std::numeric_limits<std::int64_t>::max()));
     const EventKind* kind = nullptr;
     int kinds = 0;
     std::vector<std::string> names;

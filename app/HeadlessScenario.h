@@ -22,11 +22,11 @@ struct HeadlessScenario {
     struct InputEvent {
         std::uint64_t frame = 0;
         InputKind kind = InputKind::Tap;
-        std::string target;     // tap: the object name; scene: "reload"
-        float x = 0, y = 0;     // touch: screen pixels
+        std::string target;                                   // tap: the object name; scene: "reload"
+        float x = 0, y = 0;                                   // touch: screen pixels
         Engine::TouchPhase phase = Engine::TouchPhase::Began; // touch
-        int finger = 0;         // touch
-        bool paused = false;    // pause: away (true) or back (false)
+        int finger = 0;                                       // touch
+        bool paused = false;                                  // pause: away (true) or back (false)
     };
 
     double dt = 1.0 / 60.0;
@@ -35,7 +35,7 @@ struct HeadlessScenario {
     int screenHeight = 1920;
     int deviceLanguage = Assets::Common::Scripts::Models::SupportedLanguages::English;
 
-    std::vector<bool> signIn{true};       // successive attempts; the last repeats
+    std::vector<bool> signIn{true}; // successive attempts; the last repeats
     std::vector<bool> silentSignIn{true};
     int latencyFrames = 1;
     std::vector<Player> players;

@@ -109,7 +109,8 @@ void Snare(Bus& bus, Noise& noise, double start) {
 } // namespace
 
 std::vector<std::int16_t> Synth::Render(const Style& s, double seconds) {
-    if (!(seconds > 0) || s.progression.empty() || !(s.bpm > 0)) throw std::invalid_argument("A loop needs a length, chords and a tempo");
+    if (!(seconds > 0) || s.progression.empty() || !(s.bpm > 0))
+        throw std::invalid_argument("A loop needs a length, chords and a tempo");
     const double beat = 60.0 / s.bpm, bar = beat * 4;
     const auto frames = static_cast<std::size_t>(std::llround(seconds * SampleRate));
     const int bars = std::max(1, static_cast<int>(std::lround(seconds / bar)));
@@ -122,7 +123,8 @@ std::vector<std::int16_t> Synth::Render(const Style& s, double seconds) {
         int chord[3] = {ScaleNote(s, degree), ScaleNote(s, degree + 2), ScaleNote(s, degree + 4)};
         // Pad: the triad held for the bar, detuned for width.
         for (int k = 0; k < 3; ++k)
-            Note(bus, t0, bar * 0.96, chord[k] - 12 + (k == 0 ? 0 : 0), Wave::Saw, 0.05f, 0.3f + 0.2f * k, 0.35, 0.6, 0.004);
+            Note(bus, t0, bar * 0.96, chord[k] - 12 + (k == 0 ? 0 : 0), Wave::Saw, 0.05f, 0.3f + 0.2f * k, 0.35, 0.6,
+                 0.004);
         // Bass: root on the beats, a fifth on the last.
         for (int q = 0; q < 4; ++q) {
             int note = (q == 3 ? ScaleNote(s, degree + 4) : chord[0]) - 24;

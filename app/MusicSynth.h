@@ -11,10 +11,10 @@ namespace MusicGen {
 struct Style {
     std::string name;
     double bpm = 120;
-    int rootMidi = 60;              // the key's tonic
+    int rootMidi = 60; // the key's tonic
     bool minor = false;
-    std::vector<int> progression;   // scale degrees (0-based), one chord per bar, repeated
-    int arpeggioSteps = 8;          // notes per bar; 0: no arpeggio
+    std::vector<int> progression; // scale degrees (0-based), one chord per bar, repeated
+    int arpeggioSteps = 8;        // notes per bar; 0: no arpeggio
     bool drums = true;
     bool bells = false;
     std::uint32_t seed = 1;

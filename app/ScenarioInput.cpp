@@ -56,22 +56,23 @@ void ScenarioInput::Poll(std::uint64_t frame, Engine::Input& input) {
         case HeadlessScenario::InputKind::Scene:
             Assets::Common::Scripts::Components::LoadingManager::Instance().ReloadScene();
             break;
-        case HeadlessScenario::InputKind::Touch:
-            input.AddTouch({event.finger, {event.x, event.y}, event.phase});
-            break;
+        case HeadlessScenario::InputKind::Touch: input.AddTouch({event.finger, {event.x, event.y}, event.phase}); break;
         case HeadlessScenario::InputKind::Tap:
             if (auto at = ScreenCentreOf(runtime, event.target)) {
                 input.AddTouch({TapFinger, *at, Engine::TouchPhase::Began});
                 endingTaps.push_back({TapFinger, *at, Engine::TouchPhase::Ended});
             } else {
-                Engine::Log::Warning("Tap target '" + event.target + "' is not on screen at frame " + std::to_string(frame));
+                Engine::Log::Warning("Tap target '" + event.target + "' is not on screen at frame " +
+                                     std::to_string(frame));
             }
             break;
         }
     }
 }
 
-void ScenarioInput::SeedRandomPicks() { Assets::Common::Scripts::Extensions::IEnumerableExtensions::Seed(ScenarioSeed); }
+void ScenarioInput::SeedRandomPicks() {
+    Assets::Common::Scripts::Extensions::IEnumerableExtensions::Seed(ScenarioSeed);
+}
 
 Sdk::Ads::HouseAdsOptions ScenarioInput::AdOptions(const HeadlessScenario& scenario, bool interactive) {
     Sdk::Ads::HouseAdsOptions options;

@@ -66,9 +66,9 @@ using Assets::Common::Scripts::Components::PressButton;
 using Assets::Common::Scripts::Components::SimpleButton;
 using Assets::Common::Scripts::Components::SplashScreenComponent;
 using Assets::Common::Scripts::Components::TextMeshProLocalized;
+using Assets::Common::Scripts::Constants::CommonLocalizationKeys;
 using Assets::Common::Scripts::Models::FontSizes;
 using Assets::Common::Scripts::Models::SupportedLanguages;
-using Assets::Common::Scripts::Constants::CommonLocalizationKeys;
 using Constants::LocalizationKeys;
 using Engine::Color;
 using Engine::GameObject;
@@ -81,8 +81,8 @@ constexpr float CanvasWidth = 1080;
 constexpr float CanvasHeight = 1920;
 constexpr int PillarCount = 7;
 constexpr float PillarSpacing = 1.45f;
-constexpr float PillarTopStart = 6.0f; // the first pillar's height: the staircase's top step
-constexpr float PillarDepth = 30.0f;   // pillars reach this far below their top, under the ground
+constexpr float PillarTopStart = 6.0f;         // the first pillar's height: the staircase's top step
+constexpr float PillarDepth = 30.0f;           // pillars reach this far below their top, under the ground
 constexpr int LoadingScreenSortingOrder = 100; // in front of the game's canvas (0)
 constexpr Vector3 WatchButtonScale{3.2f, 0.8f, 3.2f};
 constexpr float TopBarHeight = 220;
@@ -133,7 +133,7 @@ constexpr float OpeningSeconds = 0.4f;
 
 // Hidden until "Opened", then moves from the hidden values to the shown ones and stays.
 std::shared_ptr<const Engine::AnimatorController> OpeningController(const std::string& shownState,
-                                                                   const std::vector<OpeningTrack>& tracks) {
+                                                                    const std::vector<OpeningTrack>& tracks) {
     using Engine::AnimationCurve;
     Engine::AnimatorState hidden{"Hidden", 1, true, ""};
     Engine::AnimatorState opening{"Opening", OpeningSeconds, false, shownState};
@@ -235,9 +235,8 @@ TModal& Window(Ui& ui, Contexts::ResourceContext& context, const std::string& na
     GameObject& panel = ui.Panel(content, "Panel", {0, 0}, panelSize, PanelColor);
     panel.AddComponent<BlockingInputComponent>();
     ui.Localized(panel, "Title", {0, panelSize.y / 2 - 90}, {panelSize.x - 200, 110}, 64, titleKey);
-    modal.closeButton =
-        &ui.Button<PressButton>(panel, "CloseButton", {panelSize.x / 2 - 75, panelSize.y / 2 - 75}, {110, 110},
-                                ButtonColor, {});
+    modal.closeButton = &ui.Button<PressButton>(panel, "CloseButton", {panelSize.x / 2 - 75, panelSize.y / 2 - 75},
+                                                {110, 110}, ButtonColor, {});
     ui.Text(modal.closeButton->GetGameObject(), "Cross", {0, 0}, {110, 110}, 60, "×");
     panelOut = &panel;
     context.KeepTemplate(std::move(owned));
@@ -249,10 +248,9 @@ void BuildWindows(Ui& ui, Contexts::ResourceContext& context, GameObject& modals
     modals.Parent = &modalsParent.GetTransform();
     GameObject* panel = nullptr;
 
-    auto& auth = Window<Components::AuthorizationRequiredModal>(ui, context, "AuthorizationRequiredModal",
-                                                                 Constants::ModalTypes::AuthorizationIsRequired,
-                                                                 LocalizationKeys::AuthorizationTitle, {900, 760},
-                                                                 false, panel);
+    auto& auth = Window<Components::AuthorizationRequiredModal>(
+        ui, context, "AuthorizationRequiredModal", Constants::ModalTypes::AuthorizationIsRequired,
+        LocalizationKeys::AuthorizationTitle, {900, 760}, false, panel);
     ui.Localized(*panel, "Message", {0, 40}, {760, 360}, 44, CommonLocalizationKeys::PleaseAuthorizeMessage);
     auth.retryButton = &ui.Button<PressButton>(*panel, "RetryButton", {0, -260}, {520, 150}, AccentColor,
                                                LocalizationKeys::AuthorizationRetry, 52);
@@ -263,19 +261,19 @@ void BuildWindows(Ui& ui, Contexts::ResourceContext& context, GameObject& modals
     error.headerLabel = panel->FindInChildren("Title")->GetComponent<TextMeshProLocalized>();
     error.messageLabel =
         &ui.Localized(*panel, "Message", {0, 30}, {760, 320}, 44, CommonLocalizationKeys::PleaseCheckInternetMessage);
-    error.okButton = &ui.Button<PressButton>(*panel, "OkButton", {0, -230}, {420, 150}, AccentColor,
-                                             LocalizationKeys::Ok, 52);
+    error.okButton =
+        &ui.Button<PressButton>(*panel, "OkButton", {0, -230}, {420, 150}, AccentColor, LocalizationKeys::Ok, 52);
     modals.ErrorModal = &error;
 
     auto& settings = Window<Components::SettingsModal>(ui, context, "SettingsModal", Constants::ModalTypes::Settings,
                                                        LocalizationKeys::SettingsTitle, {900, 900}, true, panel);
     ui.Localized(*panel, "SoundCaption", {0, 200}, {760, 90}, 48, LocalizationKeys::SettingsSound);
-    auto& soundOn = ui.Button<Components::AudioToggleButton>(*panel, "SoundOnButton", {-170, 80}, {300, 130}, ButtonColor,
-                                                 LocalizationKeys::SettingsSoundOn);
+    auto& soundOn = ui.Button<Components::AudioToggleButton>(*panel, "SoundOnButton", {-170, 80}, {300, 130},
+                                                             ButtonColor, LocalizationKeys::SettingsSoundOn);
     soundOn.enabled = true;
     soundOn.textMesh = soundOn.GetGameObject().FindInChildren("SoundOnButtonLabel")->GetComponent<Engine::TextLabel>();
-    auto& soundOff = ui.Button<Components::AudioToggleButton>(*panel, "SoundOffButton", {170, 80}, {300, 130}, ButtonColor,
-                                                  LocalizationKeys::SettingsSoundOff);
+    auto& soundOff = ui.Button<Components::AudioToggleButton>(*panel, "SoundOffButton", {170, 80}, {300, 130},
+                                                              ButtonColor, LocalizationKeys::SettingsSoundOff);
     soundOff.enabled = false;
     soundOff.textMesh =
         soundOff.GetGameObject().FindInChildren("SoundOffButtonLabel")->GetComponent<Engine::TextLabel>();
@@ -297,10 +295,10 @@ const Components::PlayerEntity& BuildAvatarTemplate(Contexts::ResourceContext& c
                                                        MakeMaterial("AvatarEyes", "Lit", EyeColor)});
     figure.MapState("Idle", AvatarFigure::IdlePose);
     figure.MapState(std::string(Components::PlayerEntity::HoorayTrigger), AvatarFigure::CheerPose);
-    auto& animator = model.AddComponent<Engine::Animator>(
-        Controller({{"Idle", 2.0f, true, ""}, {std::string(Components::PlayerEntity::HoorayTrigger), 1.2f, false, "Idle"}},
-                   {{"", std::string(Components::PlayerEntity::HoorayTrigger),
-                     std::string(Components::PlayerEntity::HoorayTrigger)}}));
+    auto& animator = model.AddComponent<Engine::Animator>(Controller(
+        {{"Idle", 2.0f, true, ""}, {std::string(Components::PlayerEntity::HoorayTrigger), 1.2f, false, "Idle"}},
+        {{"", std::string(Components::PlayerEntity::HoorayTrigger),
+          std::string(Components::PlayerEntity::HoorayTrigger)}}));
     GameObject& sparkle = root->CreateChild("SpawnParticles");
     sparkle.GetTransform().SetLocalPosition({0, 0.8f, 0});
     auto& particles = sparkle.AddComponent<Engine::ParticleSystem>();
@@ -356,10 +354,11 @@ void BuildWatchButton(Engine::Scene& scene, Components::TransitionScreenComponen
     auto& collider = button.AddComponent<Engine::BoxCollider>();
     collider.layer = Engine::LayerMask::NameToLayer(Components::WatchButton::ButtonsLayer);
     // It pops up out of nothing when the interface opens; at scale 0 it has nothing a ray can hit.
-    button.AddComponent<Engine::Animator>(OpeningController(std::string(Components::WatchButton::StartAnimationState),
-                                                            {{"Transform.localScale.x", 0, WatchButtonScale.x, 0.12f},
-                                                             {"Transform.localScale.y", 0, WatchButtonScale.y, 0.12f},
-                                                             {"Transform.localScale.z", 0, WatchButtonScale.z, 0.12f}}));
+    button.AddComponent<Engine::Animator>(
+        OpeningController(std::string(Components::WatchButton::StartAnimationState),
+                          {{"Transform.localScale.x", 0, WatchButtonScale.x, 0.12f},
+                           {"Transform.localScale.y", 0, WatchButtonScale.y, 0.12f},
+                           {"Transform.localScale.z", 0, WatchButtonScale.z, 0.12f}}));
     GameObject& glow = button.CreateChild("Glow");
     glow.SetActive(false);
     auto& particles = glow.AddComponent<Engine::ParticleSystem>();
@@ -419,8 +418,8 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
     GameObject& ground = scene.CreateObject("Ground");
     ground.AddComponent<Components::PlaneEntity>();
     ground.GetTransform().SetLocalScale({60, 1, 60});
-    ground.AddComponent<Engine::MeshRenderer>(
-        Engine::MeshKind::Plane, std::vector<std::shared_ptr<Engine::Material>>{MakeMaterial("Ground", "Lit", GroundColor)});
+    ground.AddComponent<Engine::MeshRenderer>(Engine::MeshKind::Plane, std::vector<std::shared_ptr<Engine::Material>>{
+                                                                           MakeMaterial("Ground", "Lit", GroundColor)});
 
     auto& tuning = scene.CreateObject("SettingsManager").AddComponent<Components::SettingsManagerComponent>();
     tuning.PillarsGradient = Engine::Gradient({{Color{0.35f, 0.45f, 1.0f, 1}, 0.0f},
@@ -443,7 +442,8 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
         text.SetFontSize(1.1f);
         text.SetColor(AccentColor);
         text.SetText(tables.GetLocalizedString(LocalizationKeys::LoadingCaption, static_cast<int>(language)));
-        (language == SupportedLanguages::English ? loadingComponent.englishText : loadingComponent.russianText) = &caption;
+        (language == SupportedLanguages::English ? loadingComponent.englishText : loadingComponent.russianText) =
+            &caption;
     }
 
     // The interface.

@@ -37,7 +37,8 @@ struct MusicTrack {
     const char* name;
     float seconds;
 };
-inline constexpr MusicTrack MusicTracks[] = {{"Music/Meadow", 16.0f}, {"Music/Harbour", 16.0f}, {"Music/Lanterns", 16.0f}};
+inline constexpr MusicTrack MusicTracks[] = {
+    {"Music/Meadow", 16.0f}, {"Music/Harbour", 16.0f}, {"Music/Lanterns", 16.0f}};
 
 // Builds the whole start scene in code: host, services' scene objects, the pillars, the avatar and
 // window templates, the watch button, the bars, the overlays and the camera.

@@ -23,9 +23,7 @@ void TraceWriter::Message(std::string_view className, const nlohmann::json& fiel
     Write(std::move(line));
 }
 
-void TraceWriter::Log(std::string_view level, std::string_view text) {
-    Write({{"log", level}, {"text", text}});
-}
+void TraceWriter::Log(std::string_view level, std::string_view text) { Write({{"log", level}, {"text", text}}); }
 
 void TraceWriter::End(const nlohmann::json& summary) {
     Write({{"end", summary}});

@@ -185,7 +185,8 @@ void RunLoad(benchmark::State& state) {
                                    {"name", "Load " + std::to_string(i)}};
             auto signIn = http.Send("POST", "/v1/auth/device", "", body.dump());
             if (signIn.Status != 200)
-                throw std::runtime_error("sign-in failed: " + signIn.Body + "; the gamed says: " + gamed.Process->Log());
+                throw std::runtime_error("sign-in failed: " + signIn.Body +
+                                         "; the gamed says: " + gamed.Process->Log());
             auto reply = nlohmann::json::parse(signIn.Body);
             players[i].Token = reply["token"];
             players[i].Id = reply["playerId"];

@@ -42,7 +42,8 @@ struct TopMenuScene {
         auto& host = runtime.ActiveScene().CreateObject("Host").AddComponent<BenchHost>();
         auto& bar = runtime.ActiveScene().CreateObject("Top");
         menu = &bar.AddComponent<TopMenu>();
-        menu->adsCounterText = &runtime.ActiveScene().CreateObject("Count", &bar.GetTransform()).AddComponent<Engine::TextLabel>();
+        menu->adsCounterText =
+            &runtime.ActiveScene().CreateObject("Count", &bar.GetTransform()).AddComponent<Engine::TextLabel>();
         auto& from = runtime.ActiveScene().CreateObject("From", &bar.GetTransform());
         from.AddComponent<Engine::TextLabel>();
         menu->fromText = &from.AddComponent<Components::TextMeshProLocalized>("Top.FromFormat");

@@ -27,9 +27,7 @@ struct BenchMessage : HubMessage<BenchMessage> {
 class Sink : public MessagingSubscriber {
 public:
     explicit Sink(MessagingHub& hub) : MessagingSubscriber(hub, {"BenchMessage"}) {}
-    void Notify(const IHubMessage& message) override {
-        sum += static_cast<const BenchMessage&>(message).value;
-    }
+    void Notify(const IHubMessage& message) override { sum += static_cast<const BenchMessage&>(message).value; }
     long sum = 0;
 };
 
@@ -91,7 +89,8 @@ void BM_ChainRun(benchmark::State& state) {
     CoroutineFactory factory(*b.host);
     BuilderPtr chain = factory.Create();
     float sink = 0;
-    ChangeValue(*chain, 0.0f, 1.0f, [&sink](float v) { sink = v; }, 0.05f);
+    ChangeValue(
+        *chain, 0.0f, 1.0f, [&sink](float v) { sink = v; }, 0.05f);
     AddAction(*chain, [&sink] { sink += 1; });
     Wait(*chain, 0.02f);
     AddAction(*chain, [&sink] { sink += 1; });
@@ -110,7 +109,9 @@ void BM_ValueChangesFrame(benchmark::State& state) {
     std::vector<float> values(static_cast<std::size_t>(state.range(0)));
     BuilderPtr chain = factory.Create();
     chain->InParallel();
-    for (auto& v : values) ChangeValue(*chain, 0.0f, 1.0f, [&v](float x) { v = x; }, 1e9f);
+    for (auto& v : values)
+        ChangeValue(
+            *chain, 0.0f, 1.0f, [&v](float x) { v = x; }, 1e9f);
     chain->Run();
     b.runtime.Frame();
     {

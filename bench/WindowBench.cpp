@@ -31,7 +31,9 @@ using Assets::Common::Scripts::Systems::DiContainer;
 // tenth of a millisecond, so the wave keeps running (and drawing) for the whole measurement.
 class WaveRun : public Assets::Common::Scripts::Messaging::IMessagingSubscriber {
 public:
-    WaveRun() : dataDir(std::filesystem::temp_directory_path() / ("brev-window-bench-" + std::to_string(std::random_device{}()))) {
+    WaveRun()
+        : dataDir(std::filesystem::temp_directory_path() /
+                  ("brev-window-bench-" + std::to_string(std::random_device{}()))) {
         Engine::Log::SetStderrEnabled(false);
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::filesystem::create_directories(dataDir);

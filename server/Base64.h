@@ -15,4 +15,4 @@ public:
     static std::optional<std::string> DecodeUrl(std::string_view text);
 };
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -15,48 +15,42 @@ namespace {
 std::string Digest(const EVP_MD* md, std::string_view data) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(data.data(), data.size(), out, &length, md, nullptr) != 1)
-        throw std::runtime_error("digest failed");
+    if (EVP_Digest(data.data(), data.size(), out, &length, md, nullptr) != 1) throw std::runtime_error("digest failed");
     return std::string(reinterpret_cast<const char*>(out), length);
 }
 
-}  // namespace
+} // namespace
 
 HmacSha256Key::HmacSha256Key(std::string_view key) {
     EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
     if (mac) keyed = EVP_MAC_CTX_new(mac);
     EVP_MAC_free(mac);
     char digest[] = "SHA256";
-    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
-    if (!keyed ||
-        EVP_MAC_init(keyed, reinterpret_cast<const unsigned char*>(key.data()), key.size(), params) != 1) {
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                           OSSL_PARAM_construct_end()};
+    if (!keyed || EVP_MAC_init(keyed, reinterpret_cast<const unsigned char*>(key.data()), key.size(), params) != 1) {
         EVP_MAC_CTX_free(keyed);
         throw std::runtime_error("HMAC-SHA256 is not available");
     }
 }
 
-HmacSha256Key::~HmacSha256Key() {
-    EVP_MAC_CTX_free(keyed);
-}
+HmacSha256Key::~HmacSha256Key() { EVP_MAC_CTX_free(keyed); }
 
 std::string HmacSha256Key::Sign(std::string_view data) const {
     EVP_MAC_CTX* context = EVP_MAC_CTX_dup(keyed);
     unsigned char out[EVP_MAX_MD_SIZE];
     std::size_t length = 0;
-    bool ok = context && EVP_MAC_update(context, reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1 &&
+    bool ok = context &&
+              EVP_MAC_update(context, reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1 &&
               EVP_MAC_final(context, out, &length, sizeof(out)) == 1;
     EVP_MAC_CTX_free(context);
     if (!ok) throw std::runtime_error("HMAC failed");
     return std::string(reinterpret_cast<const char*>(out), length);
 }
 
-std::string Crypto::Sha256(std::string_view data) {
-    return Digest(EVP_sha256(), data);
-}
+std::string Crypto::Sha256(std::string_view data) { return Digest(EVP_sha256(), data); }
 
-std::string Crypto::Sha1Hex(std::string_view data) {
-    return Hex(Digest(EVP_sha1(), data));
-}
+std::string Crypto::Sha1Hex(std::string_view data) { return Hex(Digest(EVP_sha1(), data)); }
 
 std::string Crypto::RandomBytes(std::size_t count) {
     std::string bytes(count, '\0');
@@ -65,9 +59,7 @@ std::string Crypto::RandomBytes(std::size_t count) {
     return bytes;
 }
 
-std::string Crypto::RandomHex(std::size_t byteCount) {
-    return Hex(RandomBytes(byteCount));
-}
+std::string Crypto::RandomHex(std::size_t byteCount) { return Hex(RandomBytes(byteCount)); }
 
 bool Crypto::ConstantTimeEquals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
@@ -84,4 +76,4 @@ std::string Crypto::Hex(std::string_view bytes) {
     return out;
 }
 
-}  // namespace Gamed
+} // namespace Gamed

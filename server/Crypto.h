@@ -33,4 +33,4 @@ public:
     static std::string Hex(std::string_view bytes);
 };
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -19,7 +19,7 @@ std::string SecretHash(std::string_view salt, std::string_view secret) {
     return Crypto::Hex(Crypto::Sha256(salted));
 }
 
-}  // namespace
+} // namespace
 
 RedisCall DeviceRegistry::SignInCall(const RequestLimit& budget, std::string_view deviceId,
                                      std::string_view deviceSecret, std::int64_t nowMs) {
@@ -38,4 +38,4 @@ std::string DeviceRegistry::SignInReply(const RedisValue& reply, std::string_vie
     return player;
 }
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -20,4 +20,4 @@ public:
     static std::string SignInReply(const RedisValue& reply, std::string_view deviceSecret);
 };
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -37,8 +37,7 @@ constexpr std::size_t MaxDescriptionBytes = 1000;
 constexpr std::int64_t MaxPlayedTimeMs = std::int64_t{1} << 53;
 
 std::int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -124,7 +123,7 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
     return parts;
 }
 
-}  // namespace
+} // namespace
 
 // A request's script call and what turns its reply into the answer. A board request may first need
 // the player's count over all boards: that counter lives in the player's slot, not the board's, so it
@@ -137,14 +136,13 @@ struct Work {
 
 struct GameServiceServer::Impl : IHttpBatchHandler {
     Impl(ServerConfig config, std::string secret, std::vector<RedisAddress> redisSeeds)
-        : config(std::move(config)),
-          tokens(std::move(secret), std::chrono::seconds(this->config.TokenLifetimeSeconds)),
-          redisSeeds(std::move(redisSeeds)),
-          boards(this->config),
+        : config(std::move(config)), tokens(std::move(secret), std::chrono::seconds(this->config.TokenLifetimeSeconds)),
+          redisSeeds(std::move(redisSeeds)), boards(this->config),
           loops(this->config.Threads > 0 ? this->config.Threads
                                          : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))),
           http(*this, Limits(this->config), loops) {
-        for (int i = 0; i < loops; ++i) redis.push_back(std::make_unique<RedisRouter>(this->redisSeeds, RouterOptions()));
+        for (int i = 0; i < loops; ++i)
+            redis.push_back(std::make_unique<RedisRouter>(this->redisSeeds, RouterOptions()));
         if (!this->config.WebRoot.empty()) page.emplace(this->config.WebRoot);
     }
 
@@ -289,9 +287,11 @@ Work GameServiceServer::Impl::LoadPage(const HttpRequest& request, const Session
         if (error != std::errc() || end != text->data() + text->size() || rows < 1 || rows > MaxRows)
             throw HttpError(400, "\"rows\" must be an integer from 1 to " + std::to_string(MaxRows));
     }
-    RedisCall call = LeaderboardStore::PageCall(RequestLimit::ForBoard(board, session.PlayerId, config.RequestsPerMinute),
-                                                board, session.PlayerId, rows, fromTop);
-    return {std::move(call), [playerId = session.PlayerId](const RedisValue& reply) -> json {
+    RedisCall call =
+        LeaderboardStore::PageCall(RequestLimit::ForBoard(board, session.PlayerId, config.RequestsPerMinute), board,
+                                   session.PlayerId, rows, fromTop);
+    return {std::move(call),
+            [playerId = session.PlayerId](const RedisValue& reply) -> json {
                 BoardPage page = LeaderboardStore::PageReply(reply, playerId);
                 json entries = json::array();
                 for (auto& entry : page.Entries)
@@ -307,8 +307,8 @@ Work GameServiceServer::Impl::LoadPage(const HttpRequest& request, const Session
 }
 
 Work GameServiceServer::Impl::ReadSave(const Session& session, std::string_view name) {
-    RedisCall call =
-        SaveStore::ReadCall(RequestLimit::ForPlayer(session.PlayerId, config.RequestsPerMinute), session.PlayerId, name);
+    RedisCall call = SaveStore::ReadCall(RequestLimit::ForPlayer(session.PlayerId, config.RequestsPerMinute),
+                                         session.PlayerId, name);
     return {std::move(call), [name = std::string(name)](const RedisValue& reply) -> json {
                 auto save = SaveStore::ReadReply(reply);
                 if (!save) throw HttpError(404, "no saved game \"" + name + "\"");
@@ -423,7 +423,7 @@ bool Answer(HttpResponse& response, Step&& step) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 void GameServiceServer::Impl::Pipeline(int loop, const std::vector<const RedisCall*>& calls,
                                        std::vector<RedisValue>& replies) {
@@ -433,8 +433,8 @@ void GameServiceServer::Impl::Pipeline(int loop, const std::vector<const RedisCa
 bool GameServiceServer::Impl::Admit(const HttpRequest& head, HttpResponse& refusal) {
     // Every route but the first sign-in needs a session: without one its body is not worth reading.
     auto parts = SplitPath(head.Path);
-    bool signIn = head.Method == "POST" && parts.size() == 3 && parts[0] == "v1" && parts[1] == "auth" &&
-                  parts[2] == "device";
+    bool signIn =
+        head.Method == "POST" && parts.size() == 3 && parts[0] == "v1" && parts[1] == "auth" && parts[2] == "device";
     if (signIn) return true;
     if ((parts.empty() || parts[0] != "v1") && page) {
         page->RefuseBody(head, refusal);
@@ -524,20 +524,15 @@ void GameServiceServer::Prepare() {
                                  LuaScripts::ReadSave, LuaScripts::SignInDevice, LuaScripts::CountRequest})
             connection.Command({"SCRIPT", "LOAD", text});
     }
-    ServerLog::Information(first.IsCluster() ? "Redis Cluster with " + std::to_string(first.Masters().size()) + " masters"
-                                             : "Redis at " + impl->redisSeeds.front().Text());
+    ServerLog::Information(first.IsCluster()
+                               ? "Redis Cluster with " + std::to_string(first.Masters().size()) + " masters"
+                               : "Redis at " + impl->redisSeeds.front().Text());
 }
 
-int GameServiceServer::Bind(const std::string& host, int port) {
-    return impl->http.Bind(host, port);
-}
+int GameServiceServer::Bind(const std::string& host, int port) { return impl->http.Bind(host, port); }
 
-void GameServiceServer::Run() {
-    impl->http.Run();
-}
+void GameServiceServer::Run() { impl->http.Run(); }
 
-void GameServiceServer::Stop() {
-    impl->http.Stop();
-}
+void GameServiceServer::Stop() { impl->http.Stop(); }
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -36,4 +36,4 @@ private:
     std::unique_ptr<Impl> impl;
 };
 
-}  // namespace Gamed
+} // namespace Gamed

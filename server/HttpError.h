@@ -22,4 +22,4 @@ private:
     nlohmann::json extra;
 };
 
-}  // namespace Gamed
+} // namespace Gamed

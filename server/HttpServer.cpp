@@ -37,9 +37,7 @@ constexpr auto AcceptPause = std::chrono::milliseconds(100);
 constexpr std::string_view OutOfDescriptors = "out of file descriptors: new connections wait until one closes";
 constexpr std::string_view Continue = "HTTP/1.1 100 Continue\r\n\r\n";
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -89,19 +87,19 @@ bool PercentDecode(std::string_view text, std::string& out, bool plusIsSpace) {
 
 std::string_view Reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 304: return "Not Modified";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 409: return "Conflict";
-        case 413: return "Payload Too Large";
-        case 429: return "Too Many Requests";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return "Unknown";
+    case 200: return "OK";
+    case 304: return "Not Modified";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 409: return "Conflict";
+    case 413: return "Payload Too Large";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Unknown";
     }
 }
 
@@ -141,31 +139,31 @@ enum class Phase { Idle, Head, Body, Answer, Drain };
 
 struct Connection {
     int Fd = -1;
-    std::uint64_t Peer = 0;      // the client address's key in the per-address count; 0: not counted
+    std::uint64_t Peer = 0; // the client address's key in the per-address count; 0: not counted
     std::string In;
-    std::size_t InStart = 0;     // bytes of In already answered
-    std::size_t HeaderEnd = 0;   // end of the current request's header block after InStart; 0 while unknown
-    std::size_t Searched = 0;    // bytes after InStart already searched for the header end
-    std::size_t Expected = 0;    // length of the current request once its header is read
-    std::size_t Reserved = 0;    // body bytes of the current request held in the server's budget
-    std::size_t Charged = 0;     // answer bytes not yet taken, held in the server's budget
-    bool Continued = false;      // 100 Continue sent for the current request
-    bool Shrink = false;         // a large body was taken: give its buffer back after the batch
+    std::size_t InStart = 0;   // bytes of In already answered
+    std::size_t HeaderEnd = 0; // end of the current request's header block after InStart; 0 while unknown
+    std::size_t Searched = 0;  // bytes after InStart already searched for the header end
+    std::size_t Expected = 0;  // length of the current request once its header is read
+    std::size_t Reserved = 0;  // body bytes of the current request held in the server's budget
+    std::size_t Charged = 0;   // answer bytes not yet taken, held in the server's budget
+    bool Continued = false;    // 100 Continue sent for the current request
+    bool Shrink = false;       // a large body was taken: give its buffer back after the batch
     std::string Out;
     std::size_t OutSent = 0;
     Phase Waiting = Phase::Idle;
-    std::size_t Taken = 0;       // requests taken so far; a new one re-arms the deadline
+    std::size_t Taken = 0; // requests taken so far; a new one re-arms the deadline
     std::size_t ArmedFor = 0;
     Clock::time_point Deadline;
-    Clock::time_point LastSent;  // while Writing: when the client last took answer bytes
-    bool Writing = false;        // waiting for the socket to take more; reading paused
+    Clock::time_point LastSent; // while Writing: when the client last took answer bytes
+    bool Writing = false;       // waiting for the socket to take more; reading paused
     bool CloseAfterWrite = false;
-    bool DrainAfterWrite = false;  // read and drop what the client still sends, so it sees the answer
+    bool DrainAfterWrite = false; // read and drop what the client still sends, so it sees the answer
     bool Draining = false;
     bool PeerClosed = false;
     bool Dead = false;
-    bool Queued = false;         // in the loop's list of connections to look at this turn
-    std::optional<HttpResponse> Failure;  // answered by the HTTP layer once the batch's answers are out
+    bool Queued = false;                 // in the loop's list of connections to look at this turn
+    std::optional<HttpResponse> Failure; // answered by the HTTP layer once the batch's answers are out
 };
 
 struct Owner {
@@ -173,7 +171,7 @@ struct Owner {
     bool KeepAlive;
 };
 
-}  // namespace
+} // namespace
 
 struct HttpServer::Loop {
     int Index = 0;
@@ -185,8 +183,8 @@ struct HttpServer::Loop {
     Clock::time_point ResumeAccepting;
     bool StopStarted = false;
     Clock::time_point StopDeadline;
-    std::size_t releaseAfterBatch = 0;  // budget of bodies taken into this turn's batch
-    HttpExchange head;                  // a request's head while the handler decides on its body
+    std::size_t releaseAfterBatch = 0; // budget of bodies taken into this turn's batch
+    HttpExchange head;                 // a request's head while the handler decides on its body
     std::unordered_map<int, std::unique_ptr<Connection>> connections;
     std::vector<Connection*> touched, carried;
     std::vector<HttpExchange> exchanges;
@@ -239,7 +237,7 @@ std::uint64_t AddressKey(const sockaddr_storage& peer) {
         for (int i = 0; i < 8; ++i) prefix = (prefix << 8) | bytes[i];
         return prefix == 0 ? 1 : prefix;
     }
-    return 1;  // Unix sockets and the like: one client
+    return 1; // Unix sockets and the like: one client
 }
 
 struct Parsed {
@@ -259,12 +257,9 @@ bool ParseHead(std::string_view head, Parsed& parsed, bool& chunked) {
     parsed.Target = line.substr(firstSpace + 1, lastSpace - firstSpace - 1);
     std::string_view version = line.substr(lastSpace + 1);
     if (parsed.Method.empty() || parsed.Target.empty() || parsed.Target.front() != '/') return false;
-    if (version == "HTTP/1.1")
-        parsed.KeepAlive = true;
-    else if (version == "HTTP/1.0")
-        parsed.KeepAlive = false;
-    else
-        return false;
+    if (version == "HTTP/1.1") parsed.KeepAlive = true;
+    else if (version == "HTTP/1.0") parsed.KeepAlive = false;
+    else return false;
 
     bool haveLength = false;
     std::string_view rest = lineEnd == std::string_view::npos ? std::string_view() : head.substr(lineEnd + 2);
@@ -305,7 +300,7 @@ bool ParseHead(std::string_view head, Parsed& parsed, bool& chunked) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> HttpRequest::Param(std::string_view name) const {
     std::string_view rest = Query;
@@ -413,20 +408,20 @@ void HttpServer::Run() {
         };
         // Sets the deadline when a phase begins (or a new request does); bytes within a phase never move it.
         auto arm = [&](Connection& conn) {
-            Phase phase = conn.Draining                  ? Phase::Drain
-                          : conn.Writing                 ? Phase::Answer
-                          : conn.HeaderEnd != 0          ? Phase::Body
+            Phase phase = conn.Draining                   ? Phase::Drain
+                          : conn.Writing                  ? Phase::Answer
+                          : conn.HeaderEnd != 0           ? Phase::Body
                           : conn.In.size() > conn.InStart ? Phase::Head
-                                                         : Phase::Idle;
+                                                          : Phase::Idle;
             if (phase == conn.Waiting && conn.ArmedFor == conn.Taken) return;
             conn.Waiting = phase;
             conn.ArmedFor = conn.Taken;
             switch (phase) {
-                case Phase::Idle: conn.Deadline = now + limits.IdleTimeout; break;
-                case Phase::Head: conn.Deadline = now + limits.HeaderTimeout; break;
-                case Phase::Body: conn.Deadline = now + transferTime(conn.Expected - conn.HeaderEnd); break;
-                case Phase::Answer: conn.Deadline = now + transferTime(conn.Out.size() - conn.OutSent); break;
-                case Phase::Drain: conn.Deadline = now + limits.IdleTimeout; break;
+            case Phase::Idle: conn.Deadline = now + limits.IdleTimeout; break;
+            case Phase::Head: conn.Deadline = now + limits.HeaderTimeout; break;
+            case Phase::Body: conn.Deadline = now + transferTime(conn.Expected - conn.HeaderEnd); break;
+            case Phase::Answer: conn.Deadline = now + transferTime(conn.Out.size() - conn.OutSent); break;
+            case Phase::Drain: conn.Deadline = now + limits.IdleTimeout; break;
             }
         };
         // Keeps the answer budget in step with what this connection has not sent yet.
@@ -438,8 +433,8 @@ void HttpServer::Run() {
         };
         auto transmit = [&](Connection& conn) {
             while (!conn.Dead && conn.OutSent < conn.Out.size()) {
-                ssize_t sent = send(conn.Fd, conn.Out.data() + conn.OutSent, conn.Out.size() - conn.OutSent,
-                                    MSG_NOSIGNAL);
+                ssize_t sent =
+                    send(conn.Fd, conn.Out.data() + conn.OutSent, conn.Out.size() - conn.OutSent, MSG_NOSIGNAL);
                 if (sent > 0) {
                     conn.OutSent += static_cast<std::size_t>(sent);
                     conn.LastSent = now;
@@ -488,7 +483,8 @@ void HttpServer::Run() {
             std::size_t cap = conn.Reserved > 0 ? conn.Expected : limits.MaxHeaderBytes + ReadChunk;
             if (conn.Reserved > 0 && conn.Expected > conn.In.capacity()) conn.In.reserve(conn.Expected);
             for (std::size_t taken = 0; taken < MaxReadPerTurn && (conn.Draining || conn.In.size() < cap);) {
-                std::size_t room = conn.Draining ? loop.scratch.size() : std::min(loop.scratch.size(), cap - conn.In.size());
+                std::size_t room =
+                    conn.Draining ? loop.scratch.size() : std::min(loop.scratch.size(), cap - conn.In.size());
                 ssize_t got = recv(conn.Fd, loop.scratch.data(), room, 0);
                 if (got > 0) {
                     taken += static_cast<std::size_t>(got);
@@ -572,7 +568,8 @@ void HttpServer::Run() {
                 }
                 Parsed parsed;
                 bool chunked = false;
-                if (!ParseHead(data.substr(0, conn.HeaderEnd - 4), parsed, chunked)) return Fail(conn, 400, "bad request");
+                if (!ParseHead(data.substr(0, conn.HeaderEnd - 4), parsed, chunked))
+                    return Fail(conn, 400, "bad request");
                 if (chunked) return Fail(conn, 400, "request bodies need a Content-Length", true);
                 if (parsed.ContentLength > limits.MaxBodyBytes) return Fail(conn, 413, "request body too large", true);
                 if (data.size() < conn.HeaderEnd + parsed.ContentLength) {
@@ -779,8 +776,8 @@ void HttpServer::Run() {
                 if (conn->Dead) continue;
                 arm(*conn);
                 // Complete requests still buffered (over the per-turn share) go on next turn.
-                if (!conn->Writing && !conn->Draining && conn->In.size() > conn->InStart &&
-                    conn->HeaderEnd == 0 && conn->Searched == 0 && !conn->PeerClosed)
+                if (!conn->Writing && !conn->Draining && conn->In.size() > conn->InStart && conn->HeaderEnd == 0 &&
+                    conn->Searched == 0 && !conn->PeerClosed)
                     loop.carried.push_back(conn);
             }
             loop.touched.clear();
@@ -790,7 +787,8 @@ void HttpServer::Run() {
                 nextSweep = now + std::chrono::milliseconds(SweepMs);
                 // A client that takes none of its answers for IdleTimeout is gone, whatever the answers' size.
                 for (auto& [fd, conn] : loop.connections)
-                    if (stopDue || now >= conn->Deadline || (conn->Writing && now - conn->LastSent >= limits.IdleTimeout))
+                    if (stopDue || now >= conn->Deadline ||
+                        (conn->Writing && now - conn->LastSent >= limits.IdleTimeout))
                         conn->Dead = true;
                 loop.carried.erase(std::remove_if(loop.carried.begin(), loop.carried.end(),
                                                   [](Connection* conn) { return conn->Dead; }),
@@ -814,4 +812,4 @@ void HttpServer::Run() {
     for (auto& thread : threads) thread.join();
 }
 
-}  // namespace Gamed
+} // namespace Gamed

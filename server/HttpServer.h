@@ -19,7 +19,7 @@ namespace Gamed {
 // One parsed request. The views point into the connection's buffer and hold only while its batch runs.
 struct HttpRequest {
     std::string_view Method;
-    std::string_view Path;  // percent-decoded
+    std::string_view Path; // percent-decoded
     std::string_view Query;
     std::string_view Authorization;
     std::string_view IfNoneMatch;
@@ -43,7 +43,7 @@ struct HttpResponse {
 struct HttpExchange {
     HttpRequest Request;
     HttpResponse Response;
-    std::string DecodedPath;  // storage for Request.Path when the target had escapes
+    std::string DecodedPath; // storage for Request.Path when the target had escapes
 };
 
 // Answers a batch of requests; the responses go out in order once it returns.
@@ -122,8 +122,8 @@ private:
     std::atomic<std::size_t> answerBytes = 0;
     std::atomic<std::int64_t> nextDescriptorWarning = 0;
     std::mutex addressLock;
-    std::unordered_map<std::uint64_t, std::size_t> perAddress;  // guarded by addressLock
+    std::unordered_map<std::uint64_t, std::size_t> perAddress; // guarded by addressLock
     std::vector<std::unique_ptr<Loop>> loops;
 };
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -53,7 +53,7 @@ Record ParseRecord(const std::string& text) {
                   ScoreKey::Decode(std::string_view(text).substr(second + 1))};
 }
 
-}  // namespace
+} // namespace
 
 LeaderboardStore::LeaderboardStore(const ServerConfig& config) : config(config) {}
 
@@ -70,9 +70,10 @@ RedisCall LeaderboardStore::SubmitCall(const RequestLimit& budget, std::string_v
                 adsPerMinute = std::to_string(limits.AdsPerMinute), burstAds = std::to_string(limits.BurstAds),
                 ttl = std::to_string(config.SubmissionIdLifetimeSeconds),
                 boardTtl = std::to_string(config.IsWildcard(board) ? config.WildcardBoardLifetimeSeconds : 0);
-    return budget.Call(SubmitScript(),
-                       {Key(board, "z"), Key(board, "m"), Key(board, "n"), Key(board, "b"), Key(board, "seq"), submission},
-                       {playerId, name, key, high, low, decimal, pointsPerAd, adsPerMinute, burstAds, ttl, boardTtl});
+    return budget.Call(
+        SubmitScript(),
+        {Key(board, "z"), Key(board, "m"), Key(board, "n"), Key(board, "b"), Key(board, "seq"), submission},
+        {playerId, name, key, high, low, decimal, pointsPerAd, adsPerMinute, burstAds, ttl, boardTtl});
 }
 
 SubmitResult LeaderboardStore::SubmitReply(const RedisValue& reply, std::int64_t value) {
@@ -80,8 +81,7 @@ SubmitResult LeaderboardStore::SubmitReply(const RedisValue& reply, std::int64_t
     if (outcome == "implausible") throw HttpError(400, "implausible score: it rose faster than ads can be watched");
     Record record = ParseRecord(reply.At(1).AsText());
     bool replayed = outcome == "replay";
-    if (replayed && record.Value != value)
-        throw HttpError(409, "submission id was already used for another value");
+    if (replayed && record.Value != value) throw HttpError(409, "submission id was already used for another value");
     return SubmitResult{record.Best, record.Entered && !replayed, replayed};
 }
 
@@ -117,4 +117,4 @@ BoardPage LeaderboardStore::PageReply(const RedisValue& reply, std::string_view 
     return page;
 }
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -59,4 +59,4 @@ private:
     const ServerConfig& config;
 };
 
-}  // namespace Gamed
+} // namespace Gamed

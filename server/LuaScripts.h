@@ -10,4 +10,4 @@ extern const char* const ReadSave;
 extern const char* const SignInDevice;
 extern const char* const CountRequest;
 
-}  // namespace Gamed::LuaScripts
+} // namespace Gamed::LuaScripts

@@ -14,7 +14,7 @@ std::string Joined(std::initializer_list<std::string_view> pieces) {
     return text;
 }
 
-}  // namespace
+} // namespace
 
 RequestLimit RequestLimit::ForBoard(std::string_view board, std::string_view playerId, std::int64_t perMinute) {
     return {Joined({"gs:lb:{", board, "}:rl:", playerId}), perMinute};
@@ -52,4 +52,4 @@ void RequestLimit::Check(const RedisValue& reply) {
     }
 }
 
-}  // namespace Gamed
+} // namespace Gamed

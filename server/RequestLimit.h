@@ -29,4 +29,4 @@ struct RequestLimit {
     static void Check(const RedisValue& reply);
 };
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -24,9 +24,7 @@ std::string Key(std::string_view playerId, std::string_view name) {
     return key;
 }
 
-std::string TextOrEmpty(const RedisValue& value) {
-    return value.IsNil() ? std::string() : value.AsText();
-}
+std::string TextOrEmpty(const RedisValue& value) { return value.IsNil() ? std::string() : value.AsText(); }
 
 // Fields in the order the read and the commit scripts answer with them.
 SavedGame FromFields(const RedisValue& reply, std::size_t first) {
@@ -34,7 +32,7 @@ SavedGame FromFields(const RedisValue& reply, std::size_t first) {
                      reply.At(first + 2).AsInteger(), TextOrEmpty(reply.At(first + 3))};
 }
 
-}  // namespace
+} // namespace
 
 RedisCall SaveStore::ReadCall(const RequestLimit& budget, std::string_view playerId, std::string_view name) {
     return budget.Call(ReadScript(), {Key(playerId, name)}, {});
@@ -56,4 +54,4 @@ CommitResult SaveStore::CommitReply(const RedisValue& reply) {
     return CommitResult{reply.At(0).AsText() == "committed", FromFields(reply, 1)};
 }
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -39,4 +39,4 @@ public:
     static CommitResult CommitReply(const RedisValue& reply);
 };
 
-}  // namespace Gamed
+} // namespace Gamed

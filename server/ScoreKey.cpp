@@ -9,11 +9,9 @@ namespace {
 constexpr std::uint64_t SignBit = 0x8000000000000000ULL;
 constexpr char Digits[] = "0123456789abcdef";
 
-std::uint64_t Offset(std::int64_t value) {
-    return static_cast<std::uint64_t>(value) ^ SignBit;
-}
+std::uint64_t Offset(std::int64_t value) { return static_cast<std::uint64_t>(value) ^ SignBit; }
 
-}  // namespace
+} // namespace
 
 std::string ScoreKey::Encode(std::int64_t value) {
     std::uint64_t descending = ~Offset(value);
@@ -39,12 +37,10 @@ std::int64_t ScoreKey::Decode(std::string_view key) {
     return static_cast<std::int64_t>(~descending ^ SignBit);
 }
 
-std::uint32_t ScoreKey::OffsetHigh(std::int64_t value) {
-    return static_cast<std::uint32_t>(Offset(value) >> 32);
-}
+std::uint32_t ScoreKey::OffsetHigh(std::int64_t value) { return static_cast<std::uint32_t>(Offset(value) >> 32); }
 
 std::uint32_t ScoreKey::OffsetLow(std::int64_t value) {
     return static_cast<std::uint32_t>(Offset(value) & 0xFFFFFFFFULL);
 }
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -22,4 +22,4 @@ public:
     static std::uint32_t OffsetLow(std::int64_t value);
 };
 
-}  // namespace Gamed
+} // namespace Gamed

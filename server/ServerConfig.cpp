@@ -44,7 +44,7 @@ BoardLimits ParseLimits(const std::string& board, const nlohmann::json& object) 
     return limits;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<BoardLimits> ServerConfig::LimitsFor(std::string_view board) const {
     if (auto it = Boards.find(board); it != Boards.end()) return it->second;
@@ -52,9 +52,7 @@ std::optional<BoardLimits> ServerConfig::LimitsFor(std::string_view board) const
     return std::nullopt;
 }
 
-bool ServerConfig::IsWildcard(std::string_view board) const {
-    return !Boards.contains(board) && Boards.contains("*");
-}
+bool ServerConfig::IsWildcard(std::string_view board) const { return !Boards.contains(board) && Boards.contains("*"); }
 
 bool ServerConfig::BoardsCanExceedPlayerLimit() const {
     return Boards.contains("*") ||
@@ -79,8 +77,7 @@ ServerConfig ServerConfig::Parse(const std::string& jsonText) {
     config.Threads = static_cast<int>(Integer(root, "threads", config.Threads, 0, 1024));
     config.WriteReplicas = static_cast<int>(Integer(root, "writeReplicas", config.WriteReplicas, 0, 16));
     // Below the 2 s a Redis reply may take, so a slow replica reads as unreplicated, not as a dead master.
-    config.WriteReplicaTimeoutMs =
-        Integer(root, "writeReplicaTimeoutMs", config.WriteReplicaTimeoutMs, 1, 1500);
+    config.WriteReplicaTimeoutMs = Integer(root, "writeReplicaTimeoutMs", config.WriteReplicaTimeoutMs, 1, 1500);
     auto size = [&root](const char* field, std::size_t fallback, std::int64_t low, std::int64_t high) {
         return static_cast<std::size_t>(Integer(root, field, static_cast<std::int64_t>(fallback), low, high));
     };
@@ -115,4 +112,4 @@ ServerConfig ServerConfig::Load(const std::filesystem::path& path) {
     return Parse(text.str());
 }
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -28,14 +28,14 @@ struct BoardLimits {
 // The service's settings, from an optional JSON file; every field has a default.
 struct ServerConfig {
     std::int64_t TokenLifetimeSeconds = 3600;
-    std::size_t MaxBodyBytes = 5 * 1024 * 1024;  // a 3 MiB save in base64, with room
-    std::int64_t RequestsPerMinute = 120;        // per player and board; per player for saves and refreshes
-    std::int64_t BoardRequestsPerMinute = 240;   // per player over all boards together
+    std::size_t MaxBodyBytes = 5 * 1024 * 1024; // a 3 MiB save in base64, with room
+    std::int64_t RequestsPerMinute = 120;       // per player and board; per player for saves and refreshes
+    std::int64_t BoardRequestsPerMinute = 240;  // per player over all boards together
     std::int64_t SignInsPerMinute = 20;
     std::int64_t SubmissionIdLifetimeSeconds = 7 * 24 * 3600;
     // A board reached only through "*" is dropped this long after its last score.
     std::int64_t WildcardBoardLifetimeSeconds = 30 * 24 * 3600;
-    int Threads = 0;  // event loops; 0: one per hardware thread, at most 4
+    int Threads = 0; // event loops; 0: one per hardware thread, at most 4
     // The folder of the game's page, served beside the API; empty: the API only.
     std::filesystem::path WebRoot;
     // A score, save or new player is answered only once this many replicas of its master have it
@@ -70,4 +70,4 @@ struct ServerConfig {
     static ServerConfig Load(const std::filesystem::path& path);
 };
 
-}  // namespace Gamed
+} // namespace Gamed

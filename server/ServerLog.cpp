@@ -17,10 +17,10 @@ void Write(std::string_view level, std::string_view text) {
     std::cerr << line << std::flush;
 }
 
-}  // namespace
+} // namespace
 
 void ServerLog::Information(std::string_view text) { Write("information", text); }
 void ServerLog::Warning(std::string_view text) { Write("warning", text); }
 void ServerLog::Exception(std::string_view text) { Write("exception", text); }
 
-}  // namespace Gamed
+} // namespace Gamed

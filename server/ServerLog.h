@@ -12,4 +12,4 @@ public:
     static void Exception(std::string_view text);
 };
 
-}  // namespace Gamed
+} // namespace Gamed

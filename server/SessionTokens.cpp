@@ -12,14 +12,12 @@ namespace {
 constexpr std::string_view Prefix = "v1.";
 constexpr std::size_t MaxTokenLength = 1024;
 
-}  // namespace
+} // namespace
 
 SessionTokens::SessionTokens(const std::string& secret, std::chrono::seconds lifetime)
     : key(secret), lifetime(lifetime) {}
 
-std::string SessionTokens::Sign(std::string_view signedPart) const {
-    return Base64::EncodeUrl(key.Sign(signedPart));
-}
+std::string SessionTokens::Sign(std::string_view signedPart) const { return Base64::EncodeUrl(key.Sign(signedPart)); }
 
 std::string SessionTokens::Issue(const std::string& playerId, const std::string& name, std::int64_t nowMs) const {
     nlohmann::json payload = {
@@ -33,20 +31,17 @@ std::string SessionTokens::Issue(const std::string& playerId, const std::string&
 }
 
 Session SessionTokens::Verify(std::string_view token, std::int64_t nowMs) const {
-    if (token.size() > MaxTokenLength || token.substr(0, Prefix.size()) != Prefix)
-        throw TokenError("malformed token");
+    if (token.size() > MaxTokenLength || token.substr(0, Prefix.size()) != Prefix) throw TokenError("malformed token");
     std::size_t dot = token.rfind('.');
     if (dot < Prefix.size()) throw TokenError("malformed token");
     std::string_view signedPart = token.substr(0, dot);
-    if (!Crypto::ConstantTimeEquals(Sign(signedPart), token.substr(dot + 1)))
-        throw TokenError("bad token signature");
+    if (!Crypto::ConstantTimeEquals(Sign(signedPart), token.substr(dot + 1))) throw TokenError("bad token signature");
 
     auto payloadText = Base64::DecodeUrl(signedPart.substr(Prefix.size()));
     if (!payloadText) throw TokenError("malformed token");
     nlohmann::json payload = nlohmann::json::parse(*payloadText, nullptr, false);
-    if (!payload.is_object() || !payload.contains("sub") || !payload["sub"].is_string() ||
-        !payload.contains("name") || !payload["name"].is_string() || !payload.contains("exp") ||
-        !payload["exp"].is_number_integer())
+    if (!payload.is_object() || !payload.contains("sub") || !payload["sub"].is_string() || !payload.contains("name") ||
+        !payload["name"].is_string() || !payload.contains("exp") || !payload["exp"].is_number_integer())
         throw TokenError("malformed token");
 
     Session session{payload["sub"].get<std::string>(), payload["name"].get<std::string>(),
@@ -55,4 +50,4 @@ Session SessionTokens::Verify(std::string_view token, std::int64_t nowMs) const 
     return session;
 }
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -40,4 +40,4 @@ private:
     std::chrono::seconds lifetime;
 };
 
-}  // namespace Gamed
+} // namespace Gamed

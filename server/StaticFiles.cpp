@@ -148,7 +148,7 @@ bool ReadWhole(const File& file, std::string& out) {
     while (done < out.size()) {
         ssize_t got = pread(file.Fd(), out.data() + done, out.size() - done, static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;  // shrunk meanwhile, or unreadable
+        if (got <= 0) return false; // shrunk meanwhile, or unreadable
         done += static_cast<std::size_t>(got);
     }
     return true;
@@ -187,7 +187,7 @@ void RefuseMethod(HttpResponse& response) {
     Refuse(response, 405, "only GET and HEAD are served here");
 }
 
-}  // namespace
+} // namespace
 
 StaticFiles::StaticFiles(const std::filesystem::path& root) {
     rootFd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -247,4 +247,4 @@ void StaticFiles::Serve(const HttpRequest& request, HttpResponse& response) cons
     response.HeadOnly = head;
 }
 
-}  // namespace Gamed
+} // namespace Gamed

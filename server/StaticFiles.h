@@ -29,4 +29,4 @@ private:
     int rootFd = -1;
 };
 
-}  // namespace Gamed
+} // namespace Gamed

@@ -73,7 +73,7 @@ int Fail(const std::string& message) {
     return 2;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     std::optional<Address> listen;

@@ -77,8 +77,8 @@ std::vector<SceneProbe::Sample> SceneProbe::Take(Engine::Runtime& runtime) {
     // The gear, where the interface puts it once open: a corner of its face, clear of the glyph and
     // of whatever draws over the bottom of the screen.
     if (auto* gear = runtime.ActiveScene().Find(StartSceneNames::OptionsButton))
-        if (auto* image = gear->GetComponent<Engine::Image>(); image && gear->ActiveInHierarchy() &&
-                                                                 Engine::CanvasGroup::AlphaAt(*gear) >= 0.99f) {
+        if (auto* image = gear->GetComponent<Engine::Image>();
+            image && gear->ActiveInHierarchy() && Engine::CanvasGroup::AlphaAt(*gear) >= 0.99f) {
             auto c = gear->GetComponent<Engine::RectTransform>()->WorldCorners();
             const float x = c[0].x + (c[2].x - c[0].x) * 0.12f, y = c[0].y + (c[2].y - c[0].y) * 0.12f;
             const int w = Engine::Application::ScreenWidth(), h = Engine::Application::ScreenHeight();
@@ -99,7 +99,8 @@ void SceneProbe::Write(Engine::Runtime& runtime, const std::filesystem::path& fi
     std::vector<Sample> samples;
     if (!sceneHidden) samples = Take(runtime);
     for (const Sample& s : samples)
-        out << nlohmann::json{{"name", s.name}, {"x", s.x}, {"y", s.y}, {"rgb", {s.color.r, s.color.g, s.color.b}}}.dump()
+        out << nlohmann::json{{"name", s.name}, {"x", s.x}, {"y", s.y}, {"rgb", {s.color.r, s.color.g, s.color.b}}}
+                   .dump()
             << '\n';
     if (!out) throw std::runtime_error("Cannot write the probe file " + file.string());
 }

@@ -82,7 +82,7 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
             sessionFailure = e.what();
             return;
         }
-    // Faults and made-up neighbours are for a board of this machine's own, never a shared one.
+        // Faults and made-up neighbours are for a board of this machine's own, never a shared one.
         if (session->GameServices().HasLocalBoard()) {
             try {
                 if (recording) ScenarioInput::ApplyServiceFaults(scenario, session->GameServices());
@@ -134,7 +134,8 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
             scripted->Poll(frame, in);
             platform->SetScriptedPause(scripted->Paused());
         });
-    platform->SetInputFilter([&](Engine::Input& in) { adScreens.Filter(in, platform->ScreenWidth(), platform->ScreenHeight()); });
+    platform->SetInputFilter(
+        [&](Engine::Input& in) { adScreens.Filter(in, platform->ScreenWidth(), platform->ScreenHeight()); });
 
     int status = 0;
     const auto started = std::chrono::steady_clock::now();

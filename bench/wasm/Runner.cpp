@@ -55,7 +55,8 @@ int RunAll(int argc, char** argv) {
     std::string filter;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--reps=", 7) == 0) repetitions = std::max(1, std::atoi(argv[i] + 7));
-        else if (std::strncmp(argv[i], "--benchmark_repetitions=", 24) == 0) repetitions = std::max(1, std::atoi(argv[i] + 24));
+        else if (std::strncmp(argv[i], "--benchmark_repetitions=", 24) == 0)
+            repetitions = std::max(1, std::atoi(argv[i] + 24));
         else if (std::strncmp(argv[i], "--benchmark_filter=", 19) == 0) filter = argv[i] + 19;
     }
     for (const auto& benchmark : Registered()) {

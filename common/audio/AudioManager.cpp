@@ -13,12 +13,10 @@ namespace Assets::Common::Scripts::Managers {
 namespace Steps = Coroutines::CommonCoroutineBuilderExtensions;
 using Messaging::SoundSettingsUpdateMessage;
 
-
 AudioManager::AudioManager(Messaging::MessagingHub& hub, Engine::AudioSource& audioPlayer,
-                           const Coroutines::CoroutineFactory& coroutineFactory,
-                           std::optional<AudioClips> audioClips)
-    : MessagingSubscriber(hub, {std::string(SoundSettingsUpdateMessage::ClassName)}), audioPlayer(audioPlayer), audioClips(std::move(audioClips)),
-      coroutineFactory(coroutineFactory) {}
+                           const Coroutines::CoroutineFactory& coroutineFactory, std::optional<AudioClips> audioClips)
+    : MessagingSubscriber(hub, {std::string(SoundSettingsUpdateMessage::ClassName)}), audioPlayer(audioPlayer),
+      audioClips(std::move(audioClips)), coroutineFactory(coroutineFactory) {}
 
 // A fade left running would call into this manager after it is gone. Without a runtime no routine
 // is left to run; at shutdown the chain has already ended with its host, which may be gone too.
@@ -76,7 +74,8 @@ void AudioManager::PlayRandom() {
         audioPlayer.Play();
         audioPlayer.SetVolume(0);
     });
-    Steps::ChangeValue(*builder, 0.0f, 1.0f, [this](float v) { audioPlayer.SetVolume(v); }, FadeDuration);
+    Steps::ChangeValue(
+        *builder, 0.0f, 1.0f, [this](float v) { audioPlayer.SetVolume(v); }, FadeDuration);
     Steps::AddAction(*builder, [this] { activeCoroutine.reset(); });
     activeCoroutine = builder;
     builder->Run();
@@ -90,8 +89,9 @@ void AudioManager::Stop(bool instant) {
         return;
     }
     auto builder = coroutineFactory.Create();
-    Steps::ChangeValue(*builder, [this] { return audioPlayer.Volume(); }, 0.0f,
-                       [this](float v) { audioPlayer.SetVolume(v); }, FadeDuration);
+    Steps::ChangeValue(
+        *builder, [this] { return audioPlayer.Volume(); }, 0.0f, [this](float v) { audioPlayer.SetVolume(v); },
+        FadeDuration);
     Steps::AddAction(*builder, [this] {
         audioPlayer.Pause();
         activeCoroutine.reset();
@@ -104,10 +104,8 @@ void AudioManager::Notify(const Messaging::IHubMessage& message) {
     if (message.GetClassName() != SoundSettingsUpdateMessage::ClassName) return;
     const auto& update = static_cast<const SoundSettingsUpdateMessage&>(message);
     if (update.AudioClips) audioClips = update.AudioClips;
-    if (update.Enabled)
-        PlayRandom();
-    else
-        Stop(true);
+    if (update.Enabled) PlayRandom();
+    else Stop(true);
 }
 
 void AudioManager::TickWithInterval() {

@@ -68,8 +68,7 @@ void BaseStartupManager::RegisterDependencies() {
     RegisterSceneRoutines(false);
     tickSystem = &DiContainer::RegisterInstance(std::make_shared<Systems::TickSystem>());
     messagingHub = &DiContainer::RegisterInstance(std::make_shared<Messaging::MessagingHub>());
-    leaderboardManager =
-        &DiContainer::RegisterInstance(std::make_shared<Managers::LeaderboardManager>(*messagingHub));
+    leaderboardManager = &DiContainer::RegisterInstance(std::make_shared<Managers::LeaderboardManager>(*messagingHub));
     DiContainer::RegisterInstance(std::make_shared<Systems::InputSystem>());
     DiContainer::RegisterInstance(std::make_shared<Managers::LocalizationManager>());
     backButtonSystem = &DiContainer::RegisterInstance(std::make_shared<Systems::BackButtonSystem>());

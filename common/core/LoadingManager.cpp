@@ -34,8 +34,7 @@ void LoadingManager::LoadScene(int sceneId) {
         Engine::Runtime& runtime = Engine::Runtime::Current();
         if (auto screen = runtime.GetResources().LoadTemplate(LoadingScreenResource))
             loadingScreen = &runtime.Instantiate(*screen, &GetTransform());
-        else
-            Engine::Log::Warning(MissingScreenLine);
+        else Engine::Log::Warning(MissingScreenLine);
     }
     StartRoutine(LoadRoutine(sceneId));
 }

@@ -27,7 +27,9 @@ void SplashScreenComponent::Hide(std::function<void()> afterAction) {
     auto chain = DiContainer::Resolve<CoroutineFactory>().Create();
     chain->InParallel();
     for (Engine::Graphic* g : graphics)
-        Steps::ChangeValue(*chain, 1.0f, 0.0f, [g](float a) { g->SetColor(Extensions::ColorExtensions::ChangeAlpha(*g, a)); }, FadeSeconds);
+        Steps::ChangeValue(
+            *chain, 1.0f, 0.0f, [g](float a) { g->SetColor(Extensions::ColorExtensions::ChangeAlpha(*g, a)); },
+            FadeSeconds);
     chain->InSequence();
     Steps::AddAction(*chain, [this] { GetGameObject().SetActive(false); });
     Steps::AddAction(*chain, [afterAction = std::move(afterAction)] {

@@ -14,8 +14,7 @@ void TickSystem::UpdateRegistrations() {
         ITickSystemListener* listener = registration.tickListener;
         if (!listener) continue;
         intervals[listener] = 0.0f;
-        if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
-            listeners.push_back(listener);
+        if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) listeners.push_back(listener);
     }
 }
 

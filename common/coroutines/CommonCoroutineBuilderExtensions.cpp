@@ -49,16 +49,13 @@ ICoroutineBuilder& ChangeValue(ICoroutineBuilder& builder, float initialValue, f
     return builder.Add([=] { return ChangeFloat(initialValue, targetValue, valueUpdateCallback, duration); });
 }
 
-ICoroutineBuilder& ChangeValue(ICoroutineBuilder& builder, std::function<float()> initialValueAction,
-                               float targetValue, StepCallback<void(float)> valueUpdateCallback,
-                               float duration) {
+ICoroutineBuilder& ChangeValue(ICoroutineBuilder& builder, std::function<float()> initialValueAction, float targetValue,
+                               StepCallback<void(float)> valueUpdateCallback, float duration) {
     // The factory runs when the chain reaches the step: that is when the start value is read.
-    return builder.Add(
-        [=] { return ChangeFloat(initialValueAction(), targetValue, valueUpdateCallback, duration); });
+    return builder.Add([=] { return ChangeFloat(initialValueAction(), targetValue, valueUpdateCallback, duration); });
 }
 
-ICoroutineBuilder& ChangeValue(ICoroutineBuilder& builder, Engine::Vector3 initialValue,
-                               Engine::Vector3 targetValue,
+ICoroutineBuilder& ChangeValue(ICoroutineBuilder& builder, Engine::Vector3 initialValue, Engine::Vector3 targetValue,
                                StepCallback<void(Engine::Vector3)> valueUpdateCallback, float duration) {
     return builder.Add([=] { return ChangeVector(initialValue, targetValue, valueUpdateCallback, duration); });
 }

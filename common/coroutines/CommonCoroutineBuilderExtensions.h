@@ -17,12 +17,10 @@ namespace Assets::Common::Scripts::Coroutines::CommonCoroutineBuilderExtensions 
 ICoroutineBuilder& ChangeValue(ICoroutineBuilder& builder, float initialValue, float targetValue,
                                StepCallback<void(float)> valueUpdateCallback, float duration);
 // The same, from a value read when the step starts.
-ICoroutineBuilder& ChangeValue(ICoroutineBuilder& builder, std::function<float()> initialValueAction,
-                               float targetValue, StepCallback<void(float)> valueUpdateCallback,
-                               float duration);
+ICoroutineBuilder& ChangeValue(ICoroutineBuilder& builder, std::function<float()> initialValueAction, float targetValue,
+                               StepCallback<void(float)> valueUpdateCallback, float duration);
 // Per component; goes on while progress ≤ 1, so a progress landing exactly on 1 repeats the target.
-ICoroutineBuilder& ChangeValue(ICoroutineBuilder& builder, Engine::Vector3 initialValue,
-                               Engine::Vector3 targetValue,
+ICoroutineBuilder& ChangeValue(ICoroutineBuilder& builder, Engine::Vector3 initialValue, Engine::Vector3 targetValue,
                                StepCallback<void(Engine::Vector3)> valueUpdateCallback, float duration);
 ICoroutineBuilder& Wait(ICoroutineBuilder& builder, float time);
 // Calls the action when reached, then occupies one frame.

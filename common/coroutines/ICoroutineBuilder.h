@@ -45,12 +45,10 @@ public:
 
     // A lambda returning a routine is a final routine; any other callable, a final action.
     template <class F>
-        requires std::invocable<F&>
-    ICoroutineBuilder& Run(F&& f) {
+    requires std::invocable<F&> ICoroutineBuilder& Run(F&& f) {
         if constexpr (std::is_same_v<std::invoke_result_t<F&>, Engine::Routine>)
             return Run(RoutineFactory(std::forward<F>(f)));
-        else
-            return Run(std::function<void()>(std::forward<F>(f)));
+        else return Run(std::function<void()>(std::forward<F>(f)));
     }
 };
 

@@ -25,13 +25,12 @@ public:
     StepCallback() = default;
 
     template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, StepCallback> &&
-                 std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
-    // Implicit, so that a lambda converts where a std::function was taken.
-    StepCallback(F&& f) {
+    requires(!std::is_same_v<std::remove_cvref_t<F>, StepCallback> &&
+             std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
+        // Implicit, so that a lambda converts where a std::function was taken.
+        StepCallback(F&& f) {
         using Fn = std::decay_t<F>;
-        if constexpr (std::is_trivially_copyable_v<Fn> && sizeof(Fn) <= kInlineSize &&
-                      alignof(Fn) <= kInlineAlign) {
+        if constexpr (std::is_trivially_copyable_v<Fn> && sizeof(Fn) <= kInlineSize && alignof(Fn) <= kInlineAlign) {
             ::new (static_cast<void*>(bytes)) Fn(std::forward<F>(f));
             call = [](const StepCallback& self, Args... args) -> R {
                 return std::invoke(*std::launder(reinterpret_cast<Fn*>(self.bytes)), std::forward<Args>(args)...);

@@ -19,7 +19,8 @@ void InputSubscriber::OnStart() { inputSystem = &Systems::DiContainer::Resolve<S
 
 void InputSubscriber::OnDestroy() {
     if (!inputSystem) return;
-    if (auto* s = dynamic_cast<Contracts::ITouchBeginSubscriber*>(this)) RemoveOne(inputSystem->OnBeginTouchSubscribers, s);
+    if (auto* s = dynamic_cast<Contracts::ITouchBeginSubscriber*>(this))
+        RemoveOne(inputSystem->OnBeginTouchSubscribers, s);
     if (auto* s = dynamic_cast<Contracts::ITouchMoveSubscriber*>(this)) RemoveOne(inputSystem->OnMoveSubscribers, s);
     if (auto* s = dynamic_cast<Contracts::ITouchEndSubscriber*>(this)) RemoveOne(inputSystem->OnEndTouchSubscribers, s);
 }

@@ -8,7 +8,8 @@
 
 namespace Assets::Common::Scripts::Helpers {
 
-Engine::Vector3 TouchHelper::GetTouchPoint(Engine::Vector2 touchPosition, std::optional<int> LayerMask, bool showDebug) {
+Engine::Vector3 TouchHelper::GetTouchPoint(Engine::Vector2 touchPosition, std::optional<int> LayerMask,
+                                           bool showDebug) {
     Engine::Camera* camera = Engine::Camera::Main();
     if (!camera) throw std::logic_error("There is no main camera");
     Engine::Ray ray = camera->ScreenPointToRay({touchPosition.x, touchPosition.y, 0});

@@ -43,8 +43,7 @@ void CompositeFormat::AppendPlain(std::string& out, const FormatArgument& argume
     out.append(buffer, result.ptr);
 }
 
-void CompositeFormat::FormatTo(std::string& out, std::string_view format,
-                               std::span<const FormatArgument> arguments) {
+void CompositeFormat::FormatTo(std::string& out, std::string_view format, std::span<const FormatArgument> arguments) {
     out.clear();
     std::size_t i = 0;
     const std::size_t n = format.size();
@@ -106,10 +105,8 @@ void CompositeFormat::FormatTo(std::string& out, std::string_view format,
         const std::size_t written = out.size() - start;
         if (static_cast<std::size_t>(width) > written) {
             const std::size_t pad = static_cast<std::size_t>(width) - written;
-            if (leftAlign)
-                out.append(pad, ' ');
-            else
-                out.insert(start, pad, ' ');
+            if (leftAlign) out.append(pad, ' ');
+            else out.insert(start, pad, ' ');
         }
     }
 }

@@ -41,13 +41,11 @@ public:
         using D = EnumDescription<E>;
         const EnumMember<E>* member = MemberOf(value);
         const std::string valueName =
-            member ? std::string(member->name)
-                   : std::to_string(static_cast<std::underlying_type_t<E>>(value));
+            member ? std::string(member->name) : std::to_string(static_cast<std::underlying_type_t<E>>(value));
         std::string key = std::string(D::FullName) + valueName;
         if (auto it = enumCache.find(key); it != enumCache.end()) return it->second;
-        std::string shown = member && !member->attribute.Description.empty()
-                                ? std::string(member->attribute.Description)
-                                : valueName;
+        std::string shown =
+            member && !member->attribute.Description.empty() ? std::string(member->attribute.Description) : valueName;
         return enumCache.emplace(std::move(key), std::move(shown)).first->second;
     }
 

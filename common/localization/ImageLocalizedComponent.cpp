@@ -22,8 +22,7 @@ void ImageLocalizedComponent::Sync() {
     for (const Models::ImageLocalization& entry : localizedImages)
         if (entry.Language == language) {
             if (!image) image = GetGameObject().GetComponent<Engine::Image>();
-            if (!image)
-                throw std::logic_error("Localized image on '" + GetGameObject().GetName() + "' has no image");
+            if (!image) throw std::logic_error("Localized image on '" + GetGameObject().GetName() + "' has no image");
             image->SetSprite(entry.Sprite);
             return;
         }

@@ -15,8 +15,7 @@ namespace Assets::Common::Scripts::Components {
 
 // Shows the sprite of the current language on the image of its object; renders again when the
 // language changes. A language without an entry raises an error and leaves the image as it was.
-class ImageLocalizedComponent
-    : public Engine::Cloneable<ImageLocalizedComponent, LocalizedComponent> {
+class ImageLocalizedComponent : public Engine::Cloneable<ImageLocalizedComponent, LocalizedComponent> {
 public:
     ImageLocalizedComponent() = default;
     explicit ImageLocalizedComponent(std::vector<Models::ImageLocalization> images)

@@ -16,9 +16,8 @@ TextMeshProLocalized::TextMeshProLocalized(std::string key, std::vector<Models::
     : localizationKey(std::move(key)), fontSizes(std::move(sizes)) {}
 
 TextMeshProLocalized::TextMeshProLocalized(const TextMeshProLocalized& other)
-    : Engine::Cloneable<TextMeshProLocalized, LocalizedComponent>(other),
-      localizationKey(other.localizationKey), fontSizes(other.fontSizes),
-      formatArguments(other.formatArguments) {}
+    : Engine::Cloneable<TextMeshProLocalized, LocalizedComponent>(other), localizationKey(other.localizationKey),
+      fontSizes(other.fontSizes), formatArguments(other.formatArguments) {}
 
 void TextMeshProLocalized::OnStart() {
     Initialize();

@@ -18,8 +18,7 @@ namespace Assets::Common::Scripts::Components {
 
 // Shows the text of one key in the current language on the label of its object, formatted with
 // arguments when it has any, and renders again when the language changes.
-class TextMeshProLocalized
-    : public Engine::Cloneable<TextMeshProLocalized, LocalizedComponent> {
+class TextMeshProLocalized : public Engine::Cloneable<TextMeshProLocalized, LocalizedComponent> {
 public:
     TextMeshProLocalized() = default;
     explicit TextMeshProLocalized(std::string key, std::vector<Models::FontSizes> sizes = {});

@@ -9,8 +9,8 @@
 namespace Assets::Common::Scripts::Components {
 
 BaseModalComponent::BaseModalComponent(const BaseModalComponent& other)
-    : Engine::Component(other), Contracts::IModal(other), closeButton(other.closeButton),
-      background(other.background), IsPrefab(other.IsPrefab), IsCloseable(other.IsCloseable) {}
+    : Engine::Component(other), Contracts::IModal(other), closeButton(other.closeButton), background(other.background),
+      IsPrefab(other.IsPrefab), IsCloseable(other.IsCloseable) {}
 
 Engine::Routine BaseModalComponent::Initialize() {
     corotineFactory = &Systems::DiContainer::Resolve<Coroutines::CoroutineFactory>();

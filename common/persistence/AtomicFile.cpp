@@ -23,7 +23,8 @@ std::filesystem::path AtomicFile::TemporaryPath(const std::filesystem::path& pat
     return temporary;
 }
 
-std::filesystem::path AtomicFile::WriteTemporary(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+std::filesystem::path AtomicFile::WriteTemporary(const std::filesystem::path& path,
+                                                 std::span<const std::uint8_t> bytes) {
     const std::filesystem::path temporary = TemporaryPath(path);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) Fail(temporary, "create", errno);

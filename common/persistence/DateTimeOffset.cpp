@@ -62,7 +62,8 @@ DateTimeOffset::DateTimeOffset(std::int64_t utcTicks, std::int16_t offsetMinutes
 
 DateTimeOffset DateTimeOffset::UtcNow() {
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-    const auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, TicksPerSecond>>>(sinceEpoch);
+    const auto ticks =
+        std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, TicksPerSecond>>>(sinceEpoch);
     return DateTimeOffset(UnixEpochTicks + ticks.count(), 0);
 }
 
@@ -140,8 +141,9 @@ DateTimeOffset DateTimeOffset::ParseRoundTrip(std::string_view text) {
         day > static_cast<int>(DaysInMonth(year, static_cast<unsigned>(month))) || hour > 23 || minute > 59 ||
         second > 59 || offset < -MaxOffsetMinutes || offset > MaxOffsetMinutes)
         return fail();
-    const std::int64_t local = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * TicksPerDay +
-                               (hour * 60 + minute) * TicksPerMinute + second * TicksPerSecond + fraction;
+    const std::int64_t local =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * TicksPerDay +
+        (hour * 60 + minute) * TicksPerMinute + second * TicksPerSecond + fraction;
     const std::int64_t utc = local - offset * TicksPerMinute;
     if (utc < 0 || utc > MaxTicks) return fail();
     return DateTimeOffset(utc, static_cast<std::int16_t>(offset));

@@ -67,7 +67,7 @@ public:
             std::string(CloudFileName), Sdk::GameServices::DataSource::ReadCacheOrNetwork,
             Sdk::GameServices::ConflictResolutionStrategy::UseLongestPlaytime,
             [alive = std::weak_ptr<bool>(alive), this, callback](Sdk::GameServices::RequestStatus,
-                                                                  const Sdk::GameServices::SavedGameMetadata& game) {
+                                                                 const Sdk::GameServices::SavedGameMetadata& game) {
                 if (alive.expired()) return;
                 // Whatever the open said: a read of a game that failed to open answers a failure.
                 Sdk::GameServices::GameServicesPlatform::Active().ReadBinaryData(
@@ -90,7 +90,7 @@ public:
             std::string(CloudFileName), Sdk::GameServices::DataSource::ReadCacheOrNetwork,
             Sdk::GameServices::ConflictResolutionStrategy::UseLongestPlaytime,
             [alive = std::weak_ptr<bool>(alive), this, &data](Sdk::GameServices::RequestStatus status,
-                                                               const Sdk::GameServices::SavedGameMetadata& game) {
+                                                              const Sdk::GameServices::SavedGameMetadata& game) {
                 if (!alive.expired()) SavingSavedGameOpened(status, game, data);
             });
     }
@@ -156,8 +156,8 @@ private:
         std::shared_ptr<TData> chosen = localGameState;
         try {
             auto cloud = Serialization::RecordFormat<TData>::Read(bytes);
-            if (cloud && (!localGameState ||
-                          cloud->LastSaveDate.UtcTicks() >= localGameState->LastSaveDate.UtcTicks())) {
+            if (cloud &&
+                (!localGameState || cloud->LastSaveDate.UtcTicks() >= localGameState->LastSaveDate.UtcTicks())) {
                 chosen = std::move(cloud);
             }
         } catch (const std::exception& error) {
@@ -174,8 +174,8 @@ private:
 
         const float now = SecondsSinceStart();
         const auto upper = static_cast<std::int64_t>(std::trunc(now + 1.0f));
-        const auto seconds = std::clamp(static_cast<std::int64_t>(std::trunc(now - lastSaveTime)),
-                                        std::int64_t{0}, std::max<std::int64_t>(upper, 0));
+        const auto seconds = std::clamp(static_cast<std::int64_t>(std::trunc(now - lastSaveTime)), std::int64_t{0},
+                                        std::max<std::int64_t>(upper, 0));
         Sdk::GameServices::SavedGameMetadataUpdate update;
         update.PlayedTime = game.TotalTimePlayed + std::chrono::seconds(seconds);
 

@@ -301,8 +301,7 @@ inline bool NrbfParser::IsAscii(const std::uint8_t* text, std::size_t length) co
     }
 #endif
     std::uint8_t high = 0;
-    for (std::size_t i = 0; i < length; ++i)
-        high |= text[i];
+    for (std::size_t i = 0; i < length; ++i) high |= text[i];
     return (high & 0x80) == 0;
 }
 
@@ -522,8 +521,7 @@ std::uint32_t NrbfParser::ClassMetadata(RecordType recordType) {
     info.memberCount = static_cast<std::uint32_t>(count);
     doc.members.resize(firstMember + static_cast<std::uint32_t>(count));
     MemberSchema* members = doc.members.data() + firstMember;
-    for (std::int32_t i = 0; i < count; ++i)
-        members[i].name = Text("a member name");
+    for (std::int32_t i = 0; i < count; ++i) members[i].name = Text("a member name");
     if (recordType == RecordType::ClassWithMembersAndTypes ||
         recordType == RecordType::SystemClassWithMembersAndTypes) {
         Need(static_cast<std::size_t>(count), "member types");

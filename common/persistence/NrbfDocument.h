@@ -37,9 +37,9 @@ struct NrbfRecord {
     std::uint32_t classIndex = 0; // Class
     std::uint32_t firstValue = 0; // Class: member values; Array: non-null elements
     std::uint32_t valueCount = 0;
-    std::int32_t length = 0;      // arrays: slot count
-    MemberType element;           // arrays: element type
-    std::string_view text;        // String
+    std::int32_t length = 0; // arrays: slot count
+    MemberType element;      // arrays: element type
+    std::string_view text;   // String
 };
 
 struct NrbfClass {

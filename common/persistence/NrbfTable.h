@@ -39,8 +39,7 @@ public:
     }
     void resize(std::size_t size) {
         Reserve(size);
-        for (std::size_t i = count; i < size; ++i)
-            ::new (static_cast<void*>(items + i)) T{};
+        for (std::size_t i = count; i < size; ++i) ::new (static_cast<void*>(items + i)) T{};
         count = size;
     }
     // Entries the caller writes in full before anything reads them, with no zeroing pass first.

@@ -36,8 +36,7 @@ void CopyText(std::uint8_t* to, const char* from, std::size_t size) {
         struct Block {
             std::uint64_t a, b;
         };
-        for (std::size_t at = 0; at + 16 < size; at += 16)
-            copy(at, Block{});
+        for (std::size_t at = 0; at + 16 < size; at += 16) copy(at, Block{});
         copy(size - 16, Block{});
     } else if (size >= 8) {
         copy(0, std::uint64_t{});
@@ -46,8 +45,7 @@ void CopyText(std::uint8_t* to, const char* from, std::size_t size) {
         copy(0, std::uint32_t{});
         copy(size - 4, std::uint32_t{});
     } else {
-        for (std::size_t at = 0; at < size; ++at)
-            to[at] = static_cast<std::uint8_t>(from[at]);
+        for (std::size_t at = 0; at < size; ++at) to[at] = static_cast<std::uint8_t>(from[at]);
     }
 }
 
@@ -73,8 +71,7 @@ void NrbfWriter::Serialize(const void* root, const RecordClass& type, std::vecto
         const Known known = writer.objects[i];
         if (known.array)
             writer.WriteArrayRecord(known.id, known.object, *static_cast<const RecordArrayClass*>(known.type));
-        else
-            writer.WriteClassRecord(known.id, known.object, *static_cast<const RecordClass*>(known.type));
+        else writer.WriteClassRecord(known.id, known.object, *static_cast<const RecordClass*>(known.type));
     }
     writer.PutByte(static_cast<std::uint8_t>(RecordType::MessageEnd));
     out.resize(static_cast<std::size_t>(writer.cursor - out.data()));
@@ -227,9 +224,8 @@ void NrbfWriter::ExpectPrimitive(PrimitiveType type) {
     const MemberType& member = NextValue(nullptr, type);
     if (member.binary != BinaryType::Primitive || member.primitive != type)
         Fault("a " + std::string(ToString(type)) + " value for a member declared " +
-              std::string(ToString(member.binary)) + (member.binary == BinaryType::Primitive
-                                                          ? " " + std::string(ToString(member.primitive))
-                                                          : std::string()));
+              std::string(ToString(member.binary)) +
+              (member.binary == BinaryType::Primitive ? " " + std::string(ToString(member.primitive)) : std::string()));
     FlushNulls(*frame);
 }
 
@@ -305,10 +301,8 @@ void NrbfWriter::DateTime(std::int64_t ticksAndKind) {
 void NrbfWriter::Null() {
     const MemberType& member = NextValue("a null");
     if (member.binary == BinaryType::Primitive) Fault("a null for a primitive member");
-    if (frame->array)
-        ++frame->nulls;
-    else
-        PutByte(static_cast<std::uint8_t>(RecordType::ObjectNull));
+    if (frame->array) ++frame->nulls;
+    else PutByte(static_cast<std::uint8_t>(RecordType::ObjectNull));
 }
 
 void NrbfWriter::String(std::string_view value) {

@@ -30,7 +30,8 @@ RecordTemplate::RecordTemplate(const Encoder& encode, std::span<const int> sizes
     }
     order.resize(slots.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return slots[a].offset < slots[b].offset; });
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return slots[a].offset < slots[b].offset; });
     for (std::size_t k = 1; k < order.size(); ++k)
         if (slots[order[k - 1]].offset + slots[order[k - 1]].size > slots[order[k]].offset) return;
     usable = true;

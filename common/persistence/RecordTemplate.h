@@ -34,8 +34,8 @@ private:
         std::size_t size;
     };
     std::vector<std::uint8_t> bytes;
-    std::vector<Slot> slots;                  // in value order
-    std::vector<std::size_t> order;           // slot indexes by offset
+    std::vector<Slot> slots;        // in value order
+    std::vector<std::size_t> order; // slot indexes by offset
     bool usable = false;
 };
 

@@ -43,7 +43,9 @@ std::optional<std::string_view> ValueView::OptionalString() const {
     Fail("'" + std::string(Name()) + "' holds " + Describe() + ", expected a string");
 }
 
-void ValueView::NotAnObject() const { Fail("'" + std::string(Name()) + "' holds " + Describe() + ", expected an object"); }
+void ValueView::NotAnObject() const {
+    Fail("'" + std::string(Name()) + "' holds " + Describe() + ", expected an object");
+}
 
 // ---- RecordView ----
 

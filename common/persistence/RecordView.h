@@ -54,7 +54,9 @@ public:
     std::uint32_t Slot() const { return value->slot; }
     bool IsNull() const { return value->kind == ValueKind::Null; }
     // The primitive type of a primitive value, or None.
-    PrimitiveType Primitive() const { return value->kind == ValueKind::Primitive ? value->primitive : PrimitiveType::None; }
+    PrimitiveType Primitive() const {
+        return value->kind == ValueKind::Primitive ? value->primitive : PrimitiveType::None;
+    }
 
     bool Boolean() const { return Bits(PrimitiveType::Boolean) != 0; }
     std::int16_t Int16() const { return static_cast<std::int16_t>(Bits(PrimitiveType::Int16)); }

@@ -29,7 +29,8 @@ public:
     static constexpr int English = 10;
     static constexpr int Russian = 30;
 
-    explicit SettingsManager(Messaging::MessagingHub& messagingHub, Engine::WorkerPool& pool = Engine::WorkerPool::Shared())
+    explicit SettingsManager(Messaging::MessagingHub& messagingHub,
+                             Engine::WorkerPool& pool = Engine::WorkerPool::Shared())
         : BinaryFileManager<TSettings>(FileName, pool), messagingHub(messagingHub) {}
 
     // The stored record or the defaults, registered under TSettings, BaseGameSettings and this

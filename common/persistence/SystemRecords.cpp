@@ -52,12 +52,11 @@ std::int32_t EnumRecord::Read(const ValueView& value) {
 ListRecordLayout::ListRecordLayout(std::string_view elementClass, std::string_view elementLibrary)
     : elementClass(elementClass), elementLibrary(elementLibrary),
       listName("System.Collections.Generic.List`1[[" + this->elementClass + ", " + this->elementLibrary + "]]"),
-      arrayName(this->elementClass + "[]"),
-      members{{
-          {"_items", MemberType::Class(arrayName, this->elementLibrary)},
-          {"_size", MemberType::Primitive(PrimitiveType::Int32)},
-          {"_version", MemberType::Primitive(PrimitiveType::Int32)},
-      }} {}
+      arrayName(this->elementClass + "[]"), members{{
+                                                {"_items", MemberType::Class(arrayName, this->elementLibrary)},
+                                                {"_size", MemberType::Primitive(PrimitiveType::Int32)},
+                                                {"_version", MemberType::Primitive(PrimitiveType::Int32)},
+                                            }} {}
 
 ListRecordLayout::Contents ListRecordLayout::Read(const RecordView& list) {
     if (list.Kind() != RecordKind::Class || !list.Class().name.starts_with("System.Collections.Generic.List`1["))

@@ -48,7 +48,8 @@ void IronSourceManager::Initialize(std::shared_ptr<IAdsSettingsProvider> provide
     sdk->Init(settings->GoogleAppKey);
     sdk->ValidateIntegration();
     initialized = true;
-    if (rewardListener == 0) rewardListener = sdk->AddRewardedListener([this](const Sdk::Ads::Placement&) { ProcessRewarded(); });
+    if (rewardListener == 0)
+        rewardListener = sdk->AddRewardedListener([this](const Sdk::Ads::Placement&) { ProcessRewarded(); });
     Engine::Log::Info(InitializeEndLine);
 }
 

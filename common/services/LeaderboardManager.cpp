@@ -22,9 +22,8 @@ Sdk::GameServices::Score LeaderboardManager::SyntheticPlayerScore(std::uint64_t 
     Sdk::GameServices::Score score;
     score.Value = 0;
     // The count is cut to 32 bits before the addition, wrapping like the service's own ranks.
-    score.Rank = approximateCount == 0
-                     ? 1
-                     : static_cast<std::int32_t>(static_cast<std::uint32_t>(approximateCount) + 1u);
+    score.Rank =
+        approximateCount == 0 ? 1 : static_cast<std::int32_t>(static_cast<std::uint32_t>(approximateCount) + 1u);
     return score;
 }
 

@@ -14,7 +14,8 @@ int CornersOnScreen(const Engine::RectTransform& rect, const Engine::Camera& cam
     int count = 0;
     for (const Engine::Vector3& corner : rect.WorldCorners()) {
         const Engine::Vector3 screen = camera.WorldToScreenPoint(corner);
-        if (screen.x >= 0 && screen.x < static_cast<float>(width) && screen.y >= 0 && screen.y < static_cast<float>(height))
+        if (screen.x >= 0 && screen.x < static_cast<float>(width) && screen.y >= 0 &&
+            screen.y < static_cast<float>(height))
             ++count;
     }
     return count;

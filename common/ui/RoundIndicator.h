@@ -20,7 +20,8 @@ public:
     static constexpr float SettleDuration = 0.1f;
 
     RoundIndicator() = default;
-    RoundIndicator(Engine::RectTransform* arrow, Engine::TextLabel* percenText) : arrow(arrow), percenText(percenText) {}
+    RoundIndicator(Engine::RectTransform* arrow, Engine::TextLabel* percenText)
+        : arrow(arrow), percenText(percenText) {}
     // A copy has no animation of its own running.
     RoundIndicator(const RoundIndicator& other)
         : Engine::Cloneable<RoundIndicator>(other), arrow(other.arrow), percenText(other.percenText) {}

@@ -41,7 +41,8 @@ std::string StringFormatter::FormatTime(double time, bool hideSecondPart) {
 
 std::string StringFormatter::FormatTime(TimeSpan timeSpan, std::string_view format) {
     const std::int64_t ticks = timeSpan.count();
-    const std::uint64_t magnitude = ticks < 0 ? 0 - static_cast<std::uint64_t>(ticks) : static_cast<std::uint64_t>(ticks);
+    const std::uint64_t magnitude =
+        ticks < 0 ? 0 - static_cast<std::uint64_t>(ticks) : static_cast<std::uint64_t>(ticks);
     const auto days = static_cast<std::int64_t>(magnitude / TicksPerDay);
     const auto hours = static_cast<std::int64_t>(magnitude % TicksPerDay / TicksPerHour);
     const auto minutes = static_cast<std::int64_t>(magnitude % TicksPerHour / TicksPerMinute);

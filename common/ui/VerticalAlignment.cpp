@@ -8,8 +8,8 @@
 namespace Assets::Common::Scripts::Components {
 
 VerticalAlignment::VerticalAlignment(const VerticalAlignment& other)
-    : Engine::Cloneable<VerticalAlignment>(other), spacing(other.spacing),
-      updateWrapperSize(other.updateWrapperSize), orderByFunc(other.orderByFunc) {}
+    : Engine::Cloneable<VerticalAlignment>(other), spacing(other.spacing), updateWrapperSize(other.updateWrapperSize),
+      orderByFunc(other.orderByFunc) {}
 
 void VerticalAlignment::OnCreate() {
     content = GetGameObject().GetComponent<Engine::RectTransform>();

@@ -58,9 +58,7 @@ void AudioSource::Stop() {
         if (IAudioDevice* device = Audio::Device()) device->Stop(*this);
 }
 
-bool AudioSource::IsPlaying() const {
-    return state == State::Playing && clip && Now() - startedAt < clip->Length();
-}
+bool AudioSource::IsPlaying() const { return state == State::Playing && clip && Now() - startedAt < clip->Length(); }
 
 double AudioSource::PlaybackTime() const {
     switch (state) {

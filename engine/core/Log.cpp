@@ -33,8 +33,8 @@ std::string_view LogLevelName(LogLevel level) {
 void Log::Write(LogLevel level, std::string_view text) {
     auto& state = State();
     if (state.toStderr) {
-        std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(LogLevelName(level).size()),
-                     LogLevelName(level).data(), static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(LogLevelName(level).size()), LogLevelName(level).data(),
+                     static_cast<int>(text.size()), text.data());
     }
     // Observers may add or remove observers while being told; walk a snapshot.
     auto observers = state.observers;

@@ -117,8 +117,8 @@ std::unique_ptr<GameObject> Runtime::CopyTree(const GameObject& original, Object
     for (auto& component : original.components) {
         std::unique_ptr<Component> clone = component->Clone();
         if (!clone)
-            throw std::logic_error(std::string("Component ") + typeid(*component).name() +
-                                   " on '" + original.name + "' cannot be copied");
+            throw std::logic_error(std::string("Component ") + typeid(*component).name() + " on '" + original.name +
+                                   "' cannot be copied");
         clone->owner = copy.get();
         map.Add(component.get(), clone.get());
         copy->components.push_back(std::move(clone));
@@ -290,9 +290,7 @@ void Runtime::Frame() {
 
 const Clock& Time::Missing() { throw std::logic_error("No engine runtime is running"); }
 
-std::filesystem::path Application::PersistentDataPath() {
-    return Runtime::Current().Platform().PersistentDataPath();
-}
+std::filesystem::path Application::PersistentDataPath() { return Runtime::Current().Platform().PersistentDataPath(); }
 int Application::SystemLanguage() { return Runtime::Current().Platform().SystemLanguage(); }
 void Application::SetSleepTimeout(int timeout) { Runtime::Current().Platform().SetSleepTimeout(timeout); }
 int Application::ScreenWidth() { return Runtime::Current().Platform().ScreenWidth(); }

@@ -8,9 +8,7 @@
 
 namespace Engine {
 
-Transform* Transform::Parent() const {
-    return owner->parent ? &owner->parent->transform : nullptr;
-}
+Transform* Transform::Parent() const { return owner->parent ? &owner->parent->transform : nullptr; }
 
 Quaternion Transform::Rotation() const {
     Transform* p = Parent();
@@ -29,8 +27,7 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     Vector3 scale = LossyScale();
     Vector3 v = Rotation().Inverse() * (world - Position());
-    return {scale.x != 0 ? v.x / scale.x : 0, scale.y != 0 ? v.y / scale.y : 0,
-            scale.z != 0 ? v.z / scale.z : 0};
+    return {scale.x != 0 ? v.x / scale.x : 0, scale.y != 0 ? v.y / scale.y : 0, scale.z != 0 ? v.z / scale.z : 0};
 }
 
 Vector3 Transform::Position() const {
@@ -86,8 +83,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 namespace {
 std::vector<std::unique_ptr<GameObject>>& SiblingList(GameObject& object, Scene* scene) {
-    if (object.Parent())
-        return const_cast<std::vector<std::unique_ptr<GameObject>>&>(object.Parent()->Children());
+    if (object.Parent()) return const_cast<std::vector<std::unique_ptr<GameObject>>&>(object.Parent()->Children());
     return const_cast<std::vector<std::unique_ptr<GameObject>>&>(scene->Roots());
 }
 } // namespace

@@ -20,8 +20,7 @@ void WorkerPool::Run(Task task) {
     if (threads.empty()) {
         try {
             task();
-        } catch (...) {
-        }
+        } catch (...) {}
         return;
     }
     {
@@ -56,8 +55,7 @@ void WorkerPool::Work() {
         lock.unlock();
         try {
             task();
-        } catch (...) {
-        }
+        } catch (...) {}
         task = nullptr;
         lock.lock();
         --running;

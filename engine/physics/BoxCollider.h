@@ -10,7 +10,7 @@ class BoxCollider : public Cloneable<BoxCollider> {
 public:
     Vector3 center{};
     Vector3 size{1, 1, 1};
-    int layer = 0;      // 0..31, see LayerMask
+    int layer = 0; // 0..31, see LayerMask
     bool enabled = true;
 };
 

@@ -109,7 +109,9 @@ void AnimationClip::Sample(const Targets& t, float time) const {
         case AnimatedProperty::LocalPositionY:
         case AnimatedProperty::LocalPositionZ: {
             Vector3 p = t.transform->LocalPosition();
-            (b.property == AnimatedProperty::LocalPositionX ? p.x : b.property == AnimatedProperty::LocalPositionY ? p.y : p.z) = v;
+            (b.property == AnimatedProperty::LocalPositionX   ? p.x
+             : b.property == AnimatedProperty::LocalPositionY ? p.y
+                                                              : p.z) = v;
             t.transform->SetLocalPosition(p);
             break;
         }
@@ -117,7 +119,9 @@ void AnimationClip::Sample(const Targets& t, float time) const {
         case AnimatedProperty::LocalScaleY:
         case AnimatedProperty::LocalScaleZ: {
             Vector3 s = t.transform->LocalScale();
-            (b.property == AnimatedProperty::LocalScaleX ? s.x : b.property == AnimatedProperty::LocalScaleY ? s.y : s.z) = v;
+            (b.property == AnimatedProperty::LocalScaleX   ? s.x
+             : b.property == AnimatedProperty::LocalScaleY ? s.y
+                                                           : s.z) = v;
             t.transform->SetLocalScale(s);
             break;
         }

@@ -17,9 +17,9 @@ struct AnimatorState {
         : name(std::move(name)), duration(duration), loop(loop), next(std::move(next)), motion(std::move(motion)) {}
 
     std::string name;
-    float duration = 1; // seconds at speed 1
-    bool loop = false;  // without `next`: wrap at the end instead of holding the last frame
-    std::string next;   // entered when this state's time runs out; empty: none
+    float duration = 1;   // seconds at speed 1
+    bool loop = false;    // without `next`: wrap at the end instead of holding the last frame
+    std::string next;     // entered when this state's time runs out; empty: none
     AnimationClip motion; // sampled at the state's time on the animator's object; empty: moves nothing
 };
 
@@ -95,7 +95,7 @@ private:
     // are never removed); a copy finds its own.
     AnimationClip::Targets targets;
     bool targetsFound = false;
-    int warnedState = -1; // the state whose missing parts were last warned about
+    int warnedState = -1;     // the state whose missing parts were last warned about
     bool heldWritten = false; // the current state's motion is constant and has been written
 };
 

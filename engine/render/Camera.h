@@ -10,7 +10,7 @@ namespace Engine {
 // pixels with the origin at the bottom-left; their z is the distance in front of the camera.
 class Camera : public Cloneable<Camera> {
 public:
-    float fieldOfView = 60;   // vertical, degrees
+    float fieldOfView = 60; // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     bool orthographic = false;

@@ -57,9 +57,7 @@ public:
         static void* operator new(std::size_t size) { return RoutineFramePool::Allocate(size); }
         static void operator delete(void* frame, std::size_t size) noexcept { RoutineFramePool::Free(frame, size); }
 
-        Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
-        }
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         // Lazy: the first step runs inside the scheduler's Start.
         std::suspend_always initial_suspend() noexcept { return {}; }
         // The scheduler sees done() after resume returns and frees the frame.

@@ -55,9 +55,7 @@ void RoutineScheduler::EndAllQuietly() {
     shuttingDown = false;
 }
 
-bool RoutineScheduler::IsEnded(RoutineHandle handle) const {
-    return !IsCurrent(handle.slot, handle.generation);
-}
+bool RoutineScheduler::IsEnded(RoutineHandle handle) const { return !IsCurrent(handle.slot, handle.generation); }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, const void* owner) {
     if (!routine.Valid()) return {};
@@ -211,8 +209,7 @@ void RoutineScheduler::Pass(std::uint64_t frameIndex, double now) {
     for (std::size_t i = 0; i < passing.size(); ++i) {
         const Queued entry = passing[i];
         if (!IsCurrent(entry.slot, entry.generation)) continue; // stopped meanwhile
-        const bool due = entry.frame < frameIndex &&
-                         (entry.wakeTime < 0 || now + kTimeTolerance >= entry.wakeTime);
+        const bool due = entry.frame < frameIndex && (entry.wakeTime < 0 || now + kTimeTolerance >= entry.wakeTime);
         if (due) Resume(entry.slot);
         else kept.push_back(entry);
     }

@@ -15,7 +15,7 @@ void LanguageButton::OnStart() {
     auto& settings = DiContainer::Resolve<Common::Scripts::Models::BaseGameSettings>();
     Initialize([&settingsManager, &settings](Engine::Vector2) {
         settingsManager.SwitchLanguage(settings.Language == SupportedLanguages::English ? SupportedLanguages::Russian
-                                                                                         : SupportedLanguages::English);
+                                                                                        : SupportedLanguages::English);
     });
 }
 

@@ -50,8 +50,7 @@ void LoadingComponent::Hide() {
     auto chain = coroutineFactory->Create();
     Steps::ChangeValue(
         *chain, y, y - SlideDistance,
-        [&self](float v) { Common::Scripts::Helpers::TransformerHelper::ChangePosition(self, {}, v); },
-        SlideSeconds);
+        [&self](float v) { Common::Scripts::Helpers::TransformerHelper::ChangePosition(self, {}, v); }, SlideSeconds);
     Steps::AddAction(*chain, [this] {
         if (englishText) englishText->SetActive(false);
         if (russianText) russianText->SetActive(false);

@@ -8,9 +8,8 @@ namespace Assets::Scripts::Components {
 
 Engine::Routine OptionsButton::Initialize() {
     auto& hub = Common::Scripts::Systems::DiContainer::Resolve<Common::Scripts::Messaging::MessagingHub>();
-    PressButton::Initialize([&hub](Engine::Vector2) {
-        hub.Send(Models::Messages::ShowModalMessage(Constants::ModalTypes::Settings));
-    });
+    PressButton::Initialize(
+        [&hub](Engine::Vector2) { hub.Send(Models::Messages::ShowModalMessage(Constants::ModalTypes::Settings)); });
     co_await Engine::NextFrame{};
 }
 

@@ -7,7 +7,8 @@ namespace Assets::Scripts::Components {
 
 // Opens the settings window, or brings the open one to the front. Touched before its
 // initialization routine has run, it raises NotImplementedError.
-class OptionsButton : public Common::Scripts::Components::PressButton, public Common::Scripts::Contracts::IInitializable {
+class OptionsButton : public Common::Scripts::Components::PressButton,
+                      public Common::Scripts::Contracts::IInitializable {
 public:
     using PressButton::Initialize;
     Engine::Routine Initialize() override;

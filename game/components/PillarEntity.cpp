@@ -50,10 +50,8 @@ BuilderPtr PillarEntity::SetRankText(int newRank) {
     BuilderPtr chain = Factory().Create();
     Steps::AddAction(*chain, [label] { label->GetGameObject().SetActive(true); });
     Steps::AddAction(*chain, [this, label] { label->GetTransform().SetPosition(rankingTextInitialPosition); });
-    if (label->Text().empty())
-        label->GetGameObject().SetActive(false);
-    else
-        Steps::ChangeValue(*chain, 1.0f, 0.0f, setAlpha, LabelFadeSeconds);
+    if (label->Text().empty()) label->GetGameObject().SetActive(false);
+    else Steps::ChangeValue(*chain, 1.0f, 0.0f, setAlpha, LabelFadeSeconds);
     Steps::AddAction(*chain, [label, newRank] { label->SetText(std::to_string(newRank)); });
     Steps::ChangeValue(*chain, 0.0f, 1.0f, setAlpha, LabelFadeSeconds);
     return chain;

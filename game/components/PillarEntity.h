@@ -8,7 +8,7 @@
 namespace Engine {
 class TextMesh;
 class Transform;
-}
+} // namespace Engine
 
 namespace Assets::Scripts::Components {
 

@@ -93,12 +93,9 @@ void PillarsContainer::OnUpdate() {
 }
 
 void PillarsContainer::Notify(const Common::Scripts::Messaging::IHubMessage& message) {
-    if (dynamic_cast<const PlayLoadingAnimationMessage*>(&message))
-        playLoadingAnimation = true;
-    else if (dynamic_cast<const PlayPillarsStartAnimationMessage*>(&message))
-        PlayPlacementAnimation();
-    else if (auto* placeChanged = dynamic_cast<const PlaceChangedMessage*>(&message))
-        UpdatePlayerPlace(*placeChanged);
+    if (dynamic_cast<const PlayLoadingAnimationMessage*>(&message)) playLoadingAnimation = true;
+    else if (dynamic_cast<const PlayPillarsStartAnimationMessage*>(&message)) PlayPlacementAnimation();
+    else if (auto* placeChanged = dynamic_cast<const PlaceChangedMessage*>(&message)) UpdatePlayerPlace(*placeChanged);
 }
 
 int PillarsContainer::GetPillarRank(int playerRank, int pillarIndex) {

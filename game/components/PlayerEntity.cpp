@@ -26,9 +26,8 @@ constexpr float TeleportEffectSeconds = 0.02f;
 } // namespace
 
 PlayerEntity::PlayerEntity(const PlayerEntity& other)
-    : Engine::Cloneable<PlayerEntity, Entity>(other), IMessagingSubscriber(other),
-      modelTransform(other.modelTransform), modelAnimator(other.modelAnimator),
-      spawnParticleSystem(other.spawnParticleSystem) {}
+    : Engine::Cloneable<PlayerEntity, Entity>(other), IMessagingSubscriber(other), modelTransform(other.modelTransform),
+      modelAnimator(other.modelAnimator), spawnParticleSystem(other.spawnParticleSystem) {}
 
 const std::vector<std::string>& PlayerEntity::SubscribedMessages() const {
     static const std::vector<std::string> names{std::string(AdCountIncreasedMessage::ClassName)};

@@ -12,7 +12,7 @@ namespace Engine {
 class Animator;
 class ParticleSystem;
 class Transform;
-}
+} // namespace Engine
 
 namespace Assets::Scripts::Components {
 

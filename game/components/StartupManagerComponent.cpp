@@ -76,8 +76,7 @@ void StartupManagerComponent::AdoptScene(Common::Scripts::Components::BaseStartu
         StartSequence();
         return;
     case Phase::Loading:
-    case Phase::Playing:
-        break;
+    case Phase::Playing: break;
     }
     if (splashScreenComponent) splashScreenComponent->Hide();
     // The new scene's subscribers join when they first become active, at the next frame's start.

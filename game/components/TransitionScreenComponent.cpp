@@ -44,7 +44,8 @@ BuilderPtr TransitionScreenComponent::Show() {
     BuilderPtr chain = Factory().Create();
     Steps::AddAction(*chain, [this] { GetGameObject().SetActive(true); });
     Steps::AddAction(*chain, [this] { SetShift(0.0f); });
-    Steps::ChangeValue(*chain, 0.0f, ShownShift, [this](float v) { SetShift(v); }, transitionDuration);
+    Steps::ChangeValue(
+        *chain, 0.0f, ShownShift, [this](float v) { SetShift(v); }, transitionDuration);
     Steps::AddAction(*chain, [this] { activeCoroutine.reset(); });
     activeCoroutine = chain;
     return chain;
@@ -54,7 +55,8 @@ BuilderPtr TransitionScreenComponent::Hide() {
     if (activeCoroutine) activeCoroutine->Stop();
     BuilderPtr chain = Factory().Create();
     Steps::AddAction(*chain, [this] { SetShift(ShownShift); });
-    Steps::ChangeValue(*chain, ShownShift, 0.0f, [this](float v) { SetShift(v); }, transitionDuration);
+    Steps::ChangeValue(
+        *chain, ShownShift, 0.0f, [this](float v) { SetShift(v); }, transitionDuration);
     Steps::AddAction(*chain, [this] { activeCoroutine.reset(); });
     Steps::AddAction(*chain, [this] { GetGameObject().SetActive(false); });
     activeCoroutine = chain;

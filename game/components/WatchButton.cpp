@@ -81,7 +81,9 @@ void WatchButton::PressButton(std::function<void()> callback) {
     if (activeCoroutine || !adsManager->RewardedAdIsLoaded()) return;
     Engine::Transform* container = parentContainer ? parentContainer : &GetTransform();
     float y0 = container->Position().y;
-    auto setHeight = [container](float y) { Common::Scripts::Helpers::TransformerHelper::ChangePosition(*container, {}, y); };
+    auto setHeight = [container](float y) {
+        Common::Scripts::Helpers::TransformerHelper::ChangePosition(*container, {}, y);
+    };
     auto chain = coroutineFactory->Create();
     Steps::ChangeValue(*chain, y0, y0 - PressDepth, setHeight, PressSeconds);
     Steps::ChangeValue(*chain, y0, y0, setHeight, PressSeconds);

@@ -16,7 +16,7 @@ namespace Engine {
 class MeshRenderer;
 class ParticleSystem;
 class Transform;
-}
+} // namespace Engine
 
 namespace Assets::Scripts::Components {
 

@@ -21,9 +21,10 @@ template <>
 struct EnumDescription<Assets::Scripts::Constants::ModalTypes> {
     using ModalTypes = Assets::Scripts::Constants::ModalTypes;
     static constexpr std::string_view FullName = "Assets.Scripts.Constants.ModalTypes";
-    static constexpr EnumMember<ModalTypes> Members[] = {{ModalTypes::AuthorizationIsRequired, "AuthorizationIsRequired"},
-                                                         {ModalTypes::Error, "Error"},
-                                                         {ModalTypes::Settings, "Settings"}};
+    static constexpr EnumMember<ModalTypes> Members[] = {
+        {ModalTypes::AuthorizationIsRequired, "AuthorizationIsRequired"},
+        {ModalTypes::Error, "Error"},
+        {ModalTypes::Settings, "Settings"}};
 };
 
 } // namespace Assets::Common::Scripts::Extensions

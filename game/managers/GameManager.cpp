@@ -95,7 +95,8 @@ void GameManager::ApplyPlacement(const Common::Scripts::Models::LeaderboardPlaye
     auto& room = gameState.RoomState;
     const auto& fresh = data.PlayerScore();
     std::optional<Models::Messages::PlaceChangedMessage> placeChanged;
-    if (room.PlayerScore && room.PlayerScore->Rank != fresh.Rank) placeChanged.emplace(room.PlayerScore->Rank, fresh.Rank);
+    if (room.PlayerScore && room.PlayerScore->Rank != fresh.Rank)
+        placeChanged.emplace(room.PlayerScore->Rank, fresh.Rank);
     room.CurrentUsersCount = data.UsersCount();
     room.PlayerScore = fresh;
     if (fresh.Value >= room.AdsWatchedCount) room.AdsWatchedCount = fresh.Value;

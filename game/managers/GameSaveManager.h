@@ -13,7 +13,8 @@ namespace Assets::Scripts::Managers {
 class GameSaveManager : public Common::Scripts::Systems::GpgCloudSaveSystem<Models::States::GameState> {
 public:
     // The resource holder is not kept: the store needs nothing from the scene, which a reload replaces.
-    GameSaveManager(Contexts::ResourceContext* /*resourceContext*/, Common::Scripts::Messaging::MessagingHub& messagingHub)
+    GameSaveManager(Contexts::ResourceContext* /*resourceContext*/,
+                    Common::Scripts::Messaging::MessagingHub& messagingHub)
         : GpgCloudSaveSystem(messagingHub) {}
 
     // The loaded state, or a new default one.

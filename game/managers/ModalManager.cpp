@@ -70,8 +70,7 @@ void ModalManager::OpenModalByType(ModalTypes type, std::function<void()> succes
         Open(Required(modals.AuthorizationRequiredModal, "sign-in-required window"), nullptr,
              std::any(std::move(successAction)));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

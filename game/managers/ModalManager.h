@@ -12,7 +12,8 @@ namespace Assets::Scripts::Managers {
 // Opens and closes the game's windows on hub messages, at most one window of each kind.
 class ModalManager : public Common::Scripts::Managers::BaseModalManager<Components::GlimmerackBaseModal> {
 public:
-    ModalManager(Contexts::ResourceContext& resourceContext, Common::Scripts::Coroutines::CoroutineFactory& coroutineFactory,
+    ModalManager(Contexts::ResourceContext& resourceContext,
+                 Common::Scripts::Coroutines::CoroutineFactory& coroutineFactory,
                  Common::Scripts::Messaging::MessagingHub& messagingHub);
 
     // An open window of the template's kind is brought to the front and returned as it is.
@@ -27,7 +28,8 @@ public:
 
     // A newly loaded scene's resource holder and routine factory: its templates, window parent and
     // chains from now on; the windows of the old scene are gone with it.
-    void Rebind(Contexts::ResourceContext& newResourceContext, Common::Scripts::Coroutines::CoroutineFactory& newFactory);
+    void Rebind(Contexts::ResourceContext& newResourceContext,
+                Common::Scripts::Coroutines::CoroutineFactory& newFactory);
 
 private:
     Contexts::ResourceContext* resourceContext;

@@ -58,10 +58,8 @@ public:
     void WriteElements(const void* object, NrbfWriter& writer) const override {
         const auto& list = *static_cast<const BonusList*>(object);
         for (const auto& element : list) {
-            if (element)
-                writer.Reference(element.get(), bonus);
-            else
-                writer.Null();
+            if (element) writer.Reference(element.get(), bonus);
+            else writer.Null();
         }
         for (std::size_t i = list.size(); i < static_cast<std::size_t>(ListCapacity(list.size())); ++i) writer.Null();
     }
@@ -127,10 +125,8 @@ public:
     void WriteMembers(const void* object, NrbfWriter& writer) const override {
         const auto& state = *static_cast<const GameState*>(object);
         writer.Reference(&state.RoomState, room);
-        if (const auto& version = state.Version())
-            writer.String(*version);
-        else
-            writer.Null();
+        if (const auto& version = state.Version()) writer.String(*version);
+        else writer.Null();
         writer.Nested(&state.LastSaveDate, DateTimeOffsetRecord::Instance());
     }
 
@@ -159,7 +155,8 @@ public:
 
 private:
     static constexpr std::array<MemberSchema, 2> members{{
-        {LanguageMember, MemberType::Class(GameRecords::LanguageEnumeration.name, GameRecords::LanguageEnumeration.library)},
+        {LanguageMember,
+         MemberType::Class(GameRecords::LanguageEnumeration.name, GameRecords::LanguageEnumeration.library)},
         {IsSoundEnabledMember, MemberType::Primitive(PrimitiveType::Boolean)},
     }};
 };
@@ -190,8 +187,8 @@ void ReadRoom(const ValueView& value, RoomState& room) {
         const RecordView bonus = element.Record();
         if (bonus.Kind() != RecordKind::Class || bonus.Class().IsSystem())
             element.Fail("a bonus slot holds no bonus record");
-        room.Bonuses.push_back(
-            std::make_shared<Bonuses::StoredBonus>(std::string(bonus.Class().name), std::string(bonus.Class().library)));
+        room.Bonuses.push_back(std::make_shared<Bonuses::StoredBonus>(std::string(bonus.Class().name),
+                                                                      std::string(bonus.Class().library)));
     }
 }
 
@@ -244,9 +241,8 @@ std::shared_ptr<GameState> GameRecords::ReadGameState(std::span<const std::uint8
 }
 
 std::shared_ptr<GameSettings> GameRecords::ReadGameSettings(std::span<const std::uint8_t> bytes) {
-    return ReadRoot<GameSettings>(bytes, IsGameSettings, [](const RecordView& root, GameSettings& settings) {
-        Read(root, settings);
-    });
+    return ReadRoot<GameSettings>(bytes, IsGameSettings,
+                                  [](const RecordView& root, GameSettings& settings) { Read(root, settings); });
 }
 
 void GameRecords::Read(const RecordView& root, GameSettings& settings) {
@@ -273,12 +269,14 @@ const RecordTemplate& PlainState() {
     static const RecordTemplate plain(
         [](std::span<const std::uint64_t> values, std::vector<std::uint8_t>& out) {
             GameState state;
-            state.LastSaveDate = DateTimeOffset(static_cast<std::int64_t>(values[0]), static_cast<std::int16_t>(values[1]));
+            state.LastSaveDate =
+                DateTimeOffset(static_cast<std::int64_t>(values[0]), static_cast<std::int16_t>(values[1]));
             state.RoomState.AdsWatchedCount = static_cast<std::int64_t>(values[2]);
             state.RoomState.CurrentUsersCount = values[3];
             GameRecords::Write(state, out);
         },
-        std::array<int, 4>{8, 2, 8, 8}, std::array<std::uint64_t, 4>{0x0111111111111111, 0x0101, 0x0101010101010101, 0x0101010101010101},
+        std::array<int, 4>{8, 2, 8, 8},
+        std::array<std::uint64_t, 4>{0x0111111111111111, 0x0101, 0x0101010101010101, 0x0101010101010101},
         std::array<std::uint64_t, 4>{0x0222222222222222, 0x0202, 0x0202020202020202, 0x0202020202020202});
     return plain;
 }
@@ -291,7 +289,8 @@ const RecordTemplate& PlainSettings() {
             settings.IsSoundEnabled = values[1] != 0;
             GameRecords::Write(settings, out);
         },
-        std::array<int, 2>{4, 1}, std::array<std::uint64_t, 2>{0x01010101, 0}, std::array<std::uint64_t, 2>{0x02020202, 1});
+        std::array<int, 2>{4, 1}, std::array<std::uint64_t, 2>{0x01010101, 0},
+        std::array<std::uint64_t, 2>{0x02020202, 1});
     return plain;
 }
 

@@ -12,7 +12,8 @@ namespace Assets::Scripts::Renderers {
 // The room renderer service. The game's one room is the leaderboard scene, which draws itself.
 class LevelRenderer {
 public:
-    LevelRenderer(Contexts::ResourceContext& resourceContext, Common::Scripts::Coroutines::CoroutineFactory& coroutineFactory);
+    LevelRenderer(Contexts::ResourceContext& resourceContext,
+                  Common::Scripts::Coroutines::CoroutineFactory& coroutineFactory);
 
     void RenderRoom(const Models::States::RoomState& roomState);
 

@@ -97,7 +97,9 @@ void HouseAdsSdk::DisplayBanner() { banner.Displayed = true; }
 void HouseAdsSdk::HideBanner() { banner.Displayed = false; }
 
 float BannerView::HeightOn(int screenWidth) const {
-    float shape = Size == BannerSize::Large ? 90.0f / 320.0f : Size == BannerSize::Rectangle ? 250.0f / 300.0f : 50.0f / 320.0f;
+    float shape = Size == BannerSize::Large       ? 90.0f / 320.0f
+                  : Size == BannerSize::Rectangle ? 250.0f / 300.0f
+                                                  : 50.0f / 320.0f;
     return std::round(static_cast<float>(screenWidth) * shape);
 }
 

@@ -17,8 +17,8 @@ void CompletionQueue::Post(std::function<void()> completion, int delayFrames) {
 std::size_t CompletionQueue::Pump() {
     ++frame;
     std::vector<Entry> due;
-    auto notDue = std::stable_partition(entries.begin(), entries.end(),
-                                        [this](const Entry& e) { return e.due > frame; });
+    auto notDue =
+        std::stable_partition(entries.begin(), entries.end(), [this](const Entry& e) { return e.due > frame; });
     due.insert(due.end(), std::make_move_iterator(notDue), std::make_move_iterator(entries.end()));
     entries.erase(notDue, entries.end());
     std::sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });

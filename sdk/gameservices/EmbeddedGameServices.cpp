@@ -132,7 +132,7 @@ std::int64_t EmbeddedGameServices::NextReachedOrder() {
 }
 
 std::optional<EmbeddedGameServices::StoredScore> EmbeddedGameServices::FindScore(std::int64_t board,
-                                                                                std::int64_t player) {
+                                                                                 std::int64_t player) {
     auto found =
         database.Prepare("SELECT value, reached_order, reached_at_ms FROM scores WHERE board = ?1 AND player = ?2");
     found->Bind(1, board).Bind(2, player);
@@ -255,9 +255,7 @@ ScorePage EmbeddedGameServices::LoadPage(const std::string& leaderboardId, Leade
     return page;
 }
 
-void EmbeddedGameServices::Initialize(const ClientConfiguration& newConfiguration) {
-    configuration = newConfiguration;
-}
+void EmbeddedGameServices::Initialize(const ClientConfiguration& newConfiguration) { configuration = newConfiguration; }
 
 void EmbeddedGameServices::Answer(std::function<void()> completion) {
     completions.Post(std::move(completion), faults.DelayFrames);
@@ -283,8 +281,7 @@ std::optional<PlayerProfile> EmbeddedGameServices::LocalPlayer() const {
     return profile;
 }
 
-void EmbeddedGameServices::ReportScore(std::int64_t value, const std::string& leaderboardId,
-                                       ReportCallback callback) {
+void EmbeddedGameServices::ReportScore(std::int64_t value, const std::string& leaderboardId, ReportCallback callback) {
     bool accepted = false;
     if (signedIn && Rules::ValidLeaderboardId(leaderboardId)) {
         SqliteDatabase::Transaction transaction(database);
@@ -325,8 +322,7 @@ std::optional<EmbeddedGameServices::StoredGame> EmbeddedGameServices::FindGame(c
     return StoredGame{found->Blob(0), found->Int(1), found->Int(2), found->Text(3), found->Int(4)};
 }
 
-SavedGameMetadata EmbeddedGameServices::Describe(const std::string& filename, const StoredGame& game,
-                                                 bool open) const {
+SavedGameMetadata EmbeddedGameServices::Describe(const std::string& filename, const StoredGame& game, bool open) const {
     SavedGameMetadata metadata;
     metadata.Filename = filename;
     metadata.TotalTimePlayed = std::chrono::milliseconds(game.playedMs);
@@ -353,20 +349,20 @@ SavedGameMetadata EmbeddedGameServices::Open(const std::string& filename, Confli
 
     std::vector<StoredGame> conflicts;
     {
-        auto found = database.Prepare(
-            "SELECT data, played_ms, modified_ms, description FROM saved_game_conflicts "
-            "WHERE player = ?1 AND name = ?2 ORDER BY rowid");
+        auto found = database.Prepare("SELECT data, played_ms, modified_ms, description FROM saved_game_conflicts "
+                                      "WHERE player = ?1 AND name = ?2 ORDER BY rowid");
         found->Bind(1, playerKey).Bind(2, filename);
         while (found->Step()) conflicts.push_back({found->Blob(0), found->Int(1), found->Int(2), found->Text(3), 0});
     }
     if (!conflicts.empty()) {
         const StoredGame* winner = &*current;
         for (const auto& candidate : conflicts) {
-            const bool better =
-                strategy == ConflictResolutionStrategy::UseLongestPlaytime
-                    ? std::tie(candidate.playedMs, candidate.modifiedMs) > std::tie(winner->playedMs, winner->modifiedMs)
-                : strategy == ConflictResolutionStrategy::UseMostRecentlySaved ? candidate.modifiedMs > winner->modifiedMs
-                                                                               : false;
+            const bool better = strategy == ConflictResolutionStrategy::UseLongestPlaytime
+                                    ? std::tie(candidate.playedMs, candidate.modifiedMs) >
+                                          std::tie(winner->playedMs, winner->modifiedMs)
+                                : strategy == ConflictResolutionStrategy::UseMostRecentlySaved
+                                    ? candidate.modifiedMs > winner->modifiedMs
+                                    : false;
             if (better) winner = &candidate;
         }
         StoredGame resolved = *winner;

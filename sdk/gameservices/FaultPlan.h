@@ -16,7 +16,7 @@ struct FaultPlan {
     std::optional<RequestStatus> OpenFailure;   // every saved-game open answers this
     std::optional<RequestStatus> ReadFailure;   // every saved-game read answers this
     std::optional<RequestStatus> CommitFailure; // every saved-game commit answers this
-    int DelayFrames = 1; // frames between a call and its completion (at least 1)
+    int DelayFrames = 1;                        // frames between a call and its completion (at least 1)
 
     // The next outcome of a script, consuming it unless it is the last.
     static bool Take(std::vector<bool>& outcomes) {

@@ -8,7 +8,8 @@ namespace Sdk::GameServices {
 std::shared_ptr<IGameServicesBackend> GameServicesBackends::Create(const std::optional<std::string>& serviceUrl,
                                                                    const std::filesystem::path& dataFolder,
                                                                    const std::string& profile) {
-    if (serviceUrl && !serviceUrl->empty()) return std::make_shared<NetworkGameServices>(*serviceUrl, dataFolder, profile);
+    if (serviceUrl && !serviceUrl->empty())
+        return std::make_shared<NetworkGameServices>(*serviceUrl, dataFolder, profile);
     return std::make_shared<EmbeddedGameServices>(dataFolder, profile);
 }
 

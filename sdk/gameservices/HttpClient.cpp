@@ -18,7 +18,8 @@ struct HttpClient::Impl {
 
 HttpClient::HttpClient(const std::string& baseUrl, std::chrono::milliseconds timeout) {
     const std::size_t scheme = baseUrl.find("://");
-    if (scheme == std::string::npos || (baseUrl.compare(0, scheme, "http") != 0 && baseUrl.compare(0, scheme, "https") != 0))
+    if (scheme == std::string::npos ||
+        (baseUrl.compare(0, scheme, "http") != 0 && baseUrl.compare(0, scheme, "https") != 0))
         throw std::invalid_argument("Game service URL must start with http:// or https://: " + baseUrl);
     const std::size_t pathStart = baseUrl.find('/', scheme + 3);
     std::string origin = baseUrl.substr(0, pathStart);
@@ -41,8 +42,8 @@ HttpClient::~HttpClient() = default;
 
 bool HttpClient::Available() { return true; }
 
-HttpClient::Response HttpClient::Send(std::string_view method, const std::string& path,
-                                      const std::string& bearerToken, const std::string& body) {
+HttpClient::Response HttpClient::Send(std::string_view method, const std::string& path, const std::string& bearerToken,
+                                      const std::string& body) {
     httplib::Headers headers;
     if (!bearerToken.empty()) headers.emplace("Authorization", "Bearer " + bearerToken);
     const std::string target = impl->prefix + path;

@@ -29,8 +29,8 @@ struct Score {
 struct ScorePage {
     RequestStatus Status = RequestStatus::Success;
     std::string LeaderboardId;
-    std::vector<Score> Scores;         // best first
-    std::optional<Score> PlayerScore;  // the local player's entry, when the board has one
+    std::vector<Score> Scores;          // best first
+    std::optional<Score> PlayerScore;   // the local player's entry, when the board has one
     std::uint64_t ApproximateCount = 0; // entries on the board
 };
 

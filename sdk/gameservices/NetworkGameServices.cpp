@@ -81,10 +81,8 @@ class NetworkGameServices::Worker {
 public:
     Worker(std::string serviceUrl, const std::filesystem::path& dataFolder, std::string profileName,
            NetworkOptions options)
-        : options(options),
-          http(serviceUrl, options.RequestTimeout),
-          state(NetworkClientState::FileFor(dataFolder, profileName), serviceUrl),
-          profileName(std::move(profileName)),
+        : options(options), http(serviceUrl, options.RequestTimeout),
+          state(NetworkClientState::FileFor(dataFolder, profileName), serviceUrl), profileName(std::move(profileName)),
           jitter(std::random_device{}()) {
         pendingCount = state.Pending().size();
         thread = std::thread([this] { Run(); });
@@ -260,7 +258,8 @@ private:
             ++entry->Attempts;
             entry->NextAttemptMs = Rules::NowMs() + RetryDelay(entry->Attempts).count();
         } else {
-            if (delivery == Delivery::Refused) Notice("Game service refused a score of " + std::to_string(entry->Value));
+            if (delivery == Delivery::Refused)
+                Notice("Game service refused a score of " + std::to_string(entry->Value));
             pending.erase(entry);
         }
         SaveState();
@@ -415,7 +414,8 @@ void NetworkGameServices::LoadScores(const std::string& leaderboardId, Leaderboa
                     score.PlayerId = row.at("playerId").get<std::string>();
                     score.PlayerName = row.at("name").get<std::string>();
                     score.LeaderboardId = leaderboardId;
-                    score.Rank = static_cast<std::int32_t>(std::min<std::int64_t>(row.at("rank").get<std::int64_t>(), INT32_MAX));
+                    score.Rank = static_cast<std::int32_t>(
+                        std::min<std::int64_t>(row.at("rank").get<std::int64_t>(), INT32_MAX));
                     score.Value = row.at("value").get<std::int64_t>();
                     score.FormattedValue = std::to_string(score.Value);
                     result.Scores.push_back(std::move(score));
@@ -425,7 +425,8 @@ void NetworkGameServices::LoadScores(const std::string& leaderboardId, Leaderboa
                     score.PlayerId = w.CurrentSession() ? w.CurrentSession()->PlayerId : std::string();
                     score.PlayerName = playerName;
                     score.LeaderboardId = leaderboardId;
-                    score.Rank = static_cast<std::int32_t>(std::min<std::int64_t>(own.at("rank").get<std::int64_t>(), INT32_MAX));
+                    score.Rank = static_cast<std::int32_t>(
+                        std::min<std::int64_t>(own.at("rank").get<std::int64_t>(), INT32_MAX));
                     score.Value = own.at("value").get<std::int64_t>();
                     score.FormattedValue = std::to_string(score.Value);
                     result.PlayerScore = std::move(score);

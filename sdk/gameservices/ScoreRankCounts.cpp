@@ -7,9 +7,7 @@ namespace Sdk::GameServices {
 
 namespace {
 
-std::string Prefix(const std::string& row, int level) {
-    return row + ".value >> " + std::to_string(8 * level);
-}
+std::string Prefix(const std::string& row, int level) { return row + ".value >> " + std::to_string(8 * level); }
 
 std::string Bucket(const std::string& row) {
     return row + ".reached_order >> " + std::to_string(ScoreRankCounts::TieBucketBits);
@@ -106,9 +104,9 @@ std::int64_t ScoreRankCounts::EntriesAbove(SqliteDatabase& database, std::int64_
         if (earlierBuckets->Step()) above += earlierBuckets->Int(0);
     }
     {
-        auto earlierInBucket = database.Prepare(
-            "SELECT COUNT(*) FROM scores WHERE board = ?1 AND value = ?2 AND reached_order >= ?3 "
-            "AND reached_order < ?4");
+        auto earlierInBucket =
+            database.Prepare("SELECT COUNT(*) FROM scores WHERE board = ?1 AND value = ?2 AND reached_order >= ?3 "
+                             "AND reached_order < ?4");
         earlierInBucket->Bind(1, board).Bind(2, value).Bind(3, bucket << TieBucketBits).Bind(4, order);
         if (earlierInBucket->Step()) above += earlierInBucket->Int(0);
     }

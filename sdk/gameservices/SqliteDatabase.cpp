@@ -29,8 +29,7 @@ SqliteDatabase::Statement& SqliteDatabase::Statement::Bind(int index, std::int64
 }
 
 SqliteDatabase::Statement& SqliteDatabase::Statement::Bind(int index, std::string_view value) {
-    Check(db, sqlite3_bind_text64(statement, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8),
-          "bind");
+    Check(db, sqlite3_bind_text64(statement, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8), "bind");
     return *this;
 }
 
@@ -50,8 +49,7 @@ bool SqliteDatabase::Statement::Step() {
 }
 
 void SqliteDatabase::Statement::Run() {
-    while (Step()) {
-    }
+    while (Step()) {}
 }
 
 std::int64_t SqliteDatabase::Statement::Int(int column) const { return sqlite3_column_int64(statement, column); }

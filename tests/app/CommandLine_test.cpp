@@ -10,9 +10,9 @@ using App::CommandLine;
 using App::CommandLineError;
 
 TEST(CommandLine, ReadsTheHeadlessRunnerContract) {
-    CommandLine c = CommandLine::Parse({"--headless", "--scenario", "s.json", "--data-dir", "/tmp/d", "--trace",
-                                        "t.jsonl", "--profile", "Ann", "--frames", "30", "--vsync", "off",
-                                        "--window", "900x700"});
+    CommandLine c =
+        CommandLine::Parse({"--headless", "--scenario", "s.json", "--data-dir", "/tmp/d", "--trace", "t.jsonl",
+                            "--profile", "Ann", "--frames", "30", "--vsync", "off", "--window", "900x700"});
     EXPECT_TRUE(c.headless);
     EXPECT_EQ(*c.scenario, "s.json");
     EXPECT_EQ(c.dataDir, "/tmp/d");
@@ -33,8 +33,10 @@ TEST(CommandLine, TheDataFolderDefaultsToTheUsersDataHome) {
             if (hadHome) home = std::getenv("HOME");
         }
         ~Restore() {
-            if (hadXdg) setenv("XDG_DATA_HOME", xdg.c_str(), 1); else unsetenv("XDG_DATA_HOME");
-            if (hadHome) setenv("HOME", home.c_str(), 1); else unsetenv("HOME");
+            if (hadXdg) setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+            else unsetenv("XDG_DATA_HOME");
+            if (hadHome) setenv("HOME", home.c_str(), 1);
+            else unsetenv("HOME");
         }
     } restore;
     setenv("XDG_DATA_HOME", "/srv/data", 1);
@@ -45,10 +47,16 @@ TEST(CommandLine, TheDataFolderDefaultsToTheUsersDataHome) {
 }
 
 TEST(CommandLine, BadArgumentsAreOneLineErrors) {
-    for (auto args : std::vector<std::vector<std::string>>{
-             {"--frames", "-1"}, {"--frames"}, {"--vsync", "maybe"}, {"--profile", ""}, {"--what"},
-             {"--window", "900"}, {"--window", "900x"}, {"--window", "0x700"}, {"--window", "900x-7"},
-             {"--window", "99999x700"}}) {
+    for (auto args : std::vector<std::vector<std::string>>{{"--frames", "-1"},
+                                                           {"--frames"},
+                                                           {"--vsync", "maybe"},
+                                                           {"--profile", ""},
+                                                           {"--what"},
+                                                           {"--window", "900"},
+                                                           {"--window", "900x"},
+                                                           {"--window", "0x700"},
+                                                           {"--window", "900x-7"},
+                                                           {"--window", "99999x700"}}) {
         EXPECT_THROW(CommandLine::Parse(args), CommandLineError) << args[0];
     }
 }

@@ -102,7 +102,8 @@ TEST_F(HeadlessGame, TwoFailedSignInsShowTheWindowTwiceAndTheRetryThatWorksClose
 }
 
 TEST_F(HeadlessGame, ThreeWatchedAdsRaiseTheCountToSixAndTheSaveFileHoldsIt) {
-    GameRun run = Play(R"({"frames": 1000, "gameService": {"players": [{"name": "Ann", "score": 40}, {"name": "Bob", "score": 3}]},
+    GameRun run = Play(
+        R"({"frames": 1000, "gameService": {"players": [{"name": "Ann", "score": 40}, {"name": "Bob", "score": 3}]},
                       "input": [{"frame": 400, "tap": "WatchButton"}, {"frame": 600, "tap": "WatchButton"},
                                 {"frame": 800, "tap": "WatchButton"}]})");
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
@@ -261,13 +262,16 @@ TEST_F(HeadlessGame, AfterASceneReloadTheGamePlaysOnWhereverTheStartHadCome) {
         {"in play", R"({"frames": 1300, "input": [{"frame": 400, "tap": "OptionsButton"},
             {"frame": 460, "scene": "reload"}, {"frame": 470, "key": "back"},
             {"frame": 850, "tap": "OptionsButton"}, {"frame": 910, "key": "back"},
-            {"frame": 960, "tap": "WatchButton"}]})", 2},
+            {"frame": 960, "tap": "WatchButton"}]})",
+         2},
         // The sign-in window went with the old scene: the sign-in is tried again.
         {"with the sign-in window up", R"({"frames": 1100, "gameService": {"signIn": ["fail", "ok"]},
-            "input": [{"frame": 100, "scene": "reload"}, {"frame": 700, "tap": "WatchButton"}]})", 1},
+            "input": [{"frame": 100, "scene": "reload"}, {"frame": 700, "tap": "WatchButton"}]})",
+         1},
         // Signed in, the state and the place still on their way.
         {"while loading", R"({"frames": 1100, "gameService": {"latencyFrames": 40},
-            "input": [{"frame": 150, "scene": "reload"}, {"frame": 700, "tap": "WatchButton"}]})", 1},
+            "input": [{"frame": 150, "scene": "reload"}, {"frame": 700, "tap": "WatchButton"}]})",
+         1},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -302,8 +306,8 @@ TEST_F(HeadlessGame, AReloadInTheMiddleOfAnAnimationOrAVideoLeavesNoChainSteppin
     for (const Case& c : {Case{"the splash fading", 62, 399, 700}, Case{"the pillars rising", 250, 700, 1000},
                           Case{"the avatar growing", 352, 800, 1100}, Case{"a video playing", 480, 399, 900}}) {
         data = folder.Path() / ("data" + std::to_string(index++));
-        json input = json::array({{{"frame", c.firstTap}, {"tap", "WatchButton"}},
-                                  {{"frame", c.secondTap}, {"tap", "WatchButton"}}});
+        json input = json::array(
+            {{{"frame", c.firstTap}, {"tap", "WatchButton"}}, {{"frame", c.secondTap}, {"tap", "WatchButton"}}});
         input.push_back({{"frame", c.reloadFrame}, {"scene", "reload"}});
         std::sort(input.begin(), input.end(), [](const json& a, const json& b) { return a["frame"] < b["frame"]; });
         GameRun run = Play(json{{"frames", 1300}, {"input", input}}.dump());

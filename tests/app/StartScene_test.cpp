@@ -96,7 +96,9 @@ struct MessageCounter : Assets::Common::Scripts::Messaging::IMessagingSubscriber
     void Notify(const Assets::Common::Scripts::Messaging::IHubMessage& m) override {
         seen.emplace_back(m.GetClassName());
     }
-    std::size_t Count(const std::string& name) const { return static_cast<std::size_t>(std::count(seen.begin(), seen.end(), name)); }
+    std::size_t Count(const std::string& name) const {
+        return static_cast<std::size_t>(std::count(seen.begin(), seen.end(), name));
+    }
 };
 
 void Collect(Engine::GameObject& object, std::vector<Engine::GameObject*>& out) {
@@ -154,8 +156,8 @@ public:
         faults.DelayFrames = latencyFrames;
         session.GameServices().SetFaults(faults);
         runtime = &session.Start(platform);
-        Assets::Common::Scripts::Systems::DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>().Subscribe(
-            messages);
+        Assets::Common::Scripts::Systems::DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>()
+            .Subscribe(messages);
     }
     ~StartedGame() {
         Assets::Common::Scripts::Systems::DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>()
@@ -172,7 +174,9 @@ public:
         }
         return frames;
     }
-    void Frames(int count) { RunUntil([] { return false; }, count); }
+    void Frames(int count) {
+        RunUntil([] { return false; }, count);
+    }
     // A touch that begins at the next frame and ends at the one after it.
     void Tap(Engine::Vector2 at) {
         const auto next = runtime->GetClock().frameIndex + 1;

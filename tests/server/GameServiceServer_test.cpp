@@ -24,7 +24,7 @@ using nlohmann::json;
 // The game's own board, the one board the default configuration serves.
 constexpr const char* Board = "/v1/leaderboards/" BREVANTOLMIRADE_LEADERBOARD_ID "/";
 
-#define REQUIRE_SERVICE()                                                                   \
+#define REQUIRE_SERVICE()                                                                                              \
     if (!LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing"
 
 Reply Submit(TestSupport::HttpClient& client, const Player& player, std::int64_t value, const std::string& id,
@@ -82,7 +82,7 @@ TEST(GameService, PageIsCentredOnThePlayerAndClampedAtTheEnds) {
         for (const auto& entry : page.Body["entries"]) out.push_back(entry["rank"]);
         return out;
     };
-    EXPECT_EQ(ranks(players[3], 3), (std::vector<int>{3, 4, 5}));  // value 8 is 4th of 7
+    EXPECT_EQ(ranks(players[3], 3), (std::vector<int>{3, 4, 5})); // value 8 is 4th of 7
     EXPECT_EQ(ranks(players[6], 3), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(ranks(players[0], 4), (std::vector<int>{4, 5, 6, 7}));
     EXPECT_EQ(ranks(players[3], 100).size(), 7u);
@@ -116,7 +116,7 @@ TEST(GameService, ValuesAbove2To53StayExactAndTiesGoToWhoReachedFirst) {
     Player c = SignIn(*client, "device-c", "C");
     ASSERT_EQ(Submit(*client, a, TwoTo53 + 1, "1", big).Status, 200);
     ASSERT_EQ(Submit(*client, b, TwoTo53, "1", big).Status, 200);
-    ASSERT_EQ(Submit(*client, c, TwoTo53 + 1, "1", big).Status, 200);  // ties a, reached later
+    ASSERT_EQ(Submit(*client, c, TwoTo53 + 1, "1", big).Status, 200); // ties a, reached later
 
     json entries = Page(*client, a, 3, big).Body["entries"];
     ASSERT_EQ(entries.size(), 3u);
@@ -134,8 +134,8 @@ TEST(GameService, ValuesAbove2To53StayExactAndTiesGoToWhoReachedFirst) {
 
     // Beyond 64 bits, or not an integer: refused, nothing changed.
     for (const char* value : {"9223372036854775808", "1.5", "\"12\""}) {
-        auto result = client->Send("POST", big + "scores", a.Token,
-                                   std::string(R"({"submissionId":"x","value":)") + value + "}");
+        auto result =
+            client->Send("POST", big + "scores", a.Token, std::string(R"({"submissionId":"x","value":)") + value + "}");
         EXPECT_EQ(result.Status, 400) << value;
     }
     EXPECT_EQ(Page(*client, a, 1, big).Body["player"]["value"].get<std::int64_t>(), Max);
@@ -220,7 +220,7 @@ TEST(GameService, RisesFasterThanAdsAreRefused) {
     LocalGameService service(R"({"boards": {"*": {"pointsPerAd": 2, "adsPerMinute": 1, "burstAds": 3}}})");
     auto client = service.Client();
     Player ann = SignIn(*client, "device-ann", "Ann");
-    EXPECT_EQ(Submit(*client, ann, 7, "1").Status, 400);  // four ads' worth
+    EXPECT_EQ(Submit(*client, ann, 7, "1").Status, 400); // four ads' worth
     EXPECT_EQ(Submit(*client, ann, 6, "2").Status, 200);
     Reply tooFast = Submit(*client, ann, 8, "3");
     EXPECT_EQ(tooFast.Status, 400);
@@ -239,15 +239,19 @@ TEST(GameService, TwoDevicesCommittingOneSaveKeepTheLongestPlayed) {
     EXPECT_EQ(Call(*phone, "GET", path, onPhone.Token).Status, 404);
 
     // Both opened the missing save (version 0); the phone commits first.
-    Reply phoneCommit = Call(*phone, "PUT", path, onPhone.Token, {{"data", "cGhvbmU="}, {"playedTimeMs", 60000}, {"version", 0}, {"description", "on the phone"}});
+    Reply phoneCommit =
+        Call(*phone, "PUT", path, onPhone.Token,
+             {{"data", "cGhvbmU="}, {"playedTimeMs", 60000}, {"version", 0}, {"description", "on the phone"}});
     ASSERT_EQ(phoneCommit.Status, 200);
     EXPECT_EQ(phoneCommit.Body["version"], 1);
-    Reply shorter = Call(*tablet, "PUT", path, onTablet.Token, {{"data", "dGFibGV0"}, {"playedTimeMs", 30000}, {"version", 0}});
+    Reply shorter =
+        Call(*tablet, "PUT", path, onTablet.Token, {{"data", "dGFibGV0"}, {"playedTimeMs", 30000}, {"version", 0}});
     EXPECT_EQ(shorter.Status, 409);
     EXPECT_EQ(shorter.Body["current"]["data"], "cGhvbmU=");
     EXPECT_EQ(shorter.Body["current"]["playedTimeMs"], 60000);
     EXPECT_EQ(shorter.Body["current"]["description"], "on the phone");
-    Reply longer = Call(*tablet, "PUT", path, onTablet.Token, {{"data", "dGFibGV0"}, {"playedTimeMs", 90000}, {"version", 0}});
+    Reply longer =
+        Call(*tablet, "PUT", path, onTablet.Token, {{"data", "dGFibGV0"}, {"playedTimeMs", 90000}, {"version", 0}});
     EXPECT_EQ(longer.Status, 200);
     EXPECT_EQ(longer.Body["version"], 2);
 
@@ -268,13 +272,15 @@ TEST(GameService, TwoDevicesCommittingOneSaveKeepTheLongestPlayed) {
         EXPECT_EQ(stored.Body["playedTimeMs"], base + 3);
         EXPECT_EQ(stored.Body["data"], deviceData[3]);
     }
-    EXPECT_EQ(Call(*phone, "PUT", path, onPhone.Token, {{"data", "not base64!"}, {"playedTimeMs", 1}, {"version", 0}}).Status,
-              400);
+    EXPECT_EQ(
+        Call(*phone, "PUT", path, onPhone.Token, {{"data", "not base64!"}, {"playedTimeMs", 1}, {"version", 0}}).Status,
+        400);
 }
 
 TEST(GameService, LimitsRequestsBodiesAndBoards) {
     REQUIRE_SERVICE();
-    LocalGameService service(R"({"requestsPerMinute": 5, "maxBodyBytes": 2048, "boards": {")" BREVANTOLMIRADE_LEADERBOARD_ID R"(": {}}})");
+    LocalGameService service(
+        R"({"requestsPerMinute": 5, "maxBodyBytes": 2048, "boards": {")" BREVANTOLMIRADE_LEADERBOARD_ID R"(": {}}})");
     auto client = service.Client();
     Player ann = SignIn(*client, "device-ann", "Ann");
 
@@ -286,7 +292,7 @@ TEST(GameService, LimitsRequestsBodiesAndBoards) {
     int limited = 0;
     for (int i = 0; i < 8; ++i)
         if (Page(*client, ann, 1).Status == 429) ++limited;
-    EXPECT_EQ(limited, 3);  // neither the unknown board nor the oversized body was counted
+    EXPECT_EQ(limited, 3); // neither the unknown board nor the oversized body was counted
     auto page = client->Send("GET", std::string(Board) + "around-me", ann.Token);
     EXPECT_EQ(page.Status, 429);
     EXPECT_FALSE(page.Header("Retry-After").empty());
@@ -320,7 +326,7 @@ TEST(GameService, RefusesToStartWithoutASecret) {
         {{}, {"BREVANTOLMIRADE_GAMED_SECRET=short"}},
         {{"--secret-file", (folder.Path() / "missing").string()}, {}},
         {{"--secret-file", (folder.Path() / "short").string()}, {}},
-        {{"--secret-file", folder.Path().string()}, {}},  // a folder cannot be read as a file
+        {{"--secret-file", folder.Path().string()}, {}}, // a folder cannot be read as a file
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv = {BREV_GAMED_PROGRAM, "--listen", "127.0.0.1:0", "--redis", "127.0.0.1:1"};
@@ -351,4 +357,4 @@ TEST(GameService, TakesItsSecretFromAFile) {
     EXPECT_EQ(fromFile.Process->Stop(std::chrono::seconds(20)), 0);
 }
 
-}  // namespace
+} // namespace

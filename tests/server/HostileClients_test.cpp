@@ -24,7 +24,7 @@ using GamedTest::Player;
 using GamedTest::SignIn;
 using std::chrono::milliseconds;
 
-#define REQUIRE_SERVICE()                                                                   \
+#define REQUIRE_SERVICE()                                                                                              \
     if (!LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing"
 
 // Open client connections, closed with this object.
@@ -115,8 +115,8 @@ TEST(HostileClients, BigBodiesWithoutATokenAreRefusedUnreadAndTheRestStayWithinT
     // With a token, two bodies fit the 12 MiB budget and the third is turned away.
     Sockets signedIn;
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(signedIn.Open("127.0.0.5", service.Port()));
-    const std::string head = "PUT /v1/saves/a HTTP/1.1\r\nAuthorization: Bearer " + ann.Token +
-                             "\r\nContent-Length: 5242880\r\n\r\n";
+    const std::string head =
+        "PUT /v1/saves/a HTTP/1.1\r\nAuthorization: Bearer " + ann.Token + "\r\nContent-Length: 5242880\r\n\r\n";
     for (int fd : signedIn.Fds) {
         send(fd, head.data(), head.size(), MSG_NOSIGNAL);
         std::this_thread::sleep_for(milliseconds(50));
@@ -153,8 +153,8 @@ TEST(HostileClients, SigtermStopsWithinFiveSecondsWhileClientsTrickle) {
     Sockets trickling;
     ASSERT_TRUE(trickling.Open("127.0.0.2", service.Port()));
     ASSERT_TRUE(trickling.Open("127.0.0.2", service.Port()));
-    std::string body = "PUT /v1/saves/a HTTP/1.1\r\nAuthorization: Bearer " + ann.Token +
-                       "\r\nContent-Length: 1000000\r\n\r\n";
+    std::string body =
+        "PUT /v1/saves/a HTTP/1.1\r\nAuthorization: Bearer " + ann.Token + "\r\nContent-Length: 1000000\r\n\r\n";
     send(trickling.Fds[0], body.data(), body.size(), MSG_NOSIGNAL);
     send(trickling.Fds[1], "GET /v1/saves/a HTTP/1.1\r\n", 26, MSG_NOSIGNAL);
     std::atomic<bool> done = false;
@@ -183,8 +183,9 @@ TEST(HostileClients, RequestsSpreadOverBoardsShareOnePlayerLimit) {
         auto client = defaults.Client();
         Player ann = SignIn(*client, "device-ann", "Ann");
         EXPECT_EQ(Call(*client, "GET", "/v1/leaderboards/invented/around-me", ann.Token).Status, 404);
-        EXPECT_EQ(Call(*client, "GET", "/v1/leaderboards/" BREVANTOLMIRADE_LEADERBOARD_ID "/around-me", ann.Token).Status,
-                  200);
+        EXPECT_EQ(
+            Call(*client, "GET", "/v1/leaderboards/" BREVANTOLMIRADE_LEADERBOARD_ID "/around-me", ann.Token).Status,
+            200);
     }
     LocalGameService service(
         R"({"requestsPerMinute": 3, "boardRequestsPerMinute": 5, "boards": {"*": {}, "listed": {}}})");
@@ -221,4 +222,4 @@ TEST(HostileClients, RequestsSpreadOverBoardsShareOnePlayerLimit) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -30,8 +30,8 @@ public:
         for (auto& exchange : batch) {
             const auto& request = exchange.Request;
             auto rows = request.Param("rows");
-            exchange.Response.Body = std::string(request.Method) + " " + std::string(request.Path) + " rows=" +
-                                     rows.value_or("-") + " auth=" + std::string(request.Authorization) +
+            exchange.Response.Body = std::string(request.Method) + " " + std::string(request.Path) +
+                                     " rows=" + rows.value_or("-") + " auth=" + std::string(request.Authorization) +
                                      " body=" + std::string(request.Body);
             if (request.Path == "/big") exchange.Response.Body.assign(1024 * 1024, 'b');
             if (request.Path == "/limited") {
@@ -153,10 +153,9 @@ protected:
 
 TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrderOnOneConnection) {
     int fd = Connect();
-    Send(fd,
-         "GET /v1/one?rows=3 HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer t1\r\n\r\n"
-         "POST /v1/two HTTP/1.1\r\ncontent-length: 5\r\n\r\nhello"
-         "GET /v1/thr%65e?rows=%34%32&x=1 HTTP/1.1\r\n\r\n");
+    Send(fd, "GET /v1/one?rows=3 HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer t1\r\n\r\n"
+             "POST /v1/two HTTP/1.1\r\ncontent-length: 5\r\n\r\nhello"
+             "GET /v1/thr%65e?rows=%34%32&x=1 HTTP/1.1\r\n\r\n");
     std::string answers = ReadResponses(fd, 3);
     std::size_t one = answers.find("GET /v1/one rows=3 auth=Bearer t1 body=");
     std::size_t two = answers.find("POST /v1/two rows=- auth= body=hello");
@@ -214,8 +213,7 @@ TEST_F(HttpServerTest, MalformedOrOversizedRequestsGetAnErrorAndAClose) {
         std::string Error;
     };
     const Case cases[] = {
-        {"POST /v1/x HTTP/1.1\r\nContent-Length: 65\r\n\r\n" + std::string(65, 'x'), "413",
-         "request body too large"},
+        {"POST /v1/x HTTP/1.1\r\nContent-Length: 65\r\n\r\n" + std::string(65, 'x'), "413", "request body too large"},
         {"POST /v1/x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n", "400",
          "request bodies need a Content-Length"},
         {"GET /v1/x HTTP/1.1\r\nX-Pad: " + std::string(2000, 'p') + "\r\n\r\n", "400", "request headers too large"},
@@ -298,7 +296,7 @@ TEST_F(HttpServerTest, TricklingClientsAreCutAtTheirPhaseDeadlineAndOthersAreSer
     limits.MaxConnectionsPerAddress = 0;
     limits.IdleTimeout = milliseconds(500);
     limits.HeaderTimeout = milliseconds(500);
-    limits.MinBodyBytesPerSecond = 64;  // a 64-byte body: 0.5 s allowance + 1 s
+    limits.MinBodyBytesPerSecond = 64; // a 64-byte body: 0.5 s allowance + 1 s
     Start(limits);
 
     Tricklers heads, bodies;
@@ -314,8 +312,7 @@ TEST_F(HttpServerTest, TricklingClientsAreCutAtTheirPhaseDeadlineAndOthersAreSer
         while (!servedAfter && Clock::now() - start < std::chrono::seconds(5)) {
             if (Ask("127.0.0.1", "GET /v1/legit HTTP/1.1\r\n\r\n").find("GET /v1/legit") != std::string::npos)
                 servedAfter = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
-            else
-                std::this_thread::sleep_for(milliseconds(50));
+            else std::this_thread::sleep_for(milliseconds(50));
         }
     });
     std::thread bodyTrickle([&] { bodies.Run(std::chrono::seconds(5)); });
@@ -344,7 +341,8 @@ TEST_F(HttpServerTest, BodiesAreReadOnlyAfterTheirTokenAndWithinTheBudget) {
     const std::string big = "PUT /v1/big HTTP/1.1\r\nContent-Length: 1000\r\n";
 
     // A refused token is answered at once, without the body (nor a go-ahead for it).
-    for (std::string extra : {"Authorization: Bearer bad\r\n", "Authorization: Bearer bad\r\nExpect: 100-continue\r\n"}) {
+    for (std::string extra :
+         {"Authorization: Bearer bad\r\n", "Authorization: Bearer bad\r\nExpect: 100-continue\r\n"}) {
         int fd = Connect();
         Send(fd, big + extra + "\r\n");
         std::string answer = ReadToClose(fd);
@@ -427,16 +425,14 @@ TEST_F(HttpServerTest, ClientThatStopsTakingItsAnswersIsCut) {
     for (int i = 0; i < 256; ++i) requests += "GET /v1/" + std::string(100, 'p') + " HTTP/1.1\r\n\r\n";
     auto start = Clock::now();
     while (Clock::now() - start < std::chrono::seconds(5) &&
-           send(fd, requests.data(), requests.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0) {
-    }
+           send(fd, requests.data(), requests.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0) {}
     std::optional<milliseconds> cutAfter;
     auto stalled = Clock::now();
     while (!cutAfter && Clock::now() - stalled < std::chrono::seconds(4)) {
         char byte = 'x';
         if (send(fd, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             cutAfter = std::chrono::duration_cast<milliseconds>(Clock::now() - stalled);
-        else
-            std::this_thread::sleep_for(milliseconds(50));
+        else std::this_thread::sleep_for(milliseconds(50));
     }
     close(fd);
     ASSERT_TRUE(cutAfter) << "a client that read nothing held its connection for 4 s";
@@ -460,7 +456,7 @@ TEST_F(HttpServerTest, AnswersNotTakenCountAgainstTheBudget) {
     ASSERT_EQ(connect(hoarder, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     std::string requests;
     for (int i = 0; i < 16; ++i) requests += "GET /big HTTP/1.1\r\n\r\n";
-    Send(hoarder, requests);  // 16 MiB of answers, more than the sockets between can take
+    Send(hoarder, requests); // 16 MiB of answers, more than the sockets between can take
     auto handled = [this] {
         std::lock_guard guard(handler.lock);
         return handler.handled;
@@ -516,4 +512,4 @@ TEST_F(HttpServerTest, StopEndsWithinTheGraceWhateverClientsDo) {
     for (auto& cut : tricklers.ClosedAfter) EXPECT_TRUE(cut);
 }
 
-}  // namespace
+} // namespace

@@ -33,17 +33,11 @@ void LocalGameService::StartGamed() {
     gamedPort = gamed.Port;
 }
 
-void LocalGameService::KillGamed() {
-    gamed.Process->Kill();
-}
+void LocalGameService::KillGamed() { gamed.Process->Kill(); }
 
-int LocalGameService::StopGamed() {
-    return gamed.Process->Stop(std::chrono::seconds(20));
-}
+int LocalGameService::StopGamed() { return gamed.Process->Stop(std::chrono::seconds(20)); }
 
-std::string LocalGameService::GamedLog() const {
-    return TestSupport::ReadText(folder.Path() / "gamed.log");
-}
+std::string LocalGameService::GamedLog() const { return TestSupport::ReadText(folder.Path() / "gamed.log"); }
 
 void LocalGameService::RestartRedis(std::chrono::milliseconds down) {
     try {
@@ -100,4 +94,4 @@ Reply Call(TestSupport::HttpClient& client, const std::string& method, const std
     return Reply{response.Status, nlohmann::json::parse(response.Body, nullptr, false)};
 }
 
-}  // namespace GamedTest
+} // namespace GamedTest

@@ -70,4 +70,4 @@ struct Reply {
 Reply Call(TestSupport::HttpClient& client, const std::string& method, const std::string& path,
            const std::string& token, const nlohmann::json& body = nullptr);
 
-}  // namespace GamedTest
+} // namespace GamedTest

@@ -20,7 +20,7 @@ using GamedTest::LocalGameService;
 
 constexpr const char* Board = BREVANTOLMIRADE_LEADERBOARD_ID;
 
-#define REQUIRE_SERVICE()                                                                   \
+#define REQUIRE_SERVICE()                                                                                              \
     if (!LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing"
 
 NetworkOptions FastRetries() {
@@ -128,7 +128,7 @@ TEST(NetworkGameServices, ScoresThatFailForTheNetworkWaitOnDiskAndAreDeliveredOn
     // Within one run too: retried with backoff until the service answers.
     service.KillGamed();
     EXPECT_FALSE(Report(phone, 6));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // a few failed retries
+    std::this_thread::sleep_for(std::chrono::milliseconds(150)); // a few failed retries
     EXPECT_EQ(phone.PendingScores(), 1u);
     service.StartGamed();
     EXPECT_TRUE(Eventually([&] { return phone.PendingScores() == 0; }));
@@ -147,7 +147,7 @@ TEST(NetworkGameServices, RefusedScoresAreNotQueued) {
         if (level == Engine::LogLevel::Warning) warnings.emplace_back(text);
     });
     EXPECT_TRUE(Report(services, 2));
-    EXPECT_FALSE(Report(services, 10));  // four ads at once: implausible
+    EXPECT_FALSE(Report(services, 10)); // four ads at once: implausible
     Engine::Log::RemoveObserver(observer);
     EXPECT_EQ(services.PendingScores(), 0u);
     EXPECT_EQ(warnings, (std::vector<std::string>{"Game service refused a score of 10"}));
@@ -158,7 +158,7 @@ TEST(NetworkGameServices, BadSetupFailsAtOnceAndLosesNothing) {
     EXPECT_THROW(NetworkGameServices("ftp://example.org", folder.Path()), std::exception);
     EXPECT_THROW(NetworkGameServices("http://127.0.0.1:1", folder.Path(), ""), std::invalid_argument);
 
-    const auto state = folder.Path() / "gameservices-network-506c61796572.json";  // "Player"
+    const auto state = folder.Path() / "gameservices-network-506c61796572.json"; // "Player"
     std::ofstream(state) << "{ not json";
     EXPECT_THROW(NetworkGameServices("http://127.0.0.1:1", folder.Path()), std::runtime_error);
     std::ifstream in(state);

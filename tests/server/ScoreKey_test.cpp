@@ -15,8 +15,18 @@ constexpr std::int64_t TwoTo53 = std::int64_t{1} << 53;
 
 // Values a double cannot tell apart, and both ends of the range.
 const std::vector<std::int64_t> Values = {
-    std::numeric_limits<std::int64_t>::min(), -TwoTo53 - 1, -1, 0, 1, 2, TwoTo53 - 1, TwoTo53, TwoTo53 + 1,
-    TwoTo53 + 2, std::numeric_limits<std::int64_t>::max() - 1, std::numeric_limits<std::int64_t>::max(),
+    std::numeric_limits<std::int64_t>::min(),
+    -TwoTo53 - 1,
+    -1,
+    0,
+    1,
+    2,
+    TwoTo53 - 1,
+    TwoTo53,
+    TwoTo53 + 1,
+    TwoTo53 + 2,
+    std::numeric_limits<std::int64_t>::max() - 1,
+    std::numeric_limits<std::int64_t>::max(),
 };
 
 TEST(ScoreKey, RoundTripsEveryValueExactly) {
@@ -50,4 +60,4 @@ TEST(ScoreKey, DecodeRejectsWhatIsNotAKey) {
     EXPECT_THROW(ScoreKey::Decode("7FFFFFFFFFFFFFFF"), std::runtime_error);
 }
 
-}  // namespace
+} // namespace

@@ -24,7 +24,8 @@ TEST(SessionTokens, IssuedTokenVerifiesUntilItExpires) {
 TEST(SessionTokens, RejectsForgedAndDamagedTokens) {
     SessionTokens tokens(Secret, std::chrono::seconds(60));
     std::string good = tokens.Issue("p1", "Ann", Now);
-    std::string otherKey = SessionTokens("another-secret-0123456789abcdef01", std::chrono::seconds(60)).Issue("p1", "Ann", Now);
+    std::string otherKey =
+        SessionTokens("another-secret-0123456789abcdef01", std::chrono::seconds(60)).Issue("p1", "Ann", Now);
 
     // Same signature over a payload naming someone else.
     std::size_t dot = good.rfind('.');
@@ -34,8 +35,8 @@ TEST(SessionTokens, RejectsForgedAndDamagedTokens) {
     std::string flipped = good;
     flipped.back() = flipped.back() == 'A' ? 'B' : 'A';
 
-    for (const std::string& bad : {otherKey, swapped, flipped, std::string("v1.x"), std::string(""),
-                                   good.substr(3), good + "A", std::string(2000, 'a')})
+    for (const std::string& bad : {otherKey, swapped, flipped, std::string("v1.x"), std::string(""), good.substr(3),
+                                   good + "A", std::string(2000, 'a')})
         EXPECT_THROW(tokens.Verify(bad, Now), TokenError) << bad;
 }
 
@@ -52,4 +53,4 @@ TEST(Base64, DecodesOnlyCanonicalText) {
     for (const char* bad : {"+/8", "-_8=", "-_9", "A"}) EXPECT_FALSE(Gamed::Base64::DecodeUrl(bad)) << bad;
 }
 
-}  // namespace
+} // namespace

@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using GamedTest::LocalGameService;
 
-#define REQUIRE_SERVICE()                                                                   \
+#define REQUIRE_SERVICE()                                                                                              \
     if (!LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing"
 
 const std::string Index = "<!doctype html><title>page</title>";
@@ -38,7 +38,7 @@ void Write(const fs::path& path, const std::string& bytes) {
 
 struct Answer {
     int Status = 0;
-    std::map<std::string, std::string> Headers;  // names in lower case
+    std::map<std::string, std::string> Headers; // names in lower case
     std::string Body;
 
     std::string Header(const std::string& name) const {
@@ -143,14 +143,13 @@ TEST_F(StaticFilesTest, ServesThePageBesideTheApiWithItsTypesAndHeaders) {
         std::string Body;
         const char* Type;
     };
-    for (const Case& c : {Case{"/", Index, "text/html; charset=utf-8"},
-                          Case{"/game.wasm", Wasm, "application/wasm"},
-                          Case{"/game.js", "console.log(1)", "text/javascript; charset=utf-8"},
-                          Case{"/manifest.webmanifest", "{}", "application/manifest+json"},
-                          Case{"/icons//icon-192.png", "\x89PNG", "image/png"},
-                          Case{"/scenarios/a.json?x=1", "[]", "application/json"},
-                          Case{"/blob.bin", "x", "application/octet-stream"},
-                          Case{"/inside.html", Index, "text/html; charset=utf-8"}}) {
+    for (const Case& c :
+         {Case{"/", Index, "text/html; charset=utf-8"}, Case{"/game.wasm", Wasm, "application/wasm"},
+          Case{"/game.js", "console.log(1)", "text/javascript; charset=utf-8"},
+          Case{"/manifest.webmanifest", "{}", "application/manifest+json"},
+          Case{"/icons//icon-192.png", "\x89PNG", "image/png"}, Case{"/scenarios/a.json?x=1", "[]", "application/json"},
+          Case{"/blob.bin", "x", "application/octet-stream"},
+          Case{"/inside.html", Index, "text/html; charset=utf-8"}}) {
         Answer answer = Get(port, c.Path);
         EXPECT_EQ(answer.Status, 200) << c.Path;
         EXPECT_EQ(answer.Body, c.Body) << c.Path;
@@ -204,10 +203,10 @@ TEST_F(StaticFilesTest, RefusesWhatLiesOutsideTheRootWhileServingThePage) {
 
     // The player keeps one connection open across the attacks.
     auto player = service->Client();
-    for (const char* path : {"/../outside/secret.txt", "/%2e%2e/outside/secret.txt",
-                             "/icons/..%2f..%2f..%2foutside/secret.txt", "/out/secret.txt", "/leak.txt", "/up.txt",
-                             "/.hidden", "/icons/.%2e/.hidden", "/index.html%00.png", "/a\\..\\index.html", "/icons",
-                             "/icons/", "/missing.js"}) {
+    for (const char* path :
+         {"/../outside/secret.txt", "/%2e%2e/outside/secret.txt", "/icons/..%2f..%2f..%2foutside/secret.txt",
+          "/out/secret.txt", "/leak.txt", "/up.txt", "/.hidden", "/icons/.%2e/.hidden", "/index.html%00.png",
+          "/a\\..\\index.html", "/icons", "/icons/", "/missing.js"}) {
         Answer answer = Get(port, path);
         EXPECT_EQ(answer.Status, 404) << path;
         EXPECT_EQ(answer.Body.find("secret"), std::string::npos) << path;
@@ -224,7 +223,9 @@ TEST_F(StaticFilesTest, SendsTheGzipCopyOnlyToClientsThatTakeItAndOnlyWhenItIsCu
     REQUIRE_SERVICE();
     const std::string packed = "\x1f\x8b packed";
     Write(root / "game.wasm.gz", packed);
-    auto get = [&](const std::string& accept) { return Get(port, "/game.wasm", "Accept-Encoding: " + accept + "\r\n"); };
+    auto get = [&](const std::string& accept) {
+        return Get(port, "/game.wasm", "Accept-Encoding: " + accept + "\r\n");
+    };
 
     Answer gzip = get("br, gzip");
     EXPECT_EQ(gzip.Body, packed);
@@ -244,4 +245,4 @@ TEST_F(StaticFilesTest, SendsTheGzipCopyOnlyToClientsThatTakeItAndOnlyWhenItIsCu
     EXPECT_EQ(get("gzip").Body, Wasm);
 }
 
-}  // namespace
+} // namespace

@@ -64,8 +64,8 @@ public:
             << "  upstream brevantolmirade_gamed { server 127.0.0.1:" << gamedPort << "; keepalive 8; }\n"
             << "  server {\n    listen 127.0.0.1:" << port << " ssl;\n    server_name localhost;\n"
             << "    ssl_certificate " << (folder / "server.pem") << ";\n    ssl_certificate_key "
-            << (folder / "server.key") << ";\n    include " << (fs::path(BREV_SOURCE_DIR) / "deploy/nginx/brevantolmirade-gamed.conf")
-            << ";\n  }\n}\n";
+            << (folder / "server.key") << ";\n    include "
+            << (fs::path(BREV_SOURCE_DIR) / "deploy/nginx/brevantolmirade-gamed.conf") << ";\n  }\n}\n";
         nginx = std::make_unique<TestSupport::ChildProcess>(
             std::vector<std::string>{BREV_NGINX_PROGRAM, "-p", folder.string(), "-c", (folder / "nginx.conf").string(),
                                      "-e", (folder / "error.log").string()},
@@ -135,4 +135,4 @@ TEST(TlsFront, TheGamePlaysOverHttpsThroughTheFrontTrustingOnlyItsCa) {
     EXPECT_EQ(page->Scores[0].Value, 2);
 }
 
-}  // namespace
+} // namespace

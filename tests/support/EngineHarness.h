@@ -18,11 +18,21 @@ public:
     std::function<void()> onCreate, onStart, onUpdate, onLateUpdate, onDestroy;
 
 protected:
-    void OnCreate() override { if (onCreate) onCreate(); }
-    void OnStart() override { if (onStart) onStart(); }
-    void OnUpdate() override { if (onUpdate) onUpdate(); }
-    void OnLateUpdate() override { if (onLateUpdate) onLateUpdate(); }
-    void OnDestroy() override { if (onDestroy) onDestroy(); }
+    void OnCreate() override {
+        if (onCreate) onCreate();
+    }
+    void OnStart() override {
+        if (onStart) onStart();
+    }
+    void OnUpdate() override {
+        if (onUpdate) onUpdate();
+    }
+    void OnLateUpdate() override {
+        if (onLateUpdate) onLateUpdate();
+    }
+    void OnDestroy() override {
+        if (onDestroy) onDestroy();
+    }
 };
 
 // Collects log lines while alive and keeps them off stderr.
@@ -30,9 +40,8 @@ class LogCapture {
 public:
     LogCapture() {
         Engine::Log::SetStderrEnabled(false);
-        id = Engine::Log::AddObserver([this](Engine::LogLevel level, std::string_view text) {
-            lines.emplace_back(level, std::string(text));
-        });
+        id = Engine::Log::AddObserver(
+            [this](Engine::LogLevel level, std::string_view text) { lines.emplace_back(level, std::string(text)); });
     }
     ~LogCapture() {
         Engine::Log::RemoveObserver(id);

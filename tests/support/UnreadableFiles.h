@@ -18,13 +18,15 @@ struct UnreadableFile {
 };
 
 inline const UnreadableFile UnreadableFiles[] = {
-    {"a folder in its place", [](const std::filesystem::path& file) { std::filesystem::create_directories(file / "inside"); }},
+    {"a folder in its place",
+     [](const std::filesystem::path& file) { std::filesystem::create_directories(file / "inside"); }},
     {"over the size limit",
      [](const std::filesystem::path& file) {
          std::ofstream(file, std::ios::binary) << "x";
          std::filesystem::resize_file(file, Assets::Common::Scripts::Managers::RecordFileStore::MaxFileSize + 1);
      }},
-    {"a link to itself", [](const std::filesystem::path& file) { std::filesystem::create_symlink(file.filename(), file); }},
+    {"a link to itself",
+     [](const std::filesystem::path& file) { std::filesystem::create_symlink(file.filename(), file); }},
 };
 
 // A file without read permission; root reads it anyway, so callers skip the case as root.

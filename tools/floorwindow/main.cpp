@@ -35,8 +35,7 @@ int main(int, char**) {
     SDL_GL_SwapWindow(window);
     const auto presented = std::chrono::system_clock::now();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    long long presentedNs =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(presented.time_since_epoch()).count();
+    long long presentedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(presented.time_since_epoch()).count();
     std::fprintf(stderr, "stats: frames=1 seconds=%.3f fps=%.1f first_present_unix_ns=%lld\n", seconds,
                  seconds > 0 ? 1.0 / seconds : 0.0, presentedNs);
     SDL_GL_DeleteContext(context);

@@ -107,10 +107,8 @@ private:
 GameState ParseState(Fields& fields) {
     GameState state;
     const Json& version = fields.Get("Version");
-    if (version.is_string())
-        state.SetVersion(version.get<std::string>());
-    else if (!version.is_null())
-        throw BadInput("\"Version\" must be null or a text");
+    if (version.is_string()) state.SetVersion(version.get<std::string>());
+    else if (!version.is_null()) throw BadInput("\"Version\" must be null or a text");
     const Json& date = fields.Get("LastSaveDate");
     if (!date.is_string()) throw BadInput("\"LastSaveDate\" must be a text");
     try {
@@ -130,9 +128,8 @@ GameState ParseState(Fields& fields) {
         const auto name = bonus.get<std::string>();
         const auto comma = name.find(", ");
         state.RoomState.Bonuses.push_back(
-            comma == std::string::npos
-                ? std::make_shared<StoredBonus>(name, std::string(GameRecords::Library))
-                : std::make_shared<StoredBonus>(name.substr(0, comma), name.substr(comma + 2)));
+            comma == std::string::npos ? std::make_shared<StoredBonus>(name, std::string(GameRecords::Library))
+                                       : std::make_shared<StoredBonus>(name.substr(0, comma), name.substr(comma + 2)));
     }
     room.NoOthers();
     return state;
@@ -140,8 +137,8 @@ GameState ParseState(Fields& fields) {
 
 GameSettings ParseSettings(Fields& fields) {
     GameSettings settings;
-    settings.Language = static_cast<int>(fields.Int64("Language", std::numeric_limits<std::int32_t>::min(),
-                                                      std::numeric_limits<std::int32_t>::max()));
+    settings.Language = static_cast<int>(
+        fields.Int64("Language", std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
     const Json& sound = fields.Get("IsSoundEnabled");
     if (!sound.is_boolean()) throw BadInput("\"IsSoundEnabled\" must be true or false");
     settings.IsSoundEnabled = sound.get<bool>();
@@ -184,10 +181,8 @@ void Encode(const std::filesystem::path& jsonFile, const std::filesystem::path& 
     try {
         Fields fields(json, "the record");
         const Json& type = fields.Get("class");
-        if (type == GameRecords::GameStateClass)
-            GameRecords::Write(ParseState(fields), bytes);
-        else if (type == GameRecords::GameSettingsClass)
-            GameRecords::Write(ParseSettings(fields), bytes);
+        if (type == GameRecords::GameStateClass) GameRecords::Write(ParseState(fields), bytes);
+        else if (type == GameRecords::GameSettingsClass) GameRecords::Write(ParseSettings(fields), bytes);
         else
             throw BadInput("\"class\" must be \"" + std::string(GameRecords::GameStateClass) + "\" or \"" +
                            std::string(GameRecords::GameSettingsClass) + "\"");

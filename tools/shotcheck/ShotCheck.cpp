@@ -64,7 +64,8 @@ std::vector<std::string> Check(const Engine::PngImage& image, int width, int hei
         problems.push_back("looks blank: " + std::to_string(colours.size()) + " colours, brightness spread " +
                            std::to_string(spread));
     if (probes.size() < minimumProbes)
-        problems.push_back(std::to_string(probes.size()) + " probes, expected at least " + std::to_string(minimumProbes));
+        problems.push_back(std::to_string(probes.size()) + " probes, expected at least " +
+                           std::to_string(minimumProbes));
     for (const Probe& probe : probes) {
         bool found = false;
         for (int dy = -3; dy <= 3 && !found; ++dy)
@@ -74,7 +75,8 @@ std::vector<std::string> Check(const Engine::PngImage& image, int width, int hei
                 found = Matches(image.At(x, y), probe);
             }
         if (!found) {
-            const std::uint8_t* p = image.At(std::clamp(probe.x, 0, image.width - 1), std::clamp(probe.y, 0, image.height - 1));
+            const std::uint8_t* p =
+                image.At(std::clamp(probe.x, 0, image.width - 1), std::clamp(probe.y, 0, image.height - 1));
             problems.push_back(probe.name + " at " + std::to_string(probe.x) + "," + std::to_string(probe.y) +
                                ": expected the colour (" + std::to_string(probe.r) + ", " + std::to_string(probe.g) +
                                ", " + std::to_string(probe.b) + "), the picture has rgb(" + std::to_string(p[0]) +

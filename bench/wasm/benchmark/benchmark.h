@@ -105,8 +105,8 @@ int RunAll(int argc, char** argv);
 
 #define BENCHMARK_CONCAT2(a, b) a##b
 #define BENCHMARK_CONCAT(a, b) BENCHMARK_CONCAT2(a, b)
-#define BENCHMARK(fn)                                                                                      \
-    static ::benchmark::internal::Benchmark* BENCHMARK_CONCAT(benchmark_registration_, __LINE__) =         \
+#define BENCHMARK(fn)                                                                                                  \
+    static ::benchmark::internal::Benchmark* BENCHMARK_CONCAT(benchmark_registration_, __LINE__) =                     \
         ::benchmark::internal::Register(new ::benchmark::internal::Benchmark(#fn, fn))
-#define BENCHMARK_MAIN()                                                                                   \
+#define BENCHMARK_MAIN()                                                                                               \
     int main(int argc, char** argv) { return ::benchmark::internal::RunAll(argc, argv); }

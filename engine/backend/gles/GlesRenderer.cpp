@@ -270,8 +270,8 @@ void GlesRenderer::DrawMeshes(const Camera& cam) {
     float aspect = screenHeight > 0 ? static_cast<float>(screenWidth) / static_cast<float>(screenHeight) : 1.0f;
     Matrix4 projection =
         cam.orthographic
-            ? Matrix4::Orthographic(-cam.orthographicSize * aspect, cam.orthographicSize * aspect, -cam.orthographicSize,
-                                    cam.orthographicSize, cam.nearClipPlane, cam.farClipPlane)
+            ? Matrix4::Orthographic(-cam.orthographicSize * aspect, cam.orthographicSize * aspect,
+                                    -cam.orthographicSize, cam.orthographicSize, cam.nearClipPlane, cam.farClipPlane)
             : Matrix4::Perspective(cam.fieldOfView, aspect, cam.nearClipPlane, cam.farClipPlane);
     eye = t.Position();
     viewProjection = projection * Matrix4::View(eye, t.Rotation());
@@ -291,7 +291,8 @@ void GlesRenderer::DrawMeshes(const Camera& cam) {
     // Nearest first, so the depth test spares the pixels hidden behind them (the ground mostly).
     const Vector3 forward = t.Rotation() * Vector3::Forward();
     std::sort(meshItems.begin(), meshItems.end(), [&](const MeshItem& a, const MeshItem& b) {
-        return Vector3::Dot(a.world.TransformPoint({}) - eye, forward) < Vector3::Dot(b.world.TransformPoint({}) - eye, forward);
+        return Vector3::Dot(a.world.TransformPoint({}) - eye, forward) <
+               Vector3::Dot(b.world.TransformPoint({}) - eye, forward);
     });
     for (const MeshItem& item : meshItems) DrawMesh(*item.renderer, item.world);
     glFrontFace(GL_CW);
@@ -323,7 +324,8 @@ void GlesRenderer::DrawWorldLabels() {
         Vector3 top = item.world.TransformPoint({0, height, 0});
         Vector3 a = viewProjection.TransformPoint(centre), b = viewProjection.TransformPoint(top);
         auto clipW = [&](Vector3 p) {
-            return viewProjection(3, 0) * p.x + viewProjection(3, 1) * p.y + viewProjection(3, 2) * p.z + viewProjection(3, 3);
+            return viewProjection(3, 0) * p.x + viewProjection(3, 1) * p.y + viewProjection(3, 2) * p.z +
+                   viewProjection(3, 3);
         };
         float wa = clipW(centre), wb = clipW(top);
         if (wa <= 0 || wb <= 0) continue;
@@ -349,7 +351,8 @@ void GlesRenderer::DrawWorldLabels() {
             style.mode = UiPainter::Mode::AlphaTexture;
             style.color = color;
             style.texture = tex->id;
-            painter->Quad({item.world.TransformPoint({left, -h * 0.5f, 0}), item.world.TransformPoint({left, h * 0.5f, 0}),
+            painter->Quad({item.world.TransformPoint({left, -h * 0.5f, 0}),
+                           item.world.TransformPoint({left, h * 0.5f, 0}),
                            item.world.TransformPoint({left + w, h * 0.5f, 0}),
                            item.world.TransformPoint({left + w, -h * 0.5f, 0})},
                           style, 0, 1, 1, 0, {static_cast<float>(tex->width), static_cast<float>(tex->height)});
@@ -443,7 +446,8 @@ bool GlesRenderer::CoversViewport(const Image& image) const {
     const RectTransform* rect = image.GetRectTransform();
     if (!rect || image.GetColor().a < 1 || image.Wipe()) return false;
     if (image.GetType() == Image::Type::Filled && image.FillAmount() < 1) return false;
-    if (image.GetSprite() && LookIn(spriteLooks, image.GetSprite()->name).shape != SpriteLook::Shape::Flat) return false;
+    if (image.GetSprite() && LookIn(spriteLooks, image.GetSprite()->name).shape != SpriteLook::Shape::Flat)
+        return false;
     std::array<Vector3, 4> c;
     rect->GetWorldCorners(c);
     constexpr float Slack = 0.01f;
@@ -543,7 +547,8 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha) {
     bool single = runs.size() == 1 && runs[0].kind == TextRun::Kind::Text;
     float wrap = 0;
     for (const TextRun& run : runs)
-        total += run.kind == TextRun::Kind::Text ? painter->MeasureText(run.text, pixelSize, label.Font()).x : pixelSize * 1.1f;
+        total += run.kind == TextRun::Kind::Text ? painter->MeasureText(run.text, pixelSize, label.Font()).x
+                                                 : pixelSize * 1.1f;
     if (single && total > widthPx * 1.02f && widthPx > pixelSize * 2) wrap = widthPx;
     if (wrap > 0) {
         painter->TextAt(runs[0].text, centre.x, centre.y, pixelSize, color, label.Font(), wrap);
@@ -568,7 +573,8 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha) {
             painter->TextAt(look.glyph, cx, centre.y, pixelSize * 0.9f, color);
         } else {
             float s = pixelSize * 0.8f;
-            if (look.shape == SpriteLook::Shape::Ellipse) painter->Ellipse(cx - s * 0.5f, centre.y - s * 0.5f, s, s, color);
+            if (look.shape == SpriteLook::Shape::Ellipse)
+                painter->Ellipse(cx - s * 0.5f, centre.y - s * 0.5f, s, s, color);
             else painter->Rect(cx - s * 0.5f, centre.y - s * 0.5f, s, s, color, s * look.radiusFraction);
         }
         x += box;
@@ -587,7 +593,8 @@ void GlesRenderer::ReadViewport(PngImage& out) {
     out.pixels.resize(static_cast<std::size_t>(v.width) * static_cast<std::size_t>(v.height) * 3);
     for (int y = 0; y < v.height; ++y) {
         // GL rows run bottom-up; PNG rows top-down.
-        const std::uint8_t* src = &rgba[static_cast<std::size_t>(v.height - 1 - y) * static_cast<std::size_t>(v.width) * 4];
+        const std::uint8_t* src =
+            &rgba[static_cast<std::size_t>(v.height - 1 - y) * static_cast<std::size_t>(v.width) * 4];
         std::uint8_t* dst = &out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(v.width) * 3];
         for (int x = 0; x < v.width; ++x) {
             dst[x * 3] = src[x * 4];

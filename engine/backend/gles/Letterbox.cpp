@@ -26,7 +26,8 @@ Vector2 Letterbox::ToScreen(float x, float y, bool& inside) const {
     float sx = x - static_cast<float>(viewport.x);
     // Window rows grow downwards; the viewport's bottom edge is drawableHeight - viewport.y.
     float sy = static_cast<float>(drawableHeight - viewport.y) - y;
-    inside = sx >= 0 && sy >= 0 && sx <= static_cast<float>(viewport.width) && sy <= static_cast<float>(viewport.height);
+    inside =
+        sx >= 0 && sy >= 0 && sx <= static_cast<float>(viewport.width) && sy <= static_cast<float>(viewport.height);
     return {sx, sy};
 }
 

@@ -43,7 +43,8 @@ int Paeth(int a, int b, int c) {
 
 void PngImage::Save(const std::filesystem::path& file) const {
     if ((channels != 3 && channels != 4) || width <= 0 || height <= 0 ||
-        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(channels))
+        pixels.size() !=
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(channels))
         throw std::runtime_error("Cannot write " + file.string() + ": the picture is malformed");
     // Each row filtered with "up" (type 2): cheap and compresses flat scenes well.
     std::size_t stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
@@ -116,7 +117,8 @@ PngImage PngImage::Load(const std::filesystem::path& file) {
     std::size_t stride = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.channels);
     std::vector<std::uint8_t> raw((stride + 1) * static_cast<std::size_t>(image.height));
     uLongf rawSize = static_cast<uLongf>(raw.size());
-    if (uncompress(raw.data(), &rawSize, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || rawSize != raw.size())
+    if (uncompress(raw.data(), &rawSize, packed.data(), static_cast<uLong>(packed.size())) != Z_OK ||
+        rawSize != raw.size())
         throw bad("damaged picture data");
 
     image.pixels.resize(stride * static_cast<std::size_t>(image.height));

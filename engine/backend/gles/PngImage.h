@@ -14,8 +14,9 @@ struct PngImage {
     std::vector<std::uint8_t> pixels;
 
     const std::uint8_t* At(int x, int y) const {
-        return pixels.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
-                                   static_cast<std::size_t>(channels);
+        return pixels.data() +
+               (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
+                   static_cast<std::size_t>(channels);
     }
 
     // Throws std::runtime_error naming the file when it cannot be written.

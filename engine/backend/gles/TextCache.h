@@ -56,7 +56,9 @@ private:
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(const KeyView& k) const noexcept;
-        std::size_t operator()(const Key& k) const noexcept { return (*this)(KeyView{k.text, k.font, k.pixelSize, k.wrapWidth}); }
+        std::size_t operator()(const Key& k) const noexcept {
+            return (*this)(KeyView{k.text, k.font, k.pixelSize, k.wrapWidth});
+        }
     };
     struct Equal {
         using is_transparent = void;

@@ -71,7 +71,8 @@ TextRasterizer::Face* TextRasterizer::FaceFor(bool bold) {
     }
     int offset = face->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(face->data.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
-        Log::Warning("Cannot open the font " + file.string() + (face->data.empty() ? ": unreadable" : ": not a TrueType font"));
+        Log::Warning("Cannot open the font " + file.string() +
+                     (face->data.empty() ? ": unreadable" : ": not a TrueType font"));
         return nullptr;
     }
     stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->lineGap);
@@ -107,7 +108,8 @@ bool TextRasterizer::Render(std::string_view text, bool bold, int pixelSize, int
         int glyph = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
         int advance = 0, bearing = 0;
         stbtt_GetGlyphHMetrics(&info, glyph, &advance, &bearing);
-        float at = x + (previous ? static_cast<float>(stbtt_GetGlyphKernAdvance(&info, previous, glyph)) * scale : 0.0f);
+        float at =
+            x + (previous ? static_cast<float>(stbtt_GetGlyphKernAdvance(&info, previous, glyph)) * scale : 0.0f);
         bool blank = cp == U' ' || cp == U'\t';
         if (wrapWidth > 0 && !blank && lastSpace >= lineStart &&
             at + static_cast<float>(advance) * scale > static_cast<float>(wrapWidth)) {
@@ -152,8 +154,9 @@ bool TextRasterizer::Render(std::string_view text, bool bold, int pixelSize, int
         int top = static_cast<int>(ascent + lineAdvance * static_cast<float>(p.line)) + y0;
         for (int gy = std::max(0, -top); gy < h && top + gy < out.height; ++gy)
             for (int gx = std::max(0, -left); gx < w && left + gx < out.width; ++gx) {
-                std::uint8_t& dst = out.coverage[static_cast<std::size_t>(top + gy) * static_cast<std::size_t>(out.width) +
-                                                 static_cast<std::size_t>(left + gx)];
+                std::uint8_t& dst =
+                    out.coverage[static_cast<std::size_t>(top + gy) * static_cast<std::size_t>(out.width) +
+                                 static_cast<std::size_t>(left + gx)];
                 dst = std::max(dst, glyphPixels[static_cast<std::size_t>(gy) * static_cast<std::size_t>(w) +
                                                 static_cast<std::size_t>(gx)]);
             }

@@ -30,7 +30,8 @@ UiPainter::UiPainter(TextCache& cache) : text(cache) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
     glBindVertexArray(0);
     vertices.reserve(MaxQuads * 20);
     commands.reserve(MaxQuads);
@@ -108,7 +109,8 @@ void UiPainter::Flush() {
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     // Fresh storage each pass: no draw of an earlier pass still reads what is written here.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     // Each program gets the pass's transform once, when the pass first uses it.
     std::array<bool, ModeCount> prepared{};
@@ -138,7 +140,8 @@ void UiPainter::Flush() {
         SetColor(m.uColor, style.color);
         if (style.mode == Mode::Wipe || style.mode == Mode::Gradient) SetColor(m.uColor2, style.color2);
         glUniform2f(m.uSize, size.x, size.y);
-        if (style.mode == Mode::RoundedRect) glUniform1f(m.uRadius, std::min(style.radius, std::min(size.x, size.y) * 0.5f));
+        if (style.mode == Mode::RoundedRect)
+            glUniform1f(m.uRadius, std::min(style.radius, std::min(size.x, size.y) * 0.5f));
         if (style.mode == Mode::Wipe) glUniform1f(m.uProgress, style.progress);
         if (style.mode == Mode::AlphaTexture && style.texture != bound) {
             glBindTexture(GL_TEXTURE_2D, style.texture);

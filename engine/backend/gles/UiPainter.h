@@ -60,7 +60,8 @@ public:
     Vector2 TextAt(std::string_view value, float centreX, float centreY, float pixelSize, Color color,
                    std::string_view font = "Default", float wrapWidth = 0);
     // Size of text as TextAt would draw it, without drawing.
-    Vector2 MeasureText(std::string_view value, float pixelSize, std::string_view font = "Default", float wrapWidth = 0);
+    Vector2 MeasureText(std::string_view value, float pixelSize, std::string_view font = "Default",
+                        float wrapWidth = 0);
     // Rasterised size: text is rendered at whole pixel sizes in steps, so zooming reuses textures.
     static int RasterSize(float pixelSize);
 

@@ -15,7 +15,8 @@ namespace {
 [[noreturn]] void Fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + SDL_GetError()); }
 } // namespace
 
-SdlPlatform::SdlPlatform(Options opts) : options(std::move(opts)), letterbox(options.aspectWidth, options.aspectHeight) {
+SdlPlatform::SdlPlatform(Options opts)
+    : options(std::move(opts)), letterbox(options.aspectWidth, options.aspectHeight) {
     if (options.aspectWidth <= 0 || options.aspectHeight <= 0 || options.width <= 0 || options.height <= 0)
         throw std::invalid_argument("Window and aspect sizes must be positive");
     // Touches are ours to read; neither kind of pointer should impersonate the other.
@@ -92,8 +93,7 @@ void SdlPlatform::Handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
             RefreshDrawableSize();
-        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-            touches.CancelAll();
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) touches.CancelAll();
         else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
             windowAway = true;
         else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
@@ -128,7 +128,8 @@ void SdlPlatform::Handle(const SDL_Event& e) {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window, &ww, &wh);
         bool inside = PointerToScreen(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh), at);
-        TouchTracker::Key key{static_cast<std::int64_t>(e.tfinger.touchId), static_cast<std::int64_t>(e.tfinger.fingerId)};
+        TouchTracker::Key key{static_cast<std::int64_t>(e.tfinger.touchId),
+                              static_cast<std::int64_t>(e.tfinger.fingerId)};
         if (e.type == SDL_FINGERDOWN) {
             if (inside) touches.Down(key, at);
         } else if (e.type == SDL_FINGERMOTION) {

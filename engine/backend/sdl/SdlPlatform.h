@@ -36,7 +36,7 @@ public:
 
     struct Options {
         std::string title = "Window";
-        int width = 540;  // window size at start, in window units
+        int width = 540; // window size at start, in window units
         int height = 960;
         int aspectWidth = 540; // the scene's aspect; the viewport keeps it
         int aspectHeight = 960;

@@ -31,7 +31,9 @@ WebGlSurface::WebGlSurface(WebPlatform& platformBackend) : platform(platformBack
     platform.RefreshCanvasSize();
 }
 
-WebGlSurface::~WebGlSurface() { emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context)); }
+WebGlSurface::~WebGlSurface() {
+    emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context));
+}
 
 const Letterbox& WebGlSurface::View() const { return platform.View(); }
 

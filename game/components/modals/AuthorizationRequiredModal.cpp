@@ -22,7 +22,8 @@ Engine::Routine AuthorizationRequiredModal::Initialize() {
 void AuthorizationRequiredModal::Retry() {
     std::function<void()> action;
     if (auto* given = std::any_cast<std::function<void()>>(&Argument)) action = *given;
-    if (!CloseCallback) throw std::logic_error("Window '" + GetGameObject().GetName() + "' was not opened by a manager");
+    if (!CloseCallback)
+        throw std::logic_error("Window '" + GetGameObject().GetName() + "' was not opened by a manager");
     CloseCallback(*this, true);
     if (action) action();
 }

@@ -33,11 +33,13 @@ void GlimmerackBaseModal::Show() {
 
 void GlimmerackBaseModal::Close() {
     if (ActiveCoroutine) return;
-    if (!CloseCallback) throw std::logic_error("Window '" + GetGameObject().GetName() + "' was not opened by a manager");
+    if (!CloseCallback)
+        throw std::logic_error("Window '" + GetGameObject().GetName() + "' was not opened by a manager");
     auto builder = Factory().Create();
     builder->InParallel();
     for (Engine::Graphic* graphic : graphics)
-        Steps::ChangeValue(*builder, graphic->Alpha(), 0.0f, [graphic](float v) { graphic->SetAlpha(v); }, 0.05f);
+        Steps::ChangeValue(
+            *builder, graphic->Alpha(), 0.0f, [graphic](float v) { graphic->SetAlpha(v); }, 0.05f);
     builder->InSequence();
     Steps::AddAction(*builder, [this] { CloseCallback(*this, true); });
     builder->Run();

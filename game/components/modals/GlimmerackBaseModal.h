@@ -22,7 +22,7 @@ public:
     GlimmerackBaseModal(const GlimmerackBaseModal& other)
         : Cloneable(other), ModalType(other.ModalType), contentTransform(other.contentTransform) {}
 
-    Constants::ModalTypes ModalType{}; // none until the scene sets it
+    Constants::ModalTypes ModalType{};             // none until the scene sets it
     Engine::Transform* contentTransform = nullptr; // the part that pops in
 
     // The base wiring, then every graphic of the window's hierarchy, inactive ones included.

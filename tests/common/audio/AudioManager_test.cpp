@@ -59,7 +59,8 @@ struct Music : ::testing::Test {
     CoroutineFactory factory{*engine.host};
     TickSystem ticks;
     std::shared_ptr<TestSettings> settings = std::make_shared<TestSettings>();
-    Engine::AudioSource& source = engine.runtime.ActiveScene().CreateObject("Player").AddComponent<Engine::AudioSource>();
+    Engine::AudioSource& source =
+        engine.runtime.ActiveScene().CreateObject("Player").AddComponent<Engine::AudioSource>();
     AudioClipPtr a = std::make_shared<AudioClip>("A", 1.5f);
     AudioClipPtr b = std::make_shared<AudioClip>("B", 1.5f);
     AudioClipPtr c = std::make_shared<AudioClip>("C", 1.5f);

@@ -51,7 +51,8 @@ TEST_F(SplashScreenTest, HideFadesEveryGraphicFromOneThenSwitchesOffThenCallsThe
 }
 
 TEST_F(SplashScreenTest, ASplashWithoutGraphicsStillSwitchesOffAndCallsTheAction) {
-    BuildScene([&](Engine::Scene& scene) { splash = &scene.CreateObject("Splash").AddComponent<SplashScreenComponent>(); });
+    BuildScene(
+        [&](Engine::Scene& scene) { splash = &scene.CreateObject("Splash").AddComponent<SplashScreenComponent>(); });
     splash->GetGameObject().SetActive(false);
     splash->Show();
     EXPECT_TRUE(splash->GetGameObject().ActiveSelf());

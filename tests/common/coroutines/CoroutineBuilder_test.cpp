@@ -73,13 +73,15 @@ TEST_F(CoroutineBuilderTest, AChainOfImmediateStepsRunsInsideRunAndKeepsItsEnded
         events.push_back("once");
         co_return;
     });
-    RunFrom([&] {
-        empty->Run();
-        immediate->Run();
-        EXPECT_FALSE(immediate->GetCoroutine().Empty());
-        EXPECT_TRUE(immediate->GetCoroutine().Ended());
-        EXPECT_TRUE(empty->GetCoroutine().Ended());
-    }, 1);
+    RunFrom(
+        [&] {
+            empty->Run();
+            immediate->Run();
+            EXPECT_FALSE(immediate->GetCoroutine().Empty());
+            EXPECT_TRUE(immediate->GetCoroutine().Ended());
+            EXPECT_TRUE(empty->GetCoroutine().Ended());
+        },
+        1);
     EXPECT_EQ(events, (std::vector<std::string>{"once"}));
 }
 
@@ -94,10 +96,12 @@ TEST_F(CoroutineBuilderTest, SequenceStepsTakeConsecutiveFramesAndAParallelGroup
     AddAction(*par, Mark("p3"));
     par->InSequence();
     AddAction(*par, Mark("after"));
-    RunFrom([&] {
-        seq->Run();
-        par->Run();
-    }, 4);
+    RunFrom(
+        [&] {
+            seq->Run();
+            par->Run();
+        },
+        4);
     EXPECT_EQ(events, (std::vector<std::string>{"s1@0", "p1@0", "p2@0", "p3@0", "s2@1", "after@1"}));
 }
 
@@ -115,17 +119,20 @@ TEST_F(CoroutineBuilderTest, ModesOnlyAffectLaterEntriesAndCopiedEntriesKeepThei
     BuilderPtr host = factory.Create();
     host->InParallel();
     host->Add(*other);
-    RunFrom([&] {
-        mixed->Run();
-        host->Run();
-    }, 2);
+    RunFrom(
+        [&] {
+            mixed->Run();
+            host->Run();
+        },
+        2);
     EXPECT_EQ(events, (std::vector<std::string>{"a@0", "b@0", "c@0", "o1@0", "o2@0"}));
 }
 
 TEST_F(CoroutineBuilderTest, RunAgainStopsTheCurrentRunAndReplaysFromTheStart) {
     BuilderPtr b = factory.Create();
     float source = 5.0f;
-    ChangeValue(*b, [&source] { return source; }, 9.0f, MarkValue("v"), 0.25f);
+    ChangeValue(
+        *b, [&source] { return source; }, 9.0f, MarkValue("v"), 0.25f);
     AddAction(*b, Mark("end"));
     h.host->onUpdate = [&] {
         if (h.Frame() == 0) b->Run();
@@ -176,18 +183,20 @@ TEST_F(CoroutineBuilderTest, JoinWaitsForTheRoutineAnEmptyHandleCostsAFrame) {
     BuilderPtr first = factory.Create();
     BuilderPtr second = factory.Create();
     BuilderPtr onEmpty = factory.Create();
-    RunFrom([&] {
-        target->Run();
-        Join(*first, target->GetCoroutine());
-        AddAction(*first, Mark("first"));
-        Join(*second, target->GetCoroutine());
-        AddAction(*second, Mark("second"));
-        first->Run();
-        second->Run();
-        Join(*onEmpty, Engine::RoutineHandle{});
-        AddAction(*onEmpty, Mark("afterEmpty"));
-        onEmpty->Run();
-    }, 6);
+    RunFrom(
+        [&] {
+            target->Run();
+            Join(*first, target->GetCoroutine());
+            AddAction(*first, Mark("first"));
+            Join(*second, target->GetCoroutine());
+            AddAction(*second, Mark("second"));
+            first->Run();
+            second->Run();
+            Join(*onEmpty, Engine::RoutineHandle{});
+            AddAction(*onEmpty, Mark("afterEmpty"));
+            onEmpty->Run();
+        },
+        6);
     // The wait ends in frame 2's pass; the target's main routine ends in that same pass.
     EXPECT_EQ(events, (std::vector<std::string>{"afterEmpty@1", "first@2", "second@2"}));
 }
@@ -199,9 +208,13 @@ TEST_F(CoroutineBuilderTest, AChainThatLetsGoOfItselfRunsOnOrIsStoppedCleanlyAnd
     ICoroutineBuilder* stoppedChain = stopped.get();
     // Too big to be kept inline in the step: the closure lives in a block the routines share.
     const std::string label(40, 'v');
-    ChangeValue(*goesOn, 0.0f, 1.0f, [this, label](float v) {
-        events.push_back(label.substr(0, 1) + std::to_string(static_cast<int>(v * 2)) + "@" + std::to_string(h.Frame()));
-    }, 0.25f);
+    ChangeValue(
+        *goesOn, 0.0f, 1.0f,
+        [this, label](float v) {
+            events.push_back(label.substr(0, 1) + std::to_string(static_cast<int>(v * 2)) + "@" +
+                             std::to_string(h.Frame()));
+        },
+        0.25f);
     // The last holders go while the chains run.
     AddAction(*goesOn, [&] { goesOn.reset(); });
     AddAction(*goesOn, Mark("after"));
@@ -237,11 +250,14 @@ TEST(CoroutineSteps, ValueChangesDeliverOneFrameOfProgressFirstAndEndAFrameAfter
         CoroutineFactory factory(*h.host);
         std::vector<std::string> events;
         BuilderPtr b = factory.Create();
-        ChangeValue(*b, c.from, c.to, [&](float v) {
-            std::ostringstream out;
-            out << std::round(v * 10000) / 10000 << "@" << h.Frame();
-            events.push_back(out.str());
-        }, c.duration);
+        ChangeValue(
+            *b, c.from, c.to,
+            [&](float v) {
+                std::ostringstream out;
+                out << std::round(v * 10000) / 10000 << "@" << h.Frame();
+                events.push_back(out.str());
+            },
+            c.duration);
         // The barrier behind the step passes in the frame the step ends.
         AddAction(*b, [&] { events.push_back("end@" + std::to_string(h.Frame())); });
         h.host->onUpdate = [&] {
@@ -257,9 +273,12 @@ TEST(CoroutineSteps, AVectorChangeLandingExactlyOnTheTargetDeliversItTwice) {
     CoroutineFactory factory(*h.host);
     std::vector<std::string> events;
     BuilderPtr b = factory.Create();
-    ChangeValue(*b, Engine::Vector3{0, 0, 0}, Engine::Vector3{2, 4, 8}, [&](Engine::Vector3 v) {
-        events.push_back(std::to_string(static_cast<int>(v.z)) + "@" + std::to_string(h.Frame()));
-    }, 0.5f);
+    ChangeValue(
+        *b, Engine::Vector3{0, 0, 0}, Engine::Vector3{2, 4, 8},
+        [&](Engine::Vector3 v) {
+            events.push_back(std::to_string(static_cast<int>(v.z)) + "@" + std::to_string(h.Frame()));
+        },
+        0.5f);
     h.host->onUpdate = [&] {
         if (h.Frame() == 0) b->Run();
     };

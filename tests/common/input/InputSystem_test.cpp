@@ -34,9 +34,10 @@ public:
     }
 
     void TouchBeganCallback(Vector2 p) override { Log("began", p); }
-    void TouchMoveCallback(const std::vector<Engine::Touch>& moved, const std::vector<ITouchSubscriber*>& initial) override {
-        Log("moved", moved.front().position, std::to_string(moved.size()) + " moved, " +
-                                                 std::to_string(initial.size()) + " initial");
+    void TouchMoveCallback(const std::vector<Engine::Touch>& moved,
+                           const std::vector<ITouchSubscriber*>& initial) override {
+        Log("moved", moved.front().position,
+            std::to_string(moved.size()) + " moved, " + std::to_string(initial.size()) + " initial");
         lastInitial = initial;
     }
     void TouchEndCallback(Vector2 endPos, Vector2 delta, const std::vector<ITouchSubscriber*>& initial,
@@ -127,7 +128,8 @@ TEST_F(InputSystemTest, EndCallbackGetsTheMoveDeltaAndBothHitListsCancelledTouch
     scene.After(3).Touch(2, {100, 200}, TouchPhase::Began);
     scene.After(4).Touch(2, {100, 200}, TouchPhase::Canceled);
     scene.Frames(6);
-    EXPECT_EQ(log, (std::vector<std::string>{"R began (100,200)", "R ended (130,180) delta (30,-20)", "R began (100,200)"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"R began (100,200)", "R ended (130,180) delta (30,-20)", "R began (100,200)"}));
     EXPECT_EQ(r.lastEnd, std::vector<ITouchSubscriber*>{Sub(r)});
     EXPECT_EQ(r.lastInitial, std::vector<ITouchSubscriber*>{Sub(r)});
     // The ended finger's record is gone; the cancelled one's stays.

@@ -56,8 +56,7 @@ TEST(LocalizationManager, MissingResourceRaisesAndIsRetriedNextTime) {
 
     EXPECT_EQ(MessageOf([&] { manager.GetDictionary(10); }),
               "Resource localization file 'Localization\\English' not found");
-    EXPECT_EQ(MessageOf([&] { manager.GetDictionary(15); }),
-              "Resource localization file 'Localization\\15' not found");
+    EXPECT_EQ(MessageOf([&] { manager.GetDictionary(15); }), "Resource localization file 'Localization\\15' not found");
     resources.AddText("Localization\\English", R"({"A": "a"})");
     EXPECT_EQ(manager.GetLocalizedString("A", 10), "a");
 }
@@ -77,10 +76,8 @@ TEST(LocalizationManager, MalformedTableRaisesTheReadersErrorAndIsNotCached) {
         Engine::Resources resources;
         resources.AddText("Localization\\English", c.text);
         LocalizationManager manager(resources);
-        if (c.parseError)
-            EXPECT_THROW(manager.GetDictionary(10), nlohmann::json::parse_error) << c.text;
-        else
-            EXPECT_THROW(manager.GetDictionary(10), nlohmann::json::type_error) << c.text;
+        if (c.parseError) EXPECT_THROW(manager.GetDictionary(10), nlohmann::json::parse_error) << c.text;
+        else EXPECT_THROW(manager.GetDictionary(10), nlohmann::json::type_error) << c.text;
         resources.AddText("Localization\\English", R"({"A": "a"})");
         EXPECT_EQ(manager.GetLocalizedString("A", 10), "a") << c.text;
     }

@@ -81,7 +81,8 @@ protected:
         modal.tag = tag;
         modal.IsPrefab = prefab;
         modal.IsCloseable = closeable;
-        modal.background = &scene.Element("Background", 500, 1000, 1000, 2000, &root).AddComponent<Components::SimpleButton>();
+        modal.background =
+            &scene.Element("Background", 500, 1000, 1000, 2000, &root).AddComponent<Components::SimpleButton>();
         GameObject& panel = scene.Element("Panel", 500, 1000, 600, 600, &root);
         panel.AddComponent<Components::BlockingInputComponent>();
         modal.closeButton = &scene.Element("Close", 750, 1250, 80, 80, &panel).AddComponent<Components::PressButton>();

@@ -39,8 +39,8 @@ public:
 
 private:
     std::string_view name;
-    std::array<MemberSchema, 2> members{{{"Value", MemberType::Primitive(PrimitiveType::Int64)},
-                                         {"Text", MemberType::String()}}};
+    std::array<MemberSchema, 2> members{
+        {{"Value", MemberType::Primitive(PrimitiveType::Int64)}, {"Text", MemberType::String()}}};
 };
 
 std::vector<std::uint8_t> Bytes(const Note& note, std::string_view className = "Note") {
@@ -71,8 +71,8 @@ class BinaryFileManagerTest : public ::testing::Test {
 protected:
     ~BinaryFileManagerTest() override { pool.WaitIdle(); }
     void WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                            static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     TestSupport::TempFolder temp;

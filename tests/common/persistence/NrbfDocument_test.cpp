@@ -29,7 +29,8 @@ RecordBytes OneMember(std::uint8_t binaryType, const std::function<void(RecordBy
 }
 
 RecordBytes ObjectMember(const std::function<void(RecordBytes&)>& value) {
-    return OneMember(2, [](RecordBytes&) {}, value);
+    return OneMember(
+        2, [](RecordBytes&) {}, value);
 }
 
 struct Hostile {
@@ -62,14 +63,20 @@ TEST(NrbfDocument, RefusesHostileStreamsWithTheOffset) {
         {"null between records", [] { return RecordBytes().Header().U8(10).U8(11); }, 17, "cannot stand between"},
         {"second header", [] { return RecordBytes().Header().Header(); }, 17, "cannot stand between"},
         {"string longer than the bytes",
-         [] { return RecordBytes().Header().U8(12).I32(2).Raw({0xFF, 0xFF, 0xFF, 0xFF, 0x07}).Raw({'a', 'b'}); }, 22,
-         "length 2147483647 of a library name exceeds the 2 bytes left"},
+         [] {
+             return RecordBytes().Header().U8(12).I32(2).Raw({0xFF, 0xFF, 0xFF, 0xFF, 0x07}).Raw({'a', 'b'});
+         },
+         22, "length 2147483647 of a library name exceeds the 2 bytes left"},
         {"bad 7-bit length, fifth byte too big",
-         [] { return RecordBytes().Header().U8(12).I32(2).Raw({0xFF, 0xFF, 0xFF, 0xFF, 0x0F}); }, 22,
-         "bad 7-bit length"},
+         [] {
+             return RecordBytes().Header().U8(12).I32(2).Raw({0xFF, 0xFF, 0xFF, 0xFF, 0x0F});
+         },
+         22, "bad 7-bit length"},
         {"bad 7-bit length, sixth byte",
-         [] { return RecordBytes().Header().U8(12).I32(2).Raw({0x80, 0x80, 0x80, 0x80, 0x80, 0x01}); }, 22,
-         "bad 7-bit length"},
+         [] {
+             return RecordBytes().Header().U8(12).I32(2).Raw({0x80, 0x80, 0x80, 0x80, 0x80, 0x01});
+         },
+         22, "bad 7-bit length"},
         {"invalid UTF-8", [] { return RecordBytes().Header().U8(12).I32(2).Text("ab\xC3\x28").U8(11); }, 25,
          "invalid UTF-8"},
         {"overlong UTF-8", [] { return RecordBytes().Header().U8(12).I32(2).Text("\xC0\x80").U8(11); }, 23,
@@ -87,16 +94,28 @@ TEST(NrbfDocument, RefusesHostileStreamsWithTheOffset) {
         {"negative member count",
          [] { return RecordBytes().Header().Library(2, Lib).U8(5).I32(1).Text("A").I32(-1).U8(11); }, 88,
          "negative member count"},
-        {"unknown binary type", [] { return OneMember(9, [](RecordBytes&) {}, [](RecordBytes&) {}); }, 94,
-         "unknown binary type code 9"},
-        {"unknown primitive type 4", [] { return OneMember(0, [](RecordBytes& b) { b.U8(4); }, [](RecordBytes&) {}); },
+        {"unknown binary type",
+         [] {
+             return OneMember(
+                 9, [](RecordBytes&) {}, [](RecordBytes&) {});
+         },
+         94, "unknown binary type code 9"},
+        {"unknown primitive type 4",
+         [] {
+             return OneMember(
+                 0, [](RecordBytes& b) { b.U8(4); }, [](RecordBytes&) {});
+         },
          95, "unknown primitive type code 4"},
         {"String is no member primitive",
-         [] { return OneMember(0, [](RecordBytes& b) { b.U8(18); }, [](RecordBytes&) {}); }, 95,
-         "unknown primitive type code 18"},
+         [] {
+             return OneMember(
+                 0, [](RecordBytes& b) { b.U8(18); }, [](RecordBytes&) {});
+         },
+         95, "unknown primitive type code 18"},
         {"library used before it is defined",
          [] {
-             return OneMember(4, [](RecordBytes& b) { b.Text("B").I32(7); }, [](RecordBytes& b) { b.U8(10); });
+             return OneMember(
+                 4, [](RecordBytes& b) { b.Text("B").I32(7); }, [](RecordBytes& b) { b.U8(10); });
          },
          97, "library 7 is not defined before its use"},
         {"object id 0", [] { return RecordBytes().Header().U8(6).I32(0).Text("x").U8(11); }, 18, "invalid object id 0"},
@@ -128,8 +147,8 @@ TEST(NrbfDocument, RefusesHostileStreamsWithTheOffset) {
          "unknown array type code 9"},
         {"DateTime past the last tick",
          [] {
-             return OneMember(0, [](RecordBytes& b) { b.U8(13); },
-                              [](RecordBytes& b) { b.I64(3155378976000000000); });
+             return OneMember(
+                 0, [](RecordBytes& b) { b.U8(13); }, [](RecordBytes& b) { b.I64(3155378976000000000); });
          },
          100, "DateTime ticks out of range"},
         {"root not in the stream", [] { return RecordBytes().Header(5).U8(6).I32(1).Text("x").U8(11); }, 1,
@@ -213,7 +232,9 @@ TEST(NrbfDocument, ViewingARecordInsideItselfIsACycle) {
 }
 
 TEST(NrbfDocument, TypedAccessChecksTheStoredType) {
-    const auto bytes = OneMember(0, [](RecordBytes& b) { b.U8(8); }, [](RecordBytes& b) { b.I32(-7); }).bytes;
+    const auto bytes = OneMember(
+                           0, [](RecordBytes& b) { b.U8(8); }, [](RecordBytes& b) { b.I32(-7); })
+                           .bytes;
     const NrbfDocument document(bytes);
     const RecordView root = document.Root();
     EXPECT_EQ(root.Member("m").Int32(), -7);
@@ -280,28 +301,21 @@ TEST(NrbfDocument, KeepsEveryRecordMemberAndValueOfALargeGraph) {
     constexpr int Members = 60, Strings = 40;
     RecordBytes b;
     b.Header().Library(2, Lib).U8(5).I32(1).Text("Big").I32(Members + 1);
-    for (int i = 0; i < Members; ++i)
-        b.Text("m" + std::to_string(i));
+    for (int i = 0; i < Members; ++i) b.Text("m" + std::to_string(i));
     b.Text("list");
-    for (int i = 0; i < Members; ++i)
-        b.U8(0);
+    for (int i = 0; i < Members; ++i) b.U8(0);
     b.U8(2);
-    for (int i = 0; i < Members; ++i)
-        b.U8(8);
+    for (int i = 0; i < Members; ++i) b.U8(8);
     b.I32(2);
-    for (int i = 0; i < Members; ++i)
-        b.I32(i * 3);
+    for (int i = 0; i < Members; ++i) b.I32(i * 3);
     b.U8(9).I32(3);
     b.U8(17).I32(3).I32(Strings);
-    for (int i = 0; i < Strings; ++i)
-        b.U8(6).I32(10 + i).Text("s" + std::to_string(i));
+    for (int i = 0; i < Strings; ++i) b.U8(6).I32(10 + i).Text("s" + std::to_string(i));
     b.U8(11);
     const NrbfDocument document(b.bytes);
     const RecordView root = document.Root();
-    for (int i = 0; i < Members; ++i)
-        EXPECT_EQ(root.Member("m" + std::to_string(i)).Int32(), i * 3);
+    for (int i = 0; i < Members; ++i) EXPECT_EQ(root.Member("m" + std::to_string(i)).Int32(), i * 3);
     const RecordView list = root.Member("list").Record();
     ASSERT_EQ(list.ItemCount(), static_cast<std::size_t>(Strings));
-    for (int i = 0; i < Strings; ++i)
-        EXPECT_EQ(list.Item(i).OptionalString(), "s" + std::to_string(i));
+    for (int i = 0; i < Strings; ++i) EXPECT_EQ(list.Item(i).OptionalString(), "s" + std::to_string(i));
 }

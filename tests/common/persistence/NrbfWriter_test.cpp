@@ -33,10 +33,8 @@ public:
     void WriteElements(const void* object, NrbfWriter& writer) const override {
         const auto& slots = *static_cast<const Slots*>(object);
         for (std::int32_t i = 0; i < slots.length; ++i) {
-            if (i < slots.filled)
-                writer.Reference(&leaves[i % 2], leaf);
-            else
-                writer.Null();
+            if (i < slots.filled) writer.Reference(&leaves[i % 2], leaf);
+            else writer.Null();
         }
     }
     Leaf leaf;
@@ -101,7 +99,9 @@ TEST(NrbfWriter, NumbersNestedRecordsNegativelyFromTheSameCounter) {
         explicit Enum(ClassName type) : type(type) {}
         ClassName Name(const void*) const override { return type; }
         std::span<const MemberSchema> Members(const void*) const override { return members; }
-        void WriteMembers(const void* v, NrbfWriter& w) const override { w.Int32(*static_cast<const std::int32_t*>(v)); }
+        void WriteMembers(const void* v, NrbfWriter& w) const override {
+            w.Int32(*static_cast<const std::int32_t*>(v));
+        }
         ClassName type;
         std::array<MemberSchema, 1> members{{{"value__", MemberType::Primitive(PrimitiveType::Int32)}}};
     } enumeration(type);
@@ -116,11 +116,11 @@ TEST(NrbfWriter, NumbersNestedRecordsNegativelyFromTheSameCounter) {
 
 TEST(NrbfWriter, ADescriptionThatBreaksItsOwnMemberListIsAFault) {
     const std::function<void(NrbfWriter&)> faults[] = {
-        [](NrbfWriter& w) { w.Int64(1); },           // declared Int32
-        [](NrbfWriter&) {},                          // no value
+        [](NrbfWriter& w) { w.Int64(1); },             // declared Int32
+        [](NrbfWriter&) {},                            // no value
         [](NrbfWriter& w) { w.Int32(1), w.Int32(2); }, // one too many
-        [](NrbfWriter& w) { w.Null(); },             // null for a primitive
-        [](NrbfWriter& w) { w.String("x"); },        // string for a primitive
+        [](NrbfWriter& w) { w.Null(); },               // null for a primitive
+        [](NrbfWriter& w) { w.String("x"); },          // string for a primitive
     };
     for (const auto& fault : faults) {
         const Root root(MemberType::Primitive(PrimitiveType::Int32), fault);

@@ -48,7 +48,8 @@ protected:
     void TearDown() override { Sdk::Ads::AdsPlatform::Deactivate(); }
 
     IronSourceManager& Create(IronSourceManageSettings settings = Configured()) {
-        auto& manager = h.runtime.ActiveScene().CreateObject("Ads").AddComponent<IronSourceManager>(std::move(settings));
+        auto& manager =
+            h.runtime.ActiveScene().CreateObject("Ads").AddComponent<IronSourceManager>(std::move(settings));
         manager.Initialize(policy);
         return manager;
     }
@@ -166,7 +167,8 @@ protected:
             h.Frames(1);
             const int before = manager.NextAdsShowIntervalIndex();
             manager.ShowInterstitialAdIfNeeded();
-            if (manager.NextAdsShowIntervalIndex() != before) shown.push_back(static_cast<int>(Engine::Time::GameTime()));
+            if (manager.NextAdsShowIntervalIndex() != before)
+                shown.push_back(static_cast<int>(Engine::Time::GameTime()));
         }
         return shown;
     }

@@ -41,7 +41,8 @@ protected:
         services = std::make_shared<EmbeddedGameServices>(folder.Path(), "Me");
         GameServicesPlatform::Activate(services);
         hub.Subscribe(errors);
-        services->SetLeaderboardScreenPresenter([this](const std::optional<std::string>& id) { screens.push_back(id); });
+        services->SetLeaderboardScreenPresenter(
+            [this](const std::optional<std::string>& id) { screens.push_back(id); });
     }
     void TearDown() override { GameServicesPlatform::Deactivate(); }
 
@@ -106,7 +107,8 @@ TEST_F(LeaderboardManagerTest, AFailedSilentSignInNeverCallsTheLoadCallback) {
     SignInFails(false, true);
     int loaded = 0, failed = 0;
     manager.LoadLeaderboardValues(Board, 1, [&](const Models::LeaderboardPlayerInfo&) { ++loaded; });
-    manager.LoadLeaderboardValues(Board, 1, [&](const Models::LeaderboardPlayerInfo&) { ++loaded; }, [&] { ++failed; });
+    manager.LoadLeaderboardValues(
+        Board, 1, [&](const Models::LeaderboardPlayerInfo&) { ++loaded; }, [&] { ++failed; });
     Pump();
     EXPECT_EQ(loaded, 0);
     EXPECT_EQ(failed, 1);

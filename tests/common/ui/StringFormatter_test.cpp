@@ -13,13 +13,14 @@ TEST(StringFormatter, FormatsTimesAsTheCountersShowThem) {
         const char* text;
     };
     const Case cases[] = {
-        {75, false, "01:15"},     {3725, false, "01:02"},   {3725, true, "1h"},      {75, true, "1m"},
-        {59, true, "59s"},        {59.9996, false, "01:00"}, {0, false, "00:00"},     {0.4, true, "0s"},
-        {90000, false, "01:00"},  {90000, true, "1h"},      {-75, false, "01:15"},   {-3725, true, "5s"},
+        {75, false, "01:15"},      {3725, false, "01:02"},    {3725, true, "1h"},    {75, true, "1m"},
+        {59, true, "59s"},         {59.9996, false, "01:00"}, {0, false, "00:00"},   {0.4, true, "0s"},
+        {90000, false, "01:00"},   {90000, true, "1h"},       {-75, false, "01:15"}, {-3725, true, "5s"},
         {59.9994, false, "00:59"}, {0.0005, false, "00:00"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(StringFormatter::FormatTime(c.seconds, c.hideSecondPart), c.text) << c.seconds << " " << c.hideSecondPart;
+        EXPECT_EQ(StringFormatter::FormatTime(c.seconds, c.hideSecondPart), c.text)
+            << c.seconds << " " << c.hideSecondPart;
     EXPECT_EQ(StringFormatter::FormatTime(75.0f), "01:15");
 }
 

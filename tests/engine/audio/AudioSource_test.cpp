@@ -98,8 +98,8 @@ TEST_F(AudioSourceTest, DeviceHearsPlaybackChangesAndTheSourcesEnd) {
     source.UnPause();
     engine.runtime.Destroy(source.GetGameObject());
     engine.Frames(1);
-    EXPECT_EQ(device.calls, (std::vector<std::string>{"volume 50", "volume 50", "play Theme @0", "pause",
-                                                      "play Theme @25", "stop"}));
+    EXPECT_EQ(device.calls,
+              (std::vector<std::string>{"volume 50", "volume 50", "play Theme @0", "pause", "play Theme @25", "stop"}));
 }
 
 } // namespace

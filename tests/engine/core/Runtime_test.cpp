@@ -58,8 +58,8 @@ TEST(Runtime, FrameRunsStartUpdateRoutinesLateUpdateThenDestruction) {
     };
     h.Frames(3);
     // Once its destruction is requested the object gets no handler but OnDestroy, at the frame's end.
-    EXPECT_EQ(log, (std::vector<std::string>{"a:start@0", "a:update@0", "a:late@0", "destroy requested",
-                                             "routine@1", "a:destroy@1"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:start@0", "a:update@0", "a:late@0", "destroy requested", "routine@1",
+                                             "a:destroy@1"}));
 }
 
 TEST(Runtime, HandlersRunOnlyForActiveObjectsAndStartWaitsForFirstActivation) {
@@ -99,12 +99,9 @@ TEST(Runtime, AnyFailureOfAHandlerAHookOrADeferredSceneLoadIsLoggedAndEndsOnlyTh
         const char* logged;
     };
     const Case cases[] = {
-        {Site::Handler, true, "it failed"},
-        {Site::Handler, false, "unknown error in a handler"},
-        {Site::FrameStartHook, true, "it failed"},
-        {Site::FrameStartHook, false, "unknown error in a frame-start hook"},
-        {Site::SceneLoad, true, "it failed"},
-        {Site::SceneLoad, false, "unknown error in a scene load"},
+        {Site::Handler, true, "it failed"},        {Site::Handler, false, "unknown error in a handler"},
+        {Site::FrameStartHook, true, "it failed"}, {Site::FrameStartHook, false, "unknown error in a frame-start hook"},
+        {Site::SceneLoad, true, "it failed"},      {Site::SceneLoad, false, "unknown error in a scene load"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logged);

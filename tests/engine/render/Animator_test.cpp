@@ -17,8 +17,10 @@ using namespace Engine;
 
 std::shared_ptr<AnimatorController> ButtonController() {
     auto c = std::make_shared<AnimatorController>();
-    c->states = {{"Hidden", 1, true, ""}, {"Opening", 0.5f, false, "PlayButtonStartAnimation"},
-                 {"PlayButtonStartAnimation", 2, true, ""}, {"Hooray", 0.25f, false, "PlayButtonStartAnimation"}};
+    c->states = {{"Hidden", 1, true, ""},
+                 {"Opening", 0.5f, false, "PlayButtonStartAnimation"},
+                 {"PlayButtonStartAnimation", 2, true, ""},
+                 {"Hooray", 0.25f, false, "PlayButtonStartAnimation"}};
     c->transitions = {{"Hidden", "Opened", "Opening"}, {"", "Hooray", "Hooray"}};
     return c;
 }
@@ -76,7 +78,8 @@ TEST(AnimationCurve, EvaluatesHeldEndsStraightAndEasedSegmentsAndRefusesBadKeys)
     EXPECT_FLOAT_EQ(AnimationCurve::Constant(7).Evaluate(-1), 7);
     EXPECT_THROW(AnimationCurve({}), std::invalid_argument);
     EXPECT_THROW(AnimationCurve({{0, 1, 0, 0}, {0, 2, 0, 0}}), std::invalid_argument);
-    EXPECT_THROW(AnimationClip().Curve("Transform.localPosition.w", AnimationCurve::Constant(0)), std::invalid_argument);
+    EXPECT_THROW(AnimationClip().Curve("Transform.localPosition.w", AnimationCurve::Constant(0)),
+                 std::invalid_argument);
 }
 
 // A bar that waits below its edge, faded out, and slides up and in when opened.
@@ -113,7 +116,8 @@ TEST(Animator, SamplesTheCurrentStatesMotionOnItsObjectEveryFrame) {
     };
     // The frame that takes the trigger enters Opening and samples it 0.1 s in.
     harness.Frames(2);
-    for (Step s : {Step{0, -90, 0, 1, 0.5f}, Step{-1, 0, 0.5f, 0.7f, 0.75f}, Step{2, 90, 1, 0.9f, 1}, Step{5, 90, 1, 0.9f, 1}}) {
+    for (Step s :
+         {Step{0, -90, 0, 1, 0.5f}, Step{-1, 0, 0.5f, 0.7f, 0.75f}, Step{2, 90, 1, 0.9f, 1}, Step{5, 90, 1, 0.9f, 1}}) {
         if (s.frames < 0) {
             animator.SetTrigger("Opened");
             harness.Frames(2);

@@ -36,14 +36,13 @@ TEST(PosedModel, StatesPlayTheirMappedPoseByExactNameAndEverythingElseTheRestPos
         float time;
         float height;
     } cases[] = {
-        {"Jump", 0.5f, 2},    // halfway between Rise's keys
-        {"Jump", 0.1f, 0},    // before the first key: held
-        {"Jump", 3.0f, 4},    // after the last: held, it does not loop
+        {"Jump", 0.5f, 2},     // halfway between Rise's keys
+        {"Jump", 0.1f, 0},     // before the first key: held
+        {"Jump", 3.0f, 4},     // after the last: held, it does not loop
         {"Idle", 0.25f, 0.5f}, // unmapped: the rest pose
         {"Idle", 1.25f, 0.5f}, // which loops
-        {"Jumping", 0.5f, 1}, // a name that only contains the mapped one is not it
-        {"jump", 0.5f, 1},
-        {"Jump", std::numeric_limits<float>::quiet_NaN(), 0},
+        {"Jumping", 0.5f, 1},  // a name that only contains the mapped one is not it
+        {"jump", 0.5f, 1},     {"Jump", std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(HeightOf(model, c.state, c.time), c.height) << c.state << " " << c.time;
 

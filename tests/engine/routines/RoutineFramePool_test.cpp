@@ -9,7 +9,8 @@ namespace {
 namespace Pool = Engine::RoutineFramePool;
 
 TEST(RoutineFramePool, AFreedBlockServesLaterFramesOfItsSizeClassAndNoLargerOne) {
-    for (std::size_t size : {std::size_t{1}, Pool::kSizeStep, Pool::kSizeStep + 1, std::size_t{100}, Pool::kLargestPooled}) {
+    for (std::size_t size :
+         {std::size_t{1}, Pool::kSizeStep, Pool::kSizeStep + 1, std::size_t{100}, Pool::kLargestPooled}) {
         void* first = Pool::Allocate(size);
         Pool::Free(first, size);
         void* again = Pool::Allocate(size);

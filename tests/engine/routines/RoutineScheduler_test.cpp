@@ -77,8 +77,8 @@ TEST_F(RoutineSchedulerTest, SuspendedRoutinesResumeFromTheNextFramesPassInSuspe
     };
     h.host->onLateUpdate = [&] { trace.Mark("late"); };
     h.Frames(3);
-    EXPECT_EQ(trace.events, (std::vector<std::string>{"a@0", "b@0", "late@0", "a@1", "b.end@1", "late@1",
-                                                      "a.end@2", "late@2"}));
+    EXPECT_EQ(trace.events,
+              (std::vector<std::string>{"a@0", "b@0", "late@0", "a@1", "b.end@1", "late@1", "a.end@2", "late@2"}));
 }
 
 TEST_F(RoutineSchedulerTest, TimedWaitsCountGameTimeAndAZeroWaitStillTakesAFrame) {
@@ -89,25 +89,23 @@ TEST_F(RoutineSchedulerTest, TimedWaitsCountGameTimeAndAZeroWaitStillTakesAFrame
         }
     };
     h.Frames(4);
-    EXPECT_EQ(trace.events,
-              (std::vector<std::string>{"quarter@0", "zero@0", "zero.after@1", "quarter.after@2"}));
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"quarter@0", "zero@0", "zero.after@1", "quarter.after@2"}));
 }
 
 TEST_F(RoutineSchedulerTest, JoinRules) {
     h.host->onUpdate = [&] {
         if (h.Frame() != 0) return;
         RoutineHandle ended = Start(Immediate(trace, "done"));
-        Start(Joiner(trace, "onEnded", ended));          // goes on at once
+        Start(Joiner(trace, "onEnded", ended));           // goes on at once
         Start(Joiner(trace, "onEmpty", RoutineHandle{})); // waits one frame
         RoutineHandle running = Start(Frames(trace, "target", 1));
         Start(Joiner(trace, "first", running));
         Start(Joiner(trace, "second", running));
     };
     h.Frames(2);
-    EXPECT_EQ(trace.events,
-              (std::vector<std::string>{"done@0", "onEnded@0", "onEnded.after@0", "onEmpty@0", "target@0",
-                                        "first@0", "second@0", "onEmpty.after@1", "target.end@1",
-                                        "first.after@1", "second.after@1"}));
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"done@0", "onEnded@0", "onEnded.after@0", "onEmpty@0", "target@0",
+                                                      "first@0", "second@0", "onEmpty.after@1", "target.end@1",
+                                                      "first.after@1", "second.after@1"}));
 }
 
 TEST_F(RoutineSchedulerTest, StopEndsAtOnceWakesWaitersInsideTheCallAndIsSafeTwice) {
@@ -126,8 +124,8 @@ TEST_F(RoutineSchedulerTest, StopEndsAtOnceWakesWaitersInsideTheCallAndIsSafeTwi
     };
     h.Frames(4);
     EXPECT_TRUE(target.Ended());
-    EXPECT_EQ(trace.events, (std::vector<std::string>{"target@0", "waiter@0", "stop@1", "waiter.after@1",
-                                                      "stopped@1"}));
+    EXPECT_EQ(trace.events,
+              (std::vector<std::string>{"target@0", "waiter@0", "stop@1", "waiter.after@1", "stopped@1"}));
 }
 
 Routine JoinsTwice(Trace& trace, std::string name, RoutineHandle first, RoutineHandle second) {
@@ -185,8 +183,7 @@ TEST_F(RoutineSchedulerTest, EndHooksRunOnceAtTheEndOrStopBeforeTheWaitersAndWhe
     h.Frames(3);
     EXPECT_EQ(trace.events,
               (std::vector<std::string>{"ends@0", "w1@0", "stopped@0", "w2@0", "stopped.hook@0", "w2.after@0",
-                                        "ends.end@1", "ends.hook@1", "w1.after@1", "quiet@2", "w3@2",
-                                        "quiet.hook@2"}));
+                                        "ends.end@1", "ends.hook@1", "w1.after@1", "quiet@2", "w3@2", "quiet.hook@2"}));
 }
 
 Routine StopsItself(Trace& trace, const RoutineHandle& self, EngineHarness& h) {

@@ -18,15 +18,16 @@ TEST(RichText, SpriteTagsInEveryWrittenForm) {
         {"<sprite index=\"0\"/>1234567890123", {{Kind::Sprite, "", 0}, {Kind::Text, "1234567890123", 0}}},
         {"a<sprite index=\"3\">b", {{Kind::Text, "a", 0}, {Kind::Sprite, "", 3}, {Kind::Text, "b", 0}}},
         {"<sprite=2/>", {{Kind::Sprite, "", 2}}},
-        {"<sprite index=\"1\" />x<sprite index=4>", {{Kind::Sprite, "", 1}, {Kind::Text, "x", 0}, {Kind::Sprite, "", 4}}},
+        {"<sprite index=\"1\" />x<sprite index=4>",
+         {{Kind::Sprite, "", 1}, {Kind::Text, "x", 0}, {Kind::Sprite, "", 4}}},
         {"", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(Engine::ParseRichText(c.text), c.runs) << c.text;
 }
 
 TEST(RichText, MalformedTagsStayLiteral) {
-    for (const char* text : {"<sprite index=>", "<sprite index=\"0>", "<spriteindex=0>", "<sprite index=0", "<b>0</b>",
-                             "<sprite name=x>"})
+    for (const char* text :
+         {"<sprite index=>", "<sprite index=\"0>", "<spriteindex=0>", "<sprite index=0", "<b>0</b>", "<sprite name=x>"})
         EXPECT_EQ(Engine::ParseRichText(text), (std::vector<TextRun>{{Kind::Text, text, 0}})) << text;
 }
 

@@ -90,9 +90,7 @@ TEST_F(PillarEntityTest, AFirstLabelSkipsTheFadeOutAndALaterOneFadesOutFirst) {
 
 class PlayerEntityTest : public SceneTests::SceneFixture {
 protected:
-    PlayerEntityTest() : SceneFixture(0.05f) {
-        avatarTemplate = SceneTests::MakeAvatarTemplate();
-    }
+    PlayerEntityTest() : SceneFixture(0.05f) { avatarTemplate = SceneTests::MakeAvatarTemplate(); }
     PlayerEntity& Make() {
         const PlayerEntity& original = *avatarTemplate->GetComponent<PlayerEntity>();
         return h.runtime.Instantiate(original, *avatarTemplate);
@@ -163,8 +161,8 @@ TEST_F(PlayerEntityTest, EachTeleportEffectRestartsTheSparklesAndStopsThemAFifti
 TEST(Entity, IdsAreFreshThirtyTwoDigitLowercaseHex) {
     std::set<std::string> seen;
     auto lowercaseHex = [](const std::string& id) {
-        return id.size() == 32 &&
-               std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+        return id.size() == 32 && std::all_of(id.begin(), id.end(),
+                                              [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
     };
     for (int i = 0; i < 100; ++i) {
         PlaneEntity plane;

@@ -42,7 +42,8 @@ using Assets::Scripts::Models::States::GameState;
 // Changes the live record like the real manager and remembers every call.
 class RecordingSettingsManager : public Assets::Common::Scripts::Contracts::ISettingsManager {
 public:
-    RecordingSettingsManager(std::shared_ptr<GameSettings> settings, Assets::Common::Scripts::Messaging::MessagingHub& hub)
+    RecordingSettingsManager(std::shared_ptr<GameSettings> settings,
+                             Assets::Common::Scripts::Messaging::MessagingHub& hub)
         : settings(std::move(settings)), hub(hub) {}
     std::shared_ptr<BaseGameSettings> Load() override { return settings; }
     int SwitchLanguage(int language) override {

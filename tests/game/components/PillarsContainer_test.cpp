@@ -57,7 +57,8 @@ protected:
     ~PillarsContainerTest() override { hub->UnSubscribe(ui); }
 
     // A row of `count` pillars two units apart; pillar 0 stands at `firstHeight`.
-    void Build(int count = 7, std::function<float(int)> height = [](int) { return 10.0f; }) {
+    void Build(
+        int count = 7, std::function<float(int)> height = [](int) { return 10.0f; }) {
         material = std::make_shared<Engine::Material>("Pillar");
         BuildScene([this, count, height](Engine::Scene& scene) {
             settings = &scene.CreateObject("Settings").AddComponent<SettingsManagerComponent>();
@@ -201,7 +202,10 @@ TEST_F(PillarsContainerTest, TheWaveBobsAndColoursEveryPillarAndThePhaseSnapsBac
     settings->PillarsGradientSpeed = 0.1f;
     Send(Messages::PlayLoadingAnimationMessage());
     EXPECT_TRUE(container->LoadingAnimationPlaying());
-    auto colourOf = [&](std::size_t i) { return container->pillars[i]->GetGameObject().GetComponent<Engine::MeshRenderer>()->EffectiveColor(0, "_BaseColor"); };
+    auto colourOf = [&](std::size_t i) {
+        return container->pillars[i]->GetGameObject().GetComponent<Engine::MeshRenderer>()->EffectiveColor(
+            0, "_BaseColor");
+    };
 
     h.Frames(3);
     const float phase = container->CurrentGradientValue();
@@ -242,7 +246,8 @@ TEST_F(PillarsContainerTest, RisenPillarsLeaveTheWaveWhileAPillarAlreadyInPlaceK
     float staircase = Height(1);
     float bobbing = Height(0);
     auto colourOf = [&](std::size_t i) {
-        return container->pillars[i]->GetGameObject().GetComponent<Engine::MeshRenderer>()->EffectiveColor(0, "_BaseColor");
+        return container->pillars[i]->GetGameObject().GetComponent<Engine::MeshRenderer>()->EffectiveColor(
+            0, "_BaseColor");
     };
     const Engine::Color risenColour = colourOf(1);
     h.Frames(5);

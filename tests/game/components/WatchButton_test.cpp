@@ -250,7 +250,8 @@ TEST_F(WatchButtonTest, NoPressBeforeInitialisationWithoutAVideoOrWhileAPressRun
 
     ads->available = true;
     const std::uint64_t f = Next();
-    for (std::uint64_t k = 0; k < 8; k += 2) input.At(f + k).Touch(static_cast<int>(k), Centre, Engine::TouchPhase::Began);
+    for (std::uint64_t k = 0; k < 8; k += 2)
+        input.At(f + k).Touch(static_cast<int>(k), Centre, Engine::TouchPhase::Began);
     h.Frames(30);
     EXPECT_EQ(ads->shows, 1);
     // Once the video has been asked for, a new press is taken even while the cover lifts.

@@ -43,14 +43,22 @@ TEST_F(ShippedTables, BothLanguagesHaveTheSameKeysAndEveryKeyTheGameUses) {
     EXPECT_EQ(english, russian);
 
     const std::vector<std::string_view> used{
-        CommonLocalizationKeys::Error,          CommonLocalizationKeys::PleaseAuthorizeMessage,
-        CommonLocalizationKeys::PleaseCheckInternetMessage, LocalizationKeys::FromFormat,
-        LocalizationKeys::Ok,                   LocalizationKeys::Close,
-        LocalizationKeys::LoadingCaption,       LocalizationKeys::AuthorizationTitle,
-        LocalizationKeys::AuthorizationRetry,   LocalizationKeys::SettingsTitle,
-        LocalizationKeys::SettingsSound,        LocalizationKeys::SettingsSoundOn,
-        LocalizationKeys::SettingsSoundOff,     LocalizationKeys::SettingsLanguage,
-        LocalizationKeys::SettingsCurrentLanguage, LocalizationKeys::Watch,
+        CommonLocalizationKeys::Error,
+        CommonLocalizationKeys::PleaseAuthorizeMessage,
+        CommonLocalizationKeys::PleaseCheckInternetMessage,
+        LocalizationKeys::FromFormat,
+        LocalizationKeys::Ok,
+        LocalizationKeys::Close,
+        LocalizationKeys::LoadingCaption,
+        LocalizationKeys::AuthorizationTitle,
+        LocalizationKeys::AuthorizationRetry,
+        LocalizationKeys::SettingsTitle,
+        LocalizationKeys::SettingsSound,
+        LocalizationKeys::SettingsSoundOn,
+        LocalizationKeys::SettingsSoundOff,
+        LocalizationKeys::SettingsLanguage,
+        LocalizationKeys::SettingsCurrentLanguage,
+        LocalizationKeys::Watch,
     };
     for (std::string_view key : used) EXPECT_TRUE(english.contains(std::string(key))) << key;
     EXPECT_EQ(used.size(), english.size()) << "a table key without a constant";

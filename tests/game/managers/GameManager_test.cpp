@@ -107,8 +107,7 @@ TEST_F(GameManagerTest, AWatchedAdAddsTwoSubmitsSavesAndRefreshesOneSecondLater)
         ASSERT_TRUE(state.RoomState.PlayerScore.has_value()) << "not refreshed after 1 s";
         EXPECT_EQ(state.RoomState.PlayerScore->Value, c.expected); // the submitted total came back
     }
-    EXPECT_EQ(logs.Texts(Engine::LogLevel::Info),
-              (std::vector<std::string>(3, "Score submitted: True")));
+    EXPECT_EQ(logs.Texts(Engine::LogLevel::Info), (std::vector<std::string>(3, "Score submitted: True")));
 }
 
 TEST_F(GameManagerTest, PlaceChangesAreAnnouncedOnlyAgainstAStoredRank) {

@@ -54,8 +54,8 @@ Bytes Encode(const T& record) {
 // Exposes the file store so a test can wait for the background write.
 class InspectableSaveManager : public GameSaveManager {
 public:
-    using GameSaveManager::GameSaveManager;
     using GameSaveManager::FileManager;
+    using GameSaveManager::GameSaveManager;
 };
 
 class GameSaveManagerTest : public ::testing::Test {
@@ -90,7 +90,8 @@ protected:
     }
     void WriteCloud(const Bytes& bytes, std::chrono::milliseconds played = std::chrono::minutes(10)) {
         std::optional<RequestStatus> status;
-        services->CommitUpdate(OpenCloud(), {played, {}}, bytes, [&](RequestStatus s, const SavedGameMetadata&) { status = s; });
+        services->CommitUpdate(OpenCloud(), {played, {}}, bytes,
+                               [&](RequestStatus s, const SavedGameMetadata&) { status = s; });
         services->Pump();
         ASSERT_EQ(status, RequestStatus::Success);
     }
@@ -317,7 +318,7 @@ TEST_F(GameSaveManagerTest, SavesWriteLocallyAtOnceAndTheCloudOncePerTick) {
 TEST_F(GameSaveManagerTest, PlayedTimeAddsWholeSecondsAndIsCarriedAcrossAFailedCommit) {
     SignIn();
     WriteCloud(Encode(StateOf(1, Jan2024)), std::chrono::minutes(10));
-    Load(); // the played-time clock starts here
+    Load();      // the played-time clock starts here
     Frames(200); // 20 s
     FaultPlan failing;
     failing.CommitFailure = RequestStatus::TimeoutError;

@@ -68,20 +68,27 @@ TEST(HubMessages, EachIsRoutedByItsExactClassNameWithItsFields) {
     messages.push_back(std::make_unique<SaveMessage>());
     messages.push_back(std::make_unique<LanguageChangedMessage>(30));
     messages.push_back(std::make_unique<SoundSettingsUpdateMessage>());
-    const std::vector<std::string> names = {
-        "AdCountIncreasedMessage", "CloseModalMessage", "PlaceChangedMessage", "PlayLoadingAnimationMessage",
-        "PlayPillarsStartAnimationMessage", "PlayStartUiAnimationMessage", "ShowModalMessage", "ErrorModalMessage",
-        "SaveMessage", "LanguageChangedMessage", "SoundSettingsUpdateMessage"};
+    const std::vector<std::string> names = {"AdCountIncreasedMessage",
+                                            "CloseModalMessage",
+                                            "PlaceChangedMessage",
+                                            "PlayLoadingAnimationMessage",
+                                            "PlayPillarsStartAnimationMessage",
+                                            "PlayStartUiAnimationMessage",
+                                            "ShowModalMessage",
+                                            "ErrorModalMessage",
+                                            "SaveMessage",
+                                            "LanguageChangedMessage",
+                                            "SoundSettingsUpdateMessage"};
     MessagingHub hub;
     Recorder all(names);
     hub.Subscribe(all);
     for (const auto& message : messages) hub.Send(*message);
-    EXPECT_EQ(all.received,
-              (std::vector<std::string>{"AdCountIncreasedMessage 2", "CloseModalMessage 4", "PlaceChangedMessage 5 -> 4",
-                                        "PlayLoadingAnimationMessage", "PlayPillarsStartAnimationMessage",
-                                        "PlayStartUiAnimationMessage", "ShowModalMessage 5 no action",
-                                        "ShowModalMessage 1 with action", "ErrorModalMessage", "SaveMessage",
-                                        "LanguageChangedMessage 30", "SoundSettingsUpdateMessage off no clips"}));
+    EXPECT_EQ(all.received, (std::vector<std::string>{"AdCountIncreasedMessage 2", "CloseModalMessage 4",
+                                                      "PlaceChangedMessage 5 -> 4", "PlayLoadingAnimationMessage",
+                                                      "PlayPillarsStartAnimationMessage", "PlayStartUiAnimationMessage",
+                                                      "ShowModalMessage 5 no action", "ShowModalMessage 1 with action",
+                                                      "ErrorModalMessage", "SaveMessage", "LanguageChangedMessage 30",
+                                                      "SoundSettingsUpdateMessage off no clips"}));
     hub.UnSubscribe(all);
 }
 

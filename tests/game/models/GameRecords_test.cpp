@@ -67,23 +67,68 @@ const std::string Foreign = "Foreign.Platform.ForeignBonus @ Foreign.Platform";
 
 const StateFile StateFiles[] = {
     {"gamestate-new.data", 0, 0, std::nullopt, "0001-01-01T00:00:00.0000000+00:00", {}, "gamestate-new.data"},
-    {"gamestate-typical.data", 1234, 56789, std::nullopt, "2024-01-01T00:00:00.0000000+00:00", {},
+    {"gamestate-typical.data",
+     1234,
+     56789,
+     std::nullopt,
+     "2024-01-01T00:00:00.0000000+00:00",
+     {},
      "gamestate-typical.data"},
-    {"gamestate-extremes.data", std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::uint64_t>::max(),
-     std::nullopt, "9999-12-31T23:59:59.9999999+00:00", {}, "gamestate-extremes.data"},
-    {"gamestate-negative.data", std::numeric_limits<std::int64_t>::min(), 0, std::nullopt,
-     "0001-01-01T00:00:00.0010000+00:00", {}, "gamestate-negative.data"},
-    {"gamestate-version.data", 1234, 56789, "0.9 beta \u2713", "2024-01-01T00:00:00.0000000+00:00", {},
+    {"gamestate-extremes.data",
+     std::numeric_limits<std::int64_t>::max(),
+     std::numeric_limits<std::uint64_t>::max(),
+     std::nullopt,
+     "9999-12-31T23:59:59.9999999+00:00",
+     {},
+     "gamestate-extremes.data"},
+    {"gamestate-negative.data",
+     std::numeric_limits<std::int64_t>::min(),
+     0,
+     std::nullopt,
+     "0001-01-01T00:00:00.0010000+00:00",
+     {},
+     "gamestate-negative.data"},
+    {"gamestate-version.data",
+     1234,
+     56789,
+     "0.9 beta \u2713",
+     "2024-01-01T00:00:00.0000000+00:00",
+     {},
      "gamestate-version.data"},
-    {"gamestate-offset.data", 1234, 56789, std::nullopt, "2024-06-15T12:34:56.7891234-03:30", {},
+    {"gamestate-offset.data",
+     1234,
+     56789,
+     std::nullopt,
+     "2024-06-15T12:34:56.7891234-03:30",
+     {},
      "gamestate-offset.data"},
-    {"gamestate-bonuses.data", 1234, 56789, std::nullopt, "2024-01-01T00:00:00.0000000+00:00",
-     {Double, Double, Golden, Foreign}, nullptr},
-    {"gamestate-bonuses-one-null.data", 1234, 56789, std::nullopt, "2024-01-01T00:00:00.0000000+00:00",
-     {Golden, Double, Golden}, "gamestate-bonuses-one-null.data"},
-    {"gamestate-bonuses-long-null-run.data", 1234, 56789, std::nullopt, "2024-01-01T00:00:00.0000000+00:00",
-     {Double}, nullptr},
-    {"gamestate-stale-tail.data", 1234, 56789, std::nullopt, "2024-01-01T00:00:00.0000000+00:00", {},
+    {"gamestate-bonuses.data",
+     1234,
+     56789,
+     std::nullopt,
+     "2024-01-01T00:00:00.0000000+00:00",
+     {Double, Double, Golden, Foreign},
+     nullptr},
+    {"gamestate-bonuses-one-null.data",
+     1234,
+     56789,
+     std::nullopt,
+     "2024-01-01T00:00:00.0000000+00:00",
+     {Golden, Double, Golden},
+     "gamestate-bonuses-one-null.data"},
+    {"gamestate-bonuses-long-null-run.data",
+     1234,
+     56789,
+     std::nullopt,
+     "2024-01-01T00:00:00.0000000+00:00",
+     {Double},
+     nullptr},
+    {"gamestate-stale-tail.data",
+     1234,
+     56789,
+     std::nullopt,
+     "2024-01-01T00:00:00.0000000+00:00",
+     {},
      "gamestate-typical.data"},
 };
 
@@ -170,7 +215,8 @@ TEST(GameRecords, RoundTripsBonusesAndVersion) {
     state.SetVersion("");
     for (int i = 0; i < 5; ++i)
         state.RoomState.Bonuses.push_back(std::make_shared<Assets::Scripts::Models::Bonuses::StoredBonus>(
-            i % 2 ? "Assets.Scripts.Models.Bonuses.DoubleRewardBonus" : "Other.Bonus", i % 2 ? Lib : "Other, Version=1.0.0.0"));
+            i % 2 ? "Assets.Scripts.Models.Bonuses.DoubleRewardBonus" : "Other.Bonus",
+            i % 2 ? Lib : "Other, Version=1.0.0.0"));
     const auto bytes = Encode(state);
     const auto back = RecordFormat<GameState>::Read(bytes);
     ASSERT_TRUE(back);
@@ -190,10 +236,8 @@ TEST(GameRecords, EveryTruncationOfARealFileIsADecodingError) {
         for (std::size_t length = 0; length < bytes.size(); ++length) {
             const std::span<const std::uint8_t> cut(bytes.data(), length);
             try {
-                if (std::string(file).starts_with("settings"))
-                    RecordFormat<GameSettings>::Read(cut);
-                else
-                    RecordFormat<GameState>::Read(cut);
+                if (std::string(file).starts_with("settings")) RecordFormat<GameSettings>::Read(cut);
+                else RecordFormat<GameState>::Read(cut);
                 ADD_FAILURE() << file << " cut to " << length << " bytes decoded";
             } catch (const RecordDecodingError& error) {
                 EXPECT_LE(error.Offset(), length) << file << " cut to " << length;
@@ -229,10 +273,19 @@ TEST(GameRecords, RefusesStatesThatDoNotMapOntoTheRecords) {
     };
     const Case cases[] = {
         {"room state is the state itself",
-         [](auto& b) { b[Find(b, {0x09, 0x03, 0, 0, 0}) + 1] = 0x01; }, "cyclic reference to object 1"},
+         [](auto& b) {
+             b[Find(b, {0x09, 0x03, 0, 0, 0}) + 1] = 0x01;
+         },
+         "cyclic reference to object 1"},
         {"room state is the slot array",
-         [](auto& b) { b[Find(b, {0x09, 0x03, 0, 0, 0}) + 1] = 0x06; }, "expected a Assets.Scripts.Models.States.RoomState record"},
-        {"list larger than its slots", [](auto& b) { b[Find(b, {0x09, 0x06, 0, 0, 0}) + 5] = 0x02; },
+         [](auto& b) {
+             b[Find(b, {0x09, 0x03, 0, 0, 0}) + 1] = 0x06;
+         },
+         "expected a Assets.Scripts.Models.States.RoomState record"},
+        {"list larger than its slots",
+         [](auto& b) {
+             b[Find(b, {0x09, 0x06, 0, 0, 0}) + 5] = 0x02;
+         },
          "list size 2 outside its slot array of 0"},
         {"offset beyond fourteen hours",
          [](auto& b) {
@@ -241,7 +294,11 @@ TEST(GameRecords, RefusesStatesThatDoNotMapOntoTheRecords) {
              b[at + 1] = 0x03;
          },
          "offset out of range: 901 minutes"},
-        {"dangling list", [](auto& b) { b[Find(b, {0x09, 0x05, 0, 0, 0}) + 1] = 0x42; }, "reference to object 66"},
+        {"dangling list",
+         [](auto& b) {
+             b[Find(b, {0x09, 0x05, 0, 0, 0}) + 1] = 0x42;
+         },
+         "reference to object 66"},
     };
     for (const Case& c : cases) {
         auto bytes = ReferenceRecord("gamestate-typical.data");
@@ -254,21 +311,36 @@ TEST(GameRecords, RefusesStatesThatDoNotMapOntoTheRecords) {
 
 TEST(GameRecords, AcceptsAnyUniqueIdNumbering) {
     using TestSupport::RecordBytes;
-    const std::string list = "System.Collections.Generic.List`1[[Assets.Scripts.Models.Bonuses.BaseBonus, " + Lib + "]]";
+    const std::string list =
+        "System.Collections.Generic.List`1[[Assets.Scripts.Models.Bonuses.BaseBonus, " + Lib + "]]";
     RecordBytes b;
     b.Header(77).Library(5, Lib);
     // The state, its room by reference 1000, the date nested as -3.
     b.U8(5).I32(77).Text("Assets.Scripts.Models.States.GameState").I32(3);
-    b.Text("<RoomState>k__BackingField").Text("BaseGameState+<Version>k__BackingField").Text("BaseGameState+<LastSaveDate>k__BackingField");
+    b.Text("<RoomState>k__BackingField")
+        .Text("BaseGameState+<Version>k__BackingField")
+        .Text("BaseGameState+<LastSaveDate>k__BackingField");
     b.Raw({4, 1, 3}).Text("Assets.Scripts.Models.States.RoomState").I32(5).Text("System.DateTimeOffset").I32(5);
     b.U8(9).I32(1000).U8(6).I32(12).Text("v7");
     b.U8(4).I32(-3).Text("System.DateTimeOffset").I32(2).Text("DateTime").Text("OffsetMinutes").Raw({0, 0, 13, 7});
     b.I64(NewYear2024 + 36000000000).I16(60);
     // The slot array comes before the list that names it.
-    b.U8(7).I32(900).U8(0).I32(1).I32(2).U8(4).Text("Assets.Scripts.Models.Bonuses.BaseBonus").I32(5).U8(9).I32(31).U8(10);
+    b.U8(7)
+        .I32(900)
+        .U8(0)
+        .I32(1)
+        .I32(2)
+        .U8(4)
+        .Text("Assets.Scripts.Models.Bonuses.BaseBonus")
+        .I32(5)
+        .U8(9)
+        .I32(31)
+        .U8(10);
     b.U8(5).I32(31).Text("Assets.Scripts.Models.Bonuses.DoubleRewardBonus").I32(0).I32(5);
     b.U8(5).I32(1000).Text("Assets.Scripts.Models.States.RoomState").I32(3);
-    b.Text("<AdsWatchedCount>k__BackingField").Text("<Bonuses>k__BackingField").Text("<CurrentUsersCount>k__BackingField");
+    b.Text("<AdsWatchedCount>k__BackingField")
+        .Text("<Bonuses>k__BackingField")
+        .Text("<CurrentUsersCount>k__BackingField");
     b.Raw({0, 3, 0}).U8(9).Text(list).U8(16).I32(5).I64(42).U8(9).I32(2).I64(7);
     b.U8(4).I32(2).Text(list).I32(3).Text("_items").Text("_size").Text("_version").Raw({4, 0, 0});
     b.Text("Assets.Scripts.Models.Bonuses.BaseBonus[]").I32(5).U8(8).U8(8).U8(9).I32(900).I32(1).I32(1);
@@ -289,10 +361,11 @@ TEST(GameRecords, TheGamesOwnFormTakesTheShortPathWithTheSameBytesAndValues) {
         std::int64_t ticks;
         std::int16_t offset;
     };
-    const Case cases[] = {{0, 0, 0, 0},
-                          {1234, 56789, NewYear2024, 0},
-                          {-1, std::numeric_limits<std::uint64_t>::max(), DateTimeOffset::MaxTicks - 600000000LL * 840, 840},
-                          {std::numeric_limits<std::int64_t>::min(), 1, 600000000LL * 840, -840}};
+    const Case cases[] = {
+        {0, 0, 0, 0},
+        {1234, 56789, NewYear2024, 0},
+        {-1, std::numeric_limits<std::uint64_t>::max(), DateTimeOffset::MaxTicks - 600000000LL * 840, 840},
+        {std::numeric_limits<std::int64_t>::min(), 1, 600000000LL * 840, -840}};
     for (const Case& c : cases) {
         GameState state;
         state.RoomState.AdsWatchedCount = c.count;

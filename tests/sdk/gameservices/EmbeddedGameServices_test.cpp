@@ -307,7 +307,8 @@ TEST_F(EmbeddedGameServicesTest, SavedGameFaultsAndRefusals) {
 
     // A handle that never opened cannot be read.
     std::optional<RequestStatus> readStatus;
-    services->ReadBinaryData(SavedGameMetadata{}, [&](RequestStatus s, const std::vector<std::uint8_t>&) { readStatus = s; });
+    services->ReadBinaryData(SavedGameMetadata{},
+                             [&](RequestStatus s, const std::vector<std::uint8_t>&) { readStatus = s; });
     EXPECT_EQ(Await(*services, readStatus), RequestStatus::BadInputError);
 
     std::optional<SavedGameMetadata> opened;
@@ -331,7 +332,8 @@ TEST_F(EmbeddedGameServicesTest, SavedGameFaultsAndRefusals) {
 TEST_F(EmbeddedGameServicesTest, LeaderboardScreenGoesToThePresenterAndTheLog) {
     std::vector<std::string> lines;
     Engine::Log::SetStderrEnabled(false);
-    const int observer = Engine::Log::AddObserver([&](Engine::LogLevel, std::string_view text) { lines.emplace_back(text); });
+    const int observer =
+        Engine::Log::AddObserver([&](Engine::LogLevel, std::string_view text) { lines.emplace_back(text); });
     auto services = Make();
     std::vector<std::optional<std::string>> shown;
     services->SetLeaderboardScreenPresenter([&](const std::optional<std::string>& id) { shown.push_back(id); });

@@ -168,8 +168,8 @@ TEST_P(GameServicesConformance, PlayersShareOneBoardRankedByBestThenFirstReached
     auto cid = SignedIn("Cid");
     EXPECT_TRUE(Report(*ann, 10));
     EXPECT_TRUE(Report(*bob, 20));
-    EXPECT_TRUE(Report(*cid, 10));  // ties Ann, reached later
-    EXPECT_TRUE(Report(*ann, 4));   // lower: Ann keeps 10
+    EXPECT_TRUE(Report(*cid, 10)); // ties Ann, reached later
+    EXPECT_TRUE(Report(*ann, 4));  // lower: Ann keeps 10
 
     ScorePage seenByCid = Load(*cid, 3);
     EXPECT_EQ(seenByCid.Status, RequestStatus::Success);
@@ -206,7 +206,7 @@ TEST_P(GameServicesConformance, ScoresAbove2To53StayExact) {
     auto bob = SignedIn("Bob");
     EXPECT_TRUE(Report(*ann, TwoTo53));
     EXPECT_TRUE(Report(*bob, TwoTo53 + 1));
-    EXPECT_TRUE(Report(*ann, TwoTo53 - 1));  // below its best: nothing changes
+    EXPECT_TRUE(Report(*ann, TwoTo53 - 1)); // below its best: nothing changes
     ScorePage page = Load(*ann, 2);
     ASSERT_EQ(page.Scores.size(), 2u);
     EXPECT_EQ(page.Scores[0].Value, TwoTo53 + 1);

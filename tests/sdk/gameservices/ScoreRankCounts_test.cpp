@@ -83,8 +83,7 @@ TEST_F(ScoreRankCountsTest, EntriesAboveEqualACountOfTheScoresThroughRisesTiesAn
     };
     for (int round = 0; round < 6; ++round) {
         std::vector<EmbeddedGameServices::SeededScore> players;
-        for (int i = 0; i < 2500; ++i)
-            players.push_back({"P" + std::to_string(random() % 3000), pick(round)});
+        for (int i = 0; i < 2500; ++i) players.push_back({"P" + std::to_string(random() % 3000), pick(round)});
         players.push_back({"Me", pick(round)});
         services->SeedScores(Board, players);
         players.resize(50);

@@ -12,11 +12,11 @@ TEST(Letterbox, FitsThePortraitAspectWithBarsOnTheLongSide) {
         int w, h;
         PixelRect expected;
     } cases[] = {
-        {540, 960, {0, 0, 540, 960}},     // exact
-        {1080, 960, {270, 0, 540, 960}},  // wide: bars left and right
-        {540, 1200, {0, 120, 540, 960}},  // tall: bars top and bottom
+        {540, 960, {0, 0, 540, 960}},      // exact
+        {1080, 960, {270, 0, 540, 960}},   // wide: bars left and right
+        {540, 1200, {0, 120, 540, 960}},   // tall: bars top and bottom
         {1920, 1080, {656, 0, 608, 1080}}, // landscape monitor
-        {0, 0, {0, 0, 1, 1}},             // minimised window stays drawable
+        {0, 0, {0, 0, 1, 1}},              // minimised window stays drawable
     };
     for (const Case& c : cases) {
         Letterbox box(540, 960);

@@ -53,7 +53,12 @@ TEST(PngImage, DamagedFilesFailWithTheReason) {
         {"GIF89a", "not a PNG file"},
         {bytes.substr(0, 40), "truncated at byte 33"},
         {bytes.substr(0, 60), "runs past the end"},
-        {[&] { std::string b = bytes; b[40] ^= 0x55; return b; }(), "checksum mismatch"},
+        {[&] {
+             std::string b = bytes;
+             b[40] ^= 0x55;
+             return b;
+         }(),
+         "checksum mismatch"},
     };
     for (const Case& c : cases) {
         write(c.content);

@@ -14,7 +14,8 @@ namespace {
 using Engine::TextRasterizer;
 
 int Inked(const TextRasterizer::Bitmap& b) {
-    return static_cast<int>(std::count_if(b.coverage.begin(), b.coverage.end(), [](std::uint8_t c) { return c > 128; }));
+    return static_cast<int>(
+        std::count_if(b.coverage.begin(), b.coverage.end(), [](std::uint8_t c) { return c > 128; }));
 }
 
 // Inked pixels in a band of rows.
