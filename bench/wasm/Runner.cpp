@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace benchmark::internal {
 
@@ -30,11 +31,10 @@ Unit UnitOf(TimeUnit unit) {
 }
 
 // Grows the iteration count until one run takes at least half a second, as the library does.
-State RunOnce(const Benchmark& benchmark, const std::vector<std::int64_t>& args) {
+State RunOnce(const Benchmark& benchmark) {
     std::int64_t iterations = benchmark.fixedIterations ? benchmark.fixedIterations : 1;
     for (;;) {
         State state(iterations);
-        state.args = args;
         benchmark.function(state);
         if (state.skipped || benchmark.fixedIterations || state.seconds >= 0.5 || iterations >= 1'000'000'000)
             return state;
@@ -60,25 +60,20 @@ int RunAll(int argc, char** argv) {
         else if (std::strncmp(argv[i], "--benchmark_filter=", 19) == 0) filter = argv[i] + 19;
     }
     for (const auto& benchmark : Registered()) {
-        if (!filter.empty() && benchmark->name.find(filter) == std::string::npos) continue;
-        std::vector<std::vector<std::int64_t>> argSets = benchmark->argSets;
-        if (argSets.empty()) argSets.push_back({});
-        for (const auto& args : argSets) {
-            std::string name = benchmark->name;
-            for (auto a : args) name += "/" + std::to_string(a);
-            for (int r = 0; r < repetitions; ++r) {
-                State state = RunOnce(*benchmark, args);
-                if (state.skipped) {
-                    std::printf("%-30s ERROR: %s\n", name.c_str(), state.error.c_str());
-                    continue;
-                }
-                const Unit unit = UnitOf(benchmark->unit);
-                const double perIteration = state.seconds * unit.perSecond / static_cast<double>(state.iterations());
-                std::printf("%-30s %12.1f %s %12lld", name.c_str(), perIteration, unit.name,
-                            static_cast<long long>(state.iterations()));
-                for (const auto& [counter, value] : state.counters) std::printf(" %s=%g", counter.c_str(), value.value);
-                std::printf("\n");
+        const std::string& name = benchmark->name;
+        if (!filter.empty() && name.find(filter) == std::string::npos) continue;
+        for (int r = 0; r < repetitions; ++r) {
+            State state = RunOnce(*benchmark);
+            if (state.skipped) {
+                std::printf("%-30s ERROR: %s\n", name.c_str(), state.error.c_str());
+                continue;
             }
+            const Unit unit = UnitOf(benchmark->unit);
+            const double perIteration = state.seconds * unit.perSecond / static_cast<double>(state.iterations());
+            std::printf("%-30s %12.1f %s %12lld", name.c_str(), perIteration, unit.name,
+                        static_cast<long long>(state.iterations()));
+            for (const auto& [counter, value] : state.counters) std::printf(" %s=%g", counter.c_str(), value.value);
+            std::printf("\n");
         }
     }
     return 0;

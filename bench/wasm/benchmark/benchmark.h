@@ -10,7 +10,6 @@
 #include <map>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace benchmark {
 
@@ -25,7 +24,6 @@ template <class T>
 inline void DoNotOptimize(T&& value) {
     asm volatile("" : : "r,m"(value) : "memory");
 }
-inline void ClobberMemory() { asm volatile("" : : : "memory"); }
 
 class State {
 public:
@@ -49,17 +47,14 @@ public:
     Iterator end() { return {this, 0}; }
 
     std::int64_t iterations() const { return done; }
-    std::int64_t range(std::size_t index = 0) const { return index < args.size() ? args[index] : 0; }
     void SkipWithError(const char* message) {
         skipped = true;
         error = message;
     }
-    void SetLabel(const std::string& text) { label = text; }
 
     std::map<std::string, Counter> counters;
-    std::vector<std::int64_t> args;
     bool skipped = false;
-    std::string error, label;
+    std::string error;
     double seconds = 0;
 
 private:
@@ -85,16 +80,11 @@ public:
         fixedIterations = n;
         return this;
     }
-    Benchmark* Arg(std::int64_t a) {
-        argSets.push_back({a});
-        return this;
-    }
 
     std::string name;
     std::function<void(State&)> function;
     TimeUnit unit = kNanosecond;
     std::int64_t fixedIterations = 0;
-    std::vector<std::vector<std::int64_t>> argSets;
 };
 
 Benchmark* Register(Benchmark* benchmark);
