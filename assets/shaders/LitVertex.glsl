@@ -10,7 +10,9 @@ uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform vec3 uLightDirection; // towards the light
 uniform vec3 uCameraPosition;
+uniform vec4 uFog; // the fog's share at a world point: dot(uFog.xyz, point) + uFog.w, clamped later
 out vec4 vColor;
+out float vFog;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vec3 n = normalize(uNormalMatrix * aNormal);
@@ -24,5 +26,8 @@ void main() {
     float edge = 1.0 - max(dot(n, toEye), 0.0);
     float rim = edge * edge * edge * 0.12;
     vColor = vec4(uColor.rgb * (ambient + diffuse * vec3(0.62, 0.60, 0.56)) + vec3(highlight + rim) + uEmission, uColor.a);
+    // Left unclamped: it is linear in the world point, so interpolating it stays exact over a
+    // triangle however far it reaches (the ground is one large quad).
+    vFog = dot(uFog.xyz, world.xyz) + uFog.w;
     gl_Position = uViewProjection * world;
 }
