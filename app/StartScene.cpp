@@ -107,7 +107,6 @@ const Color WatchDisabled{0.45f, 0.47f, 0.52f, 1};
 const Color ZenithColor{0.25f, 0.47f, 0.93f, 1};
 const Color HorizonColor{0.80f, 0.89f, 1.0f, 1};
 const Color ShadowColor{0.03f, 0.06f, 0.12f, 0.5f};
-const Color StageLight{1.0f, 1.0f, 0.85f, 0.35f};
 const Color PillarColor{0.55f, 0.60f, 0.85f, 1};
 const Color GoldColor{1.0f, 0.76f, 0.16f, 1};
 const Color SilverColor{0.80f, 0.84f, 0.90f, 1};
@@ -136,12 +135,12 @@ std::shared_ptr<Engine::Material> MakeMaterial(const std::string& name, const st
 }
 
 // A blob shadow: a soft dark disc lying on whatever is under it, `size` across.
-GameObject& Shadow(GameObject& parent, const std::string& name, Vector3 at, Vector2 size, Color color = ShadowColor) {
+GameObject& Shadow(GameObject& parent, const std::string& name, Vector3 at, Vector2 size) {
     GameObject& o = parent.CreateChild(name);
     o.GetTransform().SetLocalPosition(at);
     o.GetTransform().SetLocalScale({size.x, 1, size.y});
     o.AddComponent<Engine::MeshRenderer>(Engine::MeshKind::SoftDisc, std::vector<std::shared_ptr<Engine::Material>>{
-                                                                         MakeMaterial(name, "Soft", color)});
+                                                                         MakeMaterial(name, "Soft", ShadowColor)});
     return o;
 }
 
@@ -355,8 +354,6 @@ Components::PillarsContainer& BuildPillars(Engine::Scene& scene) {
     auto pillarMaterial = MakeMaterial("Pillar", "Lit", PillarColor);
     pillarMaterial->SetColor(Components::PillarLook::EmissionProperty, Color::Black());
     auto capMaterial = MakeMaterial("PillarCap", "Lit", PillarColor);
-    // A pool of light on the ground that the row stands in.
-    Shadow(row, "Stage", {0, 0.005f, -2.0f}, {PillarCount * PillarSpacing * 1.6f, 14}, StageLight);
     for (int i = 0; i < PillarCount; ++i) {
         const float x = (i - (PillarCount - 1) / 2.0f) * PillarSpacing;
         // On the ground, a little to the side the light leaves (+x, away from the camera).

@@ -18,8 +18,6 @@ public:
     float fogEnd = 0;
 
     bool HasFog() const { return fogEnd > fogStart; }
-    // The fog's share at a depth in front of the camera, 0 … 1.
-    float FogAt(float depth) const;
 };
 
 } // namespace Engine

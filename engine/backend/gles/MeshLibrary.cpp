@@ -156,6 +156,24 @@ void RoundedBox(Builder& b, float r, int cornerSteps, int rimSteps, bool top) {
     fan(lower, {0, 0.5f, 0}, {0, 1, 0});
 }
 
+// 10 × 10 in x and z facing +y, in cells: what is lit or fogged per vertex changes across it.
+void Grid(Builder& b, int cells) {
+    const Vector3 up{0, 1, 0};
+    auto first = static_cast<std::uint16_t>(b.vertices.size());
+    for (int j = 0; j <= cells; ++j)
+        for (int i = 0; i <= cells; ++i)
+            b.Add({-5 + 10.0f * static_cast<float>(i) / static_cast<float>(cells), 0,
+                   -5 + 10.0f * static_cast<float>(j) / static_cast<float>(cells)},
+                  up);
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            auto a = static_cast<std::uint16_t>(first + j * (cells + 1) + i);
+            auto c = static_cast<std::uint16_t>(a + cells + 1);
+            b.Triangle(a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(c + 1));
+            b.Triangle(a, static_cast<std::uint16_t>(c + 1), c);
+        }
+}
+
 // A flat disc of radius 0.5 facing +y, in rings: the soft program fades each vertex by its radius.
 void Disc(Builder& b, int segments, int rings) {
     const Vector3 up{0, 1, 0};
@@ -223,7 +241,7 @@ MeshLibrary::MeshLibrary() {
             mesh.subMeshCount = 1;
             break;
         case MeshKind::Plane:
-            b.Quad({-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {0, 1, 0});
+            Grid(b, 20);
             mesh.subMeshes[0] = {0, b.Mark()};
             mesh.subMeshCount = 1;
             break;
