@@ -56,7 +56,10 @@
 #include "game/contexts/ResourceContext.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace App {
 
@@ -108,20 +111,19 @@ const Color ZenithColor{0.25f, 0.47f, 0.93f, 1};
 const Color HorizonColor{0.80f, 0.89f, 1.0f, 1};
 const Color ShadowColor{0.03f, 0.06f, 0.12f, 0.5f};
 const Color PillarColor{0.55f, 0.60f, 0.85f, 1};
-const Color GoldColor{1.0f, 0.76f, 0.16f, 1};
-const Color SilverColor{0.80f, 0.84f, 0.90f, 1};
-const Color BronzeColor{0.80f, 0.48f, 0.26f, 1};
+// Gold, silver and bronze for the places 1, 2 and 3.
+const std::vector<Color> PlaceColors{{1.0f, 0.76f, 0.16f, 1}, {0.80f, 0.84f, 0.90f, 1}, {0.80f, 0.48f, 0.26f, 1}};
 const Color PlayerCapColor{0.40f, 1.0f, 0.80f, 1};
 constexpr float PlayerGlow = 0.3f;
-const Color LabelOnMedal{0.16f, 0.10f, 0.04f, 1};
-const Color ShirtColor{1.0f, 0.34f, 0.30f, 1};
-const Color SkinColor{1.0f, 0.82f, 0.68f, 1};
-const Color EyeColor{0.07f, 0.07f, 0.12f, 1};
-const Color CheekColor{1.0f, 0.55f, 0.58f, 1};
-const Color MouthColor{0.55f, 0.12f, 0.16f, 1};
-const Color HairColor{0.36f, 0.20f, 0.12f, 1};
-const Color TrousersColor{0.20f, 0.26f, 0.55f, 1};
-const Color ShoeColor{0.96f, 0.96f, 0.98f, 1};
+const Color LabelOnPlace{0.16f, 0.10f, 0.04f, 1};
+// The avatar's materials in AvatarFigure's order.
+const std::pair<const char*, Color> AvatarLooks[] = {
+    {"AvatarShirt", {1.0f, 0.34f, 0.30f, 1}},   {"AvatarSkin", {1.0f, 0.82f, 0.68f, 1}},
+    {"AvatarEyes", {0.07f, 0.07f, 0.12f, 1}},   {"AvatarShine", {1, 1, 1, 1}},
+    {"AvatarCheeks", {1.0f, 0.55f, 0.58f, 1}},  {"AvatarMouth", {0.55f, 0.12f, 0.16f, 1}},
+    {"AvatarHair", {0.36f, 0.20f, 0.12f, 1}},   {"AvatarTrousers", {0.20f, 0.26f, 0.55f, 1}},
+    {"AvatarShoes", {0.96f, 0.96f, 0.98f, 1}}};
+static_assert(std::size(AvatarLooks) == AvatarFigure::MaterialCount);
 constexpr float FogStart = 28;
 constexpr float FogEnd = 150;
 
@@ -320,14 +322,9 @@ const Components::PlayerEntity& BuildAvatarTemplate(Contexts::ResourceContext& c
     auto root = GameObject::CreateTemplate("Player");
     auto& player = root->AddComponent<Components::PlayerEntity>();
     GameObject& model = root->CreateChild("Model");
-    auto& figure = model.AddComponent<Engine::PosedModel>(
-        AvatarFigure::Poses(),
-        std::vector<std::shared_ptr<Engine::Material>>{
-            MakeMaterial("AvatarShirt", "Lit", ShirtColor), MakeMaterial("AvatarSkin", "Lit", SkinColor),
-            MakeMaterial("AvatarEyes", "Lit", EyeColor), MakeMaterial("AvatarShine", "Lit", Color::White()),
-            MakeMaterial("AvatarCheeks", "Lit", CheekColor), MakeMaterial("AvatarMouth", "Lit", MouthColor),
-            MakeMaterial("AvatarHair", "Lit", HairColor), MakeMaterial("AvatarTrousers", "Lit", TrousersColor),
-            MakeMaterial("AvatarShoes", "Lit", ShoeColor)});
+    std::vector<std::shared_ptr<Engine::Material>> looks;
+    for (const auto& [name, color] : AvatarLooks) looks.push_back(MakeMaterial(name, "Lit", color));
+    auto& figure = model.AddComponent<Engine::PosedModel>(AvatarFigure::Poses(), std::move(looks));
     figure.MapState("Idle", AvatarFigure::IdlePose);
     figure.MapState(std::string(Components::PlayerEntity::HoorayTrigger), AvatarFigure::CheerPose);
     auto& animator = model.AddComponent<Engine::Animator>(Controller(
@@ -390,10 +387,10 @@ Components::PillarsContainer& BuildPillars(Engine::Scene& scene) {
         look.container = &container;
         look.body = &bodyRenderer;
         look.cap = &capRenderer;
-        look.placeColors = {GoldColor, SilverColor, BronzeColor};
+        look.placeColors = PlaceColors;
         look.playerCapColor = PlayerCapColor;
         look.playerGlow = PlayerGlow;
-        look.labelOnPlace = LabelOnMedal;
+        look.labelOnPlace = LabelOnPlace;
         look.label = TextColor;
     }
     return container;

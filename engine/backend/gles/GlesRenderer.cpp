@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace Engine {
@@ -64,6 +65,19 @@ Color EmissionOf(const MeshRenderer& renderer, int materialIndex) {
 
 const SpriteLook& LookIn(const SpriteLookTable* table, std::string_view spriteName) {
     return table ? table->For(spriteName) : SpriteLookTable::Default();
+}
+
+struct UniformSlot {
+    GLint* location;
+    const char* name;
+};
+
+// Builds `program` the first time it is asked for and looks up its uniforms; later calls do nothing.
+void Compile(GlProgram& program, const char* label, const char* vertexSource, const char* fragmentSource,
+             std::initializer_list<UniformSlot> uniforms) {
+    if (program.Id() != 0) return;
+    program = GlProgram(label, vertexSource, fragmentSource);
+    for (const UniformSlot& u : uniforms) *u.location = program.Uniform(u.name);
 }
 
 const Animator* FindAnimator(const GameObject& object) {
@@ -133,40 +147,25 @@ GlesRenderer::~GlesRenderer() {
 // Compiled when first drawn with, like the interface's programs: a software GL takes milliseconds
 // per program, and the first frame (the splash) draws neither.
 void GlesRenderer::PrepareLit() {
-    if (lit.Id() != 0) return;
-    lit = GlProgram("lit", Shaders::LitVertex, Shaders::LitFragment);
-    uModel = lit.Uniform("uModel");
-    uViewProjection = lit.Uniform("uViewProjection");
-    uNormalMatrix = lit.Uniform("uNormalMatrix");
-    uColor = lit.Uniform("uColor");
-    uEmission = lit.Uniform("uEmission");
-    uLight = lit.Uniform("uLightDirection");
-    uEye = lit.Uniform("uCameraPosition");
-    uFog = lit.Uniform("uFog");
-    uFogColor = lit.Uniform("uFogColor");
+    Compile(lit, "lit", Shaders::LitVertex, Shaders::LitFragment,
+            {{&uModel, "uModel"}, {&uViewProjection, "uViewProjection"}, {&uNormalMatrix, "uNormalMatrix"},
+             {&uColor, "uColor"}, {&uEmission, "uEmission"}, {&uLight, "uLightDirection"}, {&uEye, "uCameraPosition"},
+             {&uFog, "uFog"}, {&uFogColor, "uFogColor"}});
 }
 
 void GlesRenderer::PrepareSoft() {
-    if (soft.Id() != 0) return;
-    soft = GlProgram("soft", Shaders::SoftVertex, Shaders::FlatFragment);
-    uSoftModel = soft.Uniform("uModel");
-    uSoftViewProjection = soft.Uniform("uViewProjection");
-    uSoftColor = soft.Uniform("uColor");
+    Compile(soft, "soft", Shaders::SoftVertex, Shaders::FlatFragment,
+            {{&uSoftModel, "uModel"}, {&uSoftViewProjection, "uViewProjection"}, {&uSoftColor, "uColor"}});
 }
 
 void GlesRenderer::PrepareSky() {
-    if (sky.Id() != 0) return;
-    sky = GlProgram("sky", Shaders::SkyVertex, Shaders::FlatFragment);
-    uSkyHorizon = sky.Uniform("uHorizon");
-    uSkyHorizonColor = sky.Uniform("uHorizonColor");
-    uSkyZenithColor = sky.Uniform("uZenithColor");
+    Compile(sky, "sky", Shaders::SkyVertex, Shaders::FlatFragment,
+            {{&uSkyHorizon, "uHorizon"}, {&uSkyHorizonColor, "uHorizonColor"}, {&uSkyZenithColor, "uZenithColor"}});
 }
 
 void GlesRenderer::PrepareSparks() {
-    if (sparks.Id() != 0) return;
-    sparks = GlProgram("particles", Shaders::ParticleVertex, Shaders::ParticleFragment);
-    uSparkViewProjection = sparks.Uniform("uViewProjection");
-    uPointScale = sparks.Uniform("uPointScale");
+    Compile(sparks, "particles", Shaders::ParticleVertex, Shaders::ParticleFragment,
+            {{&uSparkViewProjection, "uViewProjection"}, {&uPointScale, "uPointScale"}});
 }
 
 void GlesRenderer::AddOverlay(IOverlay& overlay) { overlays.push_back(&overlay); }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -202,50 +203,36 @@ void Disc(Builder& b, int segments, int rings) {
     }
 }
 
+// A kind's sub-meshes in order, each as what it adds to the builder.
+std::vector<std::function<void(Builder&)>> PartsOf(MeshKind kind) {
+    switch (kind) {
+    case MeshKind::Box: return {[](Builder& b) { BoxFaces(b, false); }, [](Builder& b) { BoxFaces(b, true); }};
+    case MeshKind::Cylinder:
+        return {[](Builder& b) {
+                    CylinderSide(b, 40);
+                    CylinderCap(b, 40, -1);
+                },
+                [](Builder& b) { CylinderCap(b, 40, 1); }};
+    case MeshKind::Sphere: return {[](Builder& b) { Sphere(b, 28, 18); }};
+    case MeshKind::Plane: return {[](Builder& b) { Grid(b, 20); }};
+    case MeshKind::RoundedBox:
+        return {[](Builder& b) { RoundedBox(b, 0.16f, 4, 4, false); },
+                [](Builder& b) { RoundedBox(b, 0.16f, 4, 4, true); }};
+    case MeshKind::SoftDisc: return {[](Builder& b) { Disc(b, 32, 4); }};
+    }
+    return {};
+}
+
 } // namespace
 
 MeshLibrary::MeshLibrary() {
     for (int kind = 0; kind < static_cast<int>(meshes.size()); ++kind) {
         Builder b;
         Mesh& mesh = meshes[static_cast<std::size_t>(kind)];
-        switch (static_cast<MeshKind>(kind)) {
-        case MeshKind::Box:
-            BoxFaces(b, false);
-            mesh.subMeshes[0] = {0, b.Mark()};
-            BoxFaces(b, true);
-            mesh.subMeshes[1] = {mesh.subMeshes[0].count, b.Mark() - mesh.subMeshes[0].count};
-            mesh.subMeshCount = 2;
-            break;
-        case MeshKind::Cylinder:
-            CylinderSide(b, 40);
-            CylinderCap(b, 40, -1);
-            mesh.subMeshes[0] = {0, b.Mark()};
-            CylinderCap(b, 40, 1);
-            mesh.subMeshes[1] = {mesh.subMeshes[0].count, b.Mark() - mesh.subMeshes[0].count};
-            mesh.subMeshCount = 2;
-            break;
-        case MeshKind::Sphere:
-            Sphere(b, 28, 18);
-            mesh.subMeshes[0] = {0, b.Mark()};
-            mesh.subMeshCount = 1;
-            break;
-        case MeshKind::RoundedBox:
-            RoundedBox(b, 0.16f, 4, 4, false);
-            mesh.subMeshes[0] = {0, b.Mark()};
-            RoundedBox(b, 0.16f, 4, 4, true);
-            mesh.subMeshes[1] = {mesh.subMeshes[0].count, b.Mark() - mesh.subMeshes[0].count};
-            mesh.subMeshCount = 2;
-            break;
-        case MeshKind::SoftDisc:
-            Disc(b, 32, 4);
-            mesh.subMeshes[0] = {0, b.Mark()};
-            mesh.subMeshCount = 1;
-            break;
-        case MeshKind::Plane:
-            Grid(b, 20);
-            mesh.subMeshes[0] = {0, b.Mark()};
-            mesh.subMeshCount = 1;
-            break;
+        for (const auto& part : PartsOf(static_cast<MeshKind>(kind))) {
+            const GLsizei start = b.Mark();
+            part(b);
+            mesh.subMeshes[static_cast<std::size_t>(mesh.subMeshCount++)] = {start, b.Mark() - start};
         }
         GLuint& vbo = buffers[static_cast<std::size_t>(kind * 2)];
         GLuint& ibo = buffers[static_cast<std::size_t>(kind * 2 + 1)];
