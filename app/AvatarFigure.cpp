@@ -88,7 +88,7 @@ std::vector<PartTransform> Figure(const Stance& s) {
     parts[Body] = {waist + tilt * Vector3{0, 0.22f, 0}, tilt, {0.42f * (1 - s.breathe * 0.5f), 0.44f * (1 + s.breathe), 0.34f}};
 
     const Vector3 shoulder = waist + tilt * Vector3{0, 0.41f, 0};
-    const float armLength = 0.30f;
+    const float armLength = 0.32f;
     parts[LeftArm] = Limb(shoulder + tilt * Vector3{-0.19f, 0, 0}, armLength, 0.055f,
                           tilt * Quaternion::Euler(0, 0, -(s.armUp + s.armWave)));
     parts[RightArm] = Limb(shoulder + tilt * Vector3{0.19f, 0, 0}, armLength, 0.055f,
@@ -156,8 +156,8 @@ Stance Cheer(float t) {
     s.stretch = 1 + 0.16f * speed - 0.2f * Bump(0, 0.17f, u) - 0.18f * Bump(0.69f, 0.86f, u) +
                 0.05f * Bump(0.86f, 0.98f, u);
     const float raise = Smooth(0.06f, 0.2f, u) * (1 - Smooth(0.8f, 0.97f, u));
-    s.armUp = 12 + 150 * raise;
-    s.armWave = 18 * std::sin(u * 6 * Pi) * raise;
+    s.armUp = 12 + 128 * raise; // a V over the head: both arms stay in sight
+    s.armWave = 14 * std::sin(u * 6 * Pi) * raise;
     s.legSpread = 8 * std::sin(Pi * air) * (flying ? 1.0f : 0.0f);
     s.breathe = 0.04f * raise;
     s.mouthOpen = raise;
