@@ -1,5 +1,6 @@
 #include "engine/backend/gles/TextCache.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace Engine {
@@ -7,7 +8,8 @@ namespace Engine {
 std::size_t TextCache::Hash::operator()(const KeyView& k) const noexcept {
     std::size_t h = std::hash<std::string_view>{}(k.text);
     h ^= std::hash<std::string_view>{}(k.font) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-    h ^= static_cast<std::size_t>(k.pixelSize) * 0x100000001b3ULL + static_cast<std::size_t>(k.wrapWidth);
+    h ^= static_cast<std::size_t>(k.pixelSize) * 0x100000001b3ULL + static_cast<std::size_t>(k.wrapWidth) +
+         (static_cast<std::size_t>(k.outline) << 24);
     return h;
 }
 
@@ -17,9 +19,11 @@ TextCache::~TextCache() {
     for (auto& [key, texture] : textures) glDeleteTextures(1, &texture.id);
 }
 
-const TextCache::Texture* TextCache::Get(std::string_view text, std::string_view font, int pixelSize, int wrapWidth) {
+const TextCache::Texture* TextCache::Get(std::string_view text, std::string_view font, int pixelSize, int wrapWidth,
+                                         int outline) {
     if (text.empty() || pixelSize <= 0) return nullptr;
-    auto found = textures.find(KeyView{text, font, pixelSize, wrapWidth});
+    outline = std::max(outline, 0);
+    auto found = textures.find(KeyView{text, font, pixelSize, wrapWidth, outline});
     if (found != textures.end()) {
         found->second.lastUsed = frame;
         return &found->second;
@@ -29,20 +33,31 @@ const TextCache::Texture* TextCache::Get(std::string_view text, std::string_view
     ++renders;
 
     Texture texture;
-    texture.width = bitmap.width;
-    texture.height = bitmap.height;
     texture.lastUsed = frame;
     glGenTextures(1, &texture.id);
     glBindTexture(GL_TEXTURE_2D, texture.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, bitmap.width, bitmap.height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 bitmap.coverage.data());
+    if (outline > 0) {
+        BakeOutline(bitmap, outline, outlined);
+        texture.width = outlined.width;
+        texture.height = outlined.height;
+        texture.padding = outlined.padding;
+        texture.outlined = true;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, outlined.width, outlined.height, 0, GL_RG, GL_UNSIGNED_BYTE,
+                     outlined.pixels.data());
+    } else {
+        texture.width = bitmap.width;
+        texture.height = bitmap.height;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, bitmap.width, bitmap.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     bitmap.coverage.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    auto [it, inserted] = textures.emplace(Key{std::string(text), std::string(font), pixelSize, wrapWidth}, texture);
+    auto [it, inserted] =
+        textures.emplace(Key{std::string(text), std::string(font), pixelSize, wrapWidth, outline}, texture);
     return &it->second;
 }
 
