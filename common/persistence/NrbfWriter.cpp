@@ -255,48 +255,20 @@ void NrbfWriter::EndFrame(Frame& ended) {
     FlushNulls(ended);
 }
 
-void NrbfWriter::Boolean(bool value) {
-    ExpectPrimitive(PrimitiveType::Boolean);
-    PutByte(value ? 1 : 0);
-}
-void NrbfWriter::Byte(std::uint8_t value) {
-    ExpectPrimitive(PrimitiveType::Byte);
-    PutByte(value);
-}
-void NrbfWriter::Int16(std::int16_t value) {
-    ExpectPrimitive(PrimitiveType::Int16);
-    PutLittle(static_cast<std::uint16_t>(value));
-}
-void NrbfWriter::Int32(std::int32_t value) {
-    ExpectPrimitive(PrimitiveType::Int32);
-    PutInt32(value);
-}
-void NrbfWriter::Int64(std::int64_t value) {
-    ExpectPrimitive(PrimitiveType::Int64);
-    PutLittle(static_cast<std::uint64_t>(value));
-}
-void NrbfWriter::UInt16(std::uint16_t value) {
-    ExpectPrimitive(PrimitiveType::UInt16);
-    PutLittle(value);
-}
-void NrbfWriter::UInt32(std::uint32_t value) {
-    ExpectPrimitive(PrimitiveType::UInt32);
-    PutLittle(value);
-}
-void NrbfWriter::UInt64(std::uint64_t value) {
-    ExpectPrimitive(PrimitiveType::UInt64);
-    PutLittle(value);
-}
+void NrbfWriter::Boolean(bool value) { PutPrimitive(PrimitiveType::Boolean, std::uint8_t{value}); }
+void NrbfWriter::Byte(std::uint8_t value) { PutPrimitive(PrimitiveType::Byte, value); }
+void NrbfWriter::Int16(std::int16_t value) { PutPrimitive(PrimitiveType::Int16, value); }
+void NrbfWriter::Int32(std::int32_t value) { PutPrimitive(PrimitiveType::Int32, value); }
+void NrbfWriter::Int64(std::int64_t value) { PutPrimitive(PrimitiveType::Int64, value); }
+void NrbfWriter::UInt16(std::uint16_t value) { PutPrimitive(PrimitiveType::UInt16, value); }
+void NrbfWriter::UInt32(std::uint32_t value) { PutPrimitive(PrimitiveType::UInt32, value); }
+void NrbfWriter::UInt64(std::uint64_t value) { PutPrimitive(PrimitiveType::UInt64, value); }
 void NrbfWriter::Double(double value) {
-    ExpectPrimitive(PrimitiveType::Double);
     std::uint64_t bits; // std::bit_cast, which the browser toolchain's libc++ lacks
     std::memcpy(&bits, &value, sizeof bits);
-    PutLittle(bits);
+    PutPrimitive(PrimitiveType::Double, bits);
 }
-void NrbfWriter::DateTime(std::int64_t ticksAndKind) {
-    ExpectPrimitive(PrimitiveType::DateTime);
-    PutLittle(static_cast<std::uint64_t>(ticksAndKind));
-}
+void NrbfWriter::DateTime(std::int64_t ticksAndKind) { PutPrimitive(PrimitiveType::DateTime, ticksAndKind); }
 
 void NrbfWriter::Null() {
     const MemberType& member = NextValue("a null");
@@ -315,18 +287,14 @@ void NrbfWriter::String(std::string_view value) {
     PutString(value);
 }
 
-void NrbfWriter::Reference(const void* object, const RecordClass& type) {
-    if (object == nullptr) Fault("a reference to no object");
-    ExpectReference();
-    const std::int32_t id = IdOf(object, &type, false);
-    PutByte(static_cast<std::uint8_t>(RecordType::MemberReference));
-    PutInt32(id);
-}
+void NrbfWriter::Reference(const void* object, const RecordClass& type) { PutReference(object, &type, false); }
 
-void NrbfWriter::Reference(const void* object, const RecordArrayClass& type) {
-    if (object == nullptr) Fault("a reference to no array");
+void NrbfWriter::Reference(const void* object, const RecordArrayClass& type) { PutReference(object, &type, true); }
+
+void NrbfWriter::PutReference(const void* object, const void* type, bool array) {
+    if (object == nullptr) Fault(array ? "a reference to no array" : "a reference to no object");
     ExpectReference();
-    const std::int32_t id = IdOf(object, &type, true);
+    const std::int32_t id = IdOf(object, type, array);
     PutByte(static_cast<std::uint8_t>(RecordType::MemberReference));
     PutInt32(id);
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include "engine/core/MemoryResource.h"
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace Assets::Common::Scripts::Serialization {
@@ -93,8 +94,16 @@ private:
         cursor += sizeof(T);
     }
     void PutInt32(std::int32_t value) { PutLittle(static_cast<std::uint32_t>(value)); }
+    // A primitive member's value: checked against the declared type, then its two's-complement bytes.
+    template <class Integer>
+    void PutPrimitive(PrimitiveType type, Integer value) {
+        ExpectPrimitive(type);
+        PutLittle(static_cast<std::make_unsigned_t<Integer>>(value));
+    }
     void PutString(std::string_view value);
     void PutMemberTypeInfo(const MemberType& type);
+    // A member's reference to the object (or array) of `type`, whose record comes later if not yet written.
+    void PutReference(const void* object, const void* type, bool array);
 
     std::int32_t LibraryId(std::string_view name);
     std::int32_t IdOf(const void* object, const void* type, bool array);

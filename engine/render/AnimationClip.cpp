@@ -37,6 +37,28 @@ bool Takes(const AnimationClip::Targets& t, AnimatedProperty p) {
     }
 }
 
+// Which axis of its vector a per-axis property animates: 0 for x, 1 for y, 2 for z.
+int Axis(AnimatedProperty p) {
+    switch (p) {
+    case AnimatedProperty::LocalPositionY:
+    case AnimatedProperty::LocalScaleY:
+    case AnimatedProperty::AnchoredPositionY: return 1;
+    case AnimatedProperty::LocalPositionZ:
+    case AnimatedProperty::LocalScaleZ: return 2;
+    default: return 0;
+    }
+}
+
+Vector3 WithAxis(Vector3 v, AnimatedProperty p, float value) {
+    (Axis(p) == 0 ? v.x : Axis(p) == 1 ? v.y : v.z) = value;
+    return v;
+}
+
+Vector2 WithAxis(Vector2 v, AnimatedProperty p, float value) {
+    (Axis(p) == 0 ? v.x : v.y) = value;
+    return v;
+}
+
 } // namespace
 
 AnimationCurve::AnimationCurve(std::vector<Keyframe> value) : keys(std::move(value)) {
@@ -107,31 +129,18 @@ void AnimationClip::Sample(const Targets& t, float time) const {
         switch (b.property) {
         case AnimatedProperty::LocalPositionX:
         case AnimatedProperty::LocalPositionY:
-        case AnimatedProperty::LocalPositionZ: {
-            Vector3 p = t.transform->LocalPosition();
-            (b.property == AnimatedProperty::LocalPositionX   ? p.x
-             : b.property == AnimatedProperty::LocalPositionY ? p.y
-                                                              : p.z) = v;
-            t.transform->SetLocalPosition(p);
+        case AnimatedProperty::LocalPositionZ:
+            t.transform->SetLocalPosition(WithAxis(t.transform->LocalPosition(), b.property, v));
             break;
-        }
         case AnimatedProperty::LocalScaleX:
         case AnimatedProperty::LocalScaleY:
-        case AnimatedProperty::LocalScaleZ: {
-            Vector3 s = t.transform->LocalScale();
-            (b.property == AnimatedProperty::LocalScaleX   ? s.x
-             : b.property == AnimatedProperty::LocalScaleY ? s.y
-                                                           : s.z) = v;
-            t.transform->SetLocalScale(s);
+        case AnimatedProperty::LocalScaleZ:
+            t.transform->SetLocalScale(WithAxis(t.transform->LocalScale(), b.property, v));
             break;
-        }
         case AnimatedProperty::AnchoredPositionX:
-        case AnimatedProperty::AnchoredPositionY: {
-            Vector2 a = t.rect->AnchoredPosition();
-            (b.property == AnimatedProperty::AnchoredPositionX ? a.x : a.y) = v;
-            t.rect->SetAnchoredPosition(a);
+        case AnimatedProperty::AnchoredPositionY:
+            t.rect->SetAnchoredPosition(WithAxis(t.rect->AnchoredPosition(), b.property, v));
             break;
-        }
         case AnimatedProperty::GraphicAlpha: t.graphic->SetAlpha(std::clamp(v, 0.0f, 1.0f)); break;
         case AnimatedProperty::CanvasGroupAlpha: t.group->alpha = std::clamp(v, 0.0f, 1.0f); break;
         }

@@ -26,27 +26,27 @@ void MeshRenderer::GetPropertyBlock(MaterialPropertyBlock& out, int materialInde
                                           : MaterialPropertyBlock{};
 }
 
+const MaterialPropertyBlock* MeshRenderer::BlockInEffect(int materialIndex) const {
+    if (HasPropertyBlock(materialIndex)) return &*materialBlocks[static_cast<std::size_t>(materialIndex)];
+    return rendererBlock ? &*rendererBlock : nullptr;
+}
+
+const Material* MeshRenderer::MaterialAt(int materialIndex) const {
+    if (materialIndex < 0 || static_cast<std::size_t>(materialIndex) >= sharedMaterials.size()) return nullptr;
+    return sharedMaterials[static_cast<std::size_t>(materialIndex)].get();
+}
+
 Color MeshRenderer::EffectiveColor(int materialIndex, std::string_view property) const {
-    if (HasPropertyBlock(materialIndex)) {
-        if (const Color* c = materialBlocks[static_cast<std::size_t>(materialIndex)]->FindColor(property)) return *c;
-    } else if (rendererBlock) {
-        if (const Color* c = rendererBlock->FindColor(property)) return *c;
-    }
-    if (materialIndex >= 0 && static_cast<std::size_t>(materialIndex) < sharedMaterials.size() &&
-        sharedMaterials[static_cast<std::size_t>(materialIndex)])
-        return sharedMaterials[static_cast<std::size_t>(materialIndex)]->GetColor(property);
+    if (const MaterialPropertyBlock* block = BlockInEffect(materialIndex))
+        if (const Color* c = block->FindColor(property)) return *c;
+    if (const Material* material = MaterialAt(materialIndex)) return material->GetColor(property);
     return Color::White();
 }
 
 float MeshRenderer::EffectiveFloat(int materialIndex, std::string_view property) const {
-    if (HasPropertyBlock(materialIndex)) {
-        if (const float* f = materialBlocks[static_cast<std::size_t>(materialIndex)]->FindFloat(property)) return *f;
-    } else if (rendererBlock) {
-        if (const float* f = rendererBlock->FindFloat(property)) return *f;
-    }
-    if (materialIndex >= 0 && static_cast<std::size_t>(materialIndex) < sharedMaterials.size() &&
-        sharedMaterials[static_cast<std::size_t>(materialIndex)])
-        return sharedMaterials[static_cast<std::size_t>(materialIndex)]->GetFloat(property);
+    if (const MaterialPropertyBlock* block = BlockInEffect(materialIndex))
+        if (const float* f = block->FindFloat(property)) return *f;
+    if (const Material* material = MaterialAt(materialIndex)) return material->GetFloat(property);
     return 0.0f;
 }
 

@@ -44,6 +44,11 @@ public:
     void SetVisible(bool value) { visible = value; }
 
 private:
+    // Where EffectiveColor and EffectiveFloat look first: the material's block, else the renderer's; null for none.
+    const MaterialPropertyBlock* BlockInEffect(int materialIndex) const;
+    // Null for an index without a material.
+    const Material* MaterialAt(int materialIndex) const;
+
     MeshKind kind = MeshKind::Box;
     std::vector<std::shared_ptr<Material>> sharedMaterials;
     std::optional<MaterialPropertyBlock> rendererBlock;

@@ -1,5 +1,6 @@
 #include "engine/backend/gles/GlProgram.h"
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -8,19 +9,27 @@ namespace Engine {
 
 namespace {
 
+// Nothing when `status` of the shader or program is set, else the driver's log, read through that
+// object's pair of getters.
+std::optional<std::string> Failure(GLuint object, GLenum status, decltype(&glGetShaderiv) getParameter,
+                                   decltype(&glGetShaderInfoLog) getLog) {
+    GLint ok = 0;
+    getParameter(object, status, &ok);
+    if (ok) return std::nullopt;
+    GLint length = 0;
+    getParameter(object, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(static_cast<std::size_t>(length > 1 ? length : 1));
+    getLog(object, length, nullptr, log.data());
+    return log.data();
+}
+
 GLuint Compile(const char* label, GLenum kind, const char* source) {
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> log(static_cast<std::size_t>(length > 1 ? length : 1));
-        glGetShaderInfoLog(shader, length, nullptr, log.data());
+    if (std::optional<std::string> log = Failure(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog)) {
         glDeleteShader(shader);
-        throw std::runtime_error(std::string("Shader '") + label + "' does not compile: " + log.data());
+        throw std::runtime_error(std::string("Shader '") + label + "' does not compile: " + *log);
     }
     return shader;
 }
@@ -42,16 +51,10 @@ GlProgram::GlProgram(const char* label, const char* vertexSource, const char* fr
     glLinkProgram(id);
     glDeleteShader(vs);
     glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        GLint length = 0;
-        glGetProgramiv(id, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> log(static_cast<std::size_t>(length > 1 ? length : 1));
-        glGetProgramInfoLog(id, length, nullptr, log.data());
+    if (std::optional<std::string> log = Failure(id, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog)) {
         glDeleteProgram(id);
         id = 0;
-        throw std::runtime_error(std::string("Shader '") + label + "' does not link: " + log.data());
+        throw std::runtime_error(std::string("Shader '") + label + "' does not link: " + *log);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/backend/gles/GlesRenderer.h"
 
+#include "engine/backend/gles/GlBuffers.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -81,18 +82,10 @@ GlesRenderer::GlesRenderer(IGlSurface& glSurface, Options opts) : surface(glSurf
 
         glGenVertexArrays(1, &particleVao);
         glBindVertexArray(particleVao);
-        glGenBuffers(1, &particleVbo);
-        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(MaxParticles * sizeof(ParticleVertex)), nullptr,
-                     GL_DYNAMIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
-                              reinterpret_cast<const void*>(offsetof(ParticleVertex, r)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
-                              reinterpret_cast<const void*>(offsetof(ParticleVertex, size)));
+        particleVbo = NewBuffer(GL_ARRAY_BUFFER, MaxParticles * sizeof(ParticleVertex), nullptr, GL_DYNAMIC_DRAW);
+        FloatAttribute(0, 3, sizeof(ParticleVertex), 0);
+        FloatAttribute(1, 4, sizeof(ParticleVertex), offsetof(ParticleVertex, r));
+        FloatAttribute(2, 1, sizeof(ParticleVertex), offsetof(ParticleVertex, size));
         glBindVertexArray(0);
     } catch (...) {
         painter.reset();

@@ -36,11 +36,15 @@ struct Matrix4 {
                 m[2] * d.x + m[6] * d.y + m[10] * d.z};
     }
 
+    void SetTranslation(Vector3 t) {
+        (*this)(0, 3) = t.x;
+        (*this)(1, 3) = t.y;
+        (*this)(2, 3) = t.z;
+    }
+
     static Matrix4 Translation(Vector3 t) {
         Matrix4 r;
-        r(0, 3) = t.x;
-        r(1, 3) = t.y;
-        r(2, 3) = t.z;
+        r.SetTranslation(t);
         return r;
     }
     static Matrix4 Scale(Vector3 s) {
@@ -71,9 +75,7 @@ struct Matrix4 {
             r(row, 1) *= s.y;
             r(row, 2) *= s.z;
         }
-        r(0, 3) = t.x;
-        r(1, 3) = t.y;
-        r(2, 3) = t.z;
+        r.SetTranslation(t);
         return r;
     }
     // The camera at `position` with `rotation` (no scale), into GL eye space.

@@ -1,5 +1,6 @@
 #include "engine/backend/gles/MeshLibrary.h"
 
+#include "engine/backend/gles/GlBuffers.h"
 #include "engine/core/Math.h"
 
 #include <cmath>
@@ -138,19 +139,11 @@ MeshLibrary::MeshLibrary() {
         GLuint& ibo = buffers[static_cast<std::size_t>(kind * 2 + 1)];
         glGenVertexArrays(1, &mesh.vao);
         glBindVertexArray(mesh.vao);
-        glGenBuffers(1, &vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(Vertex)), b.vertices.data(),
-                     GL_STATIC_DRAW);
-        glGenBuffers(1, &ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.indices.size() * sizeof(std::uint16_t)),
-                     b.indices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+        vbo = NewBuffer(GL_ARRAY_BUFFER, b.vertices.size() * sizeof(Vertex), b.vertices.data(), GL_STATIC_DRAW);
+        ibo = NewBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices.size() * sizeof(std::uint16_t), b.indices.data(),
+                        GL_STATIC_DRAW);
+        FloatAttribute(0, 3, sizeof(Vertex), 0);
+        FloatAttribute(1, 3, sizeof(Vertex), offsetof(Vertex, normal));
         glBindVertexArray(0);
     }
 }

@@ -1,5 +1,6 @@
 #include "engine/backend/gles/UiPainter.h"
 
+#include "engine/backend/gles/GlBuffers.h"
 #include "engine/backend/gles/ShaderSources.h"
 
 #include <algorithm>
@@ -16,22 +17,14 @@ void SetColor(GLint location, Color c) { glUniform4f(location, c.r, c.g, c.b, c.
 UiPainter::UiPainter(TextCache& cache) : text(cache) {
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(MaxQuads * 4 * 5 * sizeof(float)), nullptr, GL_STREAM_DRAW);
+    vbo = NewBuffer(GL_ARRAY_BUFFER, MaxQuads * 4 * 5 * sizeof(float), nullptr, GL_STREAM_DRAW);
     std::vector<GLushort> indices;
     indices.reserve(MaxQuads * 6);
     for (std::size_t q = 0; q < MaxQuads; ++q)
         for (GLushort i : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<GLushort>(q * 4 + i));
-    glGenBuffers(1, &ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    ibo = NewBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(GLushort), indices.data(), GL_STATIC_DRAW);
+    FloatAttribute(0, 3, 5 * sizeof(float), 0);
+    FloatAttribute(1, 2, 5 * sizeof(float), 3 * sizeof(float));
     glBindVertexArray(0);
     vertices.reserve(MaxQuads * 20);
     commands.reserve(MaxQuads);
