@@ -593,7 +593,6 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha, const Rol
             for (std::uint64_t v = widest; v >= 10; v /= 10) ++wheelDigits;
             const float bump = std::sin(3.14159265f * roll->Progress());
             pop = 1 + roll->pop * bump;
-            color = Color::Lerp(color, Color::White(), 0.35f * bump).WithAlpha(color.a);
         }
     }
 
@@ -669,8 +668,12 @@ float GlesRenderer::DrawWheels(const RollingNumber& roll, std::size_t digits, fl
     const TextCache::Texture* zero = text->Get(Digits.substr(0, 1), font, raster, 0, outline);
     if (!zero) return 0;
     const auto advance = static_cast<float>(zero->width - 2 * zero->padding);
-    const auto line = static_cast<float>(zero->height - 2 * zero->padding);
     const auto pad = static_cast<float>(zero->padding);
+    // Each wheel shows one digit through a slot around a digit's ink and its outline; the next
+    // digit follows one slot below, so one leaves as the other comes in, fading as it goes.
+    const auto inkLow = static_cast<float>(zero->inkLow), inkHigh = static_cast<float>(zero->inkHigh);
+    const float margin = (inkHigh - inkLow) * 0.12f + pad;
+    const float slotLow = inkLow - margin, slotHigh = inkHigh + margin, pitch = slotHigh - slotLow;
     const double shown = std::max(0.0, roll.Shown());
     double unit = 1;
     for (std::size_t p = 1; p < digits; ++p) unit *= 10;
@@ -685,10 +688,12 @@ float GlesRenderer::DrawWheels(const RollingNumber& roll, std::size_t digits, fl
         // A leading zero stays blank; the digit turning in from below still shows.
         if (p == 0 || turns > 0)
             if (const TextCache::Texture* t = text->Get(Digits.substr(static_cast<std::size_t>(current), 1), font, raster, 0, outline))
-                painter->TextTexture(*t, frame, color, &effects, raster, turning * line, -pad, line + pad);
+                painter->TextTexture(*t, frame, color.WithAlpha(color.a * std::min(1.0f, 2 * (1 - turning))), &effects, raster,
+                                     turning * pitch, slotLow, slotHigh);
         if (turning > 0)
             if (const TextCache::Texture* t = text->Get(Digits.substr(static_cast<std::size_t>((current + 1) % 10), 1), font, raster, 0, outline))
-                painter->TextTexture(*t, frame, color, &effects, raster, (turning - 1) * line, -pad, line + pad);
+                painter->TextTexture(*t, frame, color.WithAlpha(color.a * std::min(1.0f, 2 * turning)), &effects, raster,
+                                     (turning - 1) * pitch, slotLow, slotHigh);
         x += advance * k;
     }
     return x - left;

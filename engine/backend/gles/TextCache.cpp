@@ -34,6 +34,15 @@ const TextCache::Texture* TextCache::Get(std::string_view text, std::string_view
 
     Texture texture;
     texture.lastUsed = frame;
+    const auto rowHasInk = [&](int row) {
+        const auto* begin = bitmap.coverage.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(bitmap.width);
+        return std::any_of(begin, begin + bitmap.width, [](std::uint8_t c) { return c != 0; });
+    };
+    int top = 0, bottom = bitmap.height - 1;
+    while (top < bitmap.height && !rowHasInk(top)) ++top;
+    while (bottom > top && !rowHasInk(bottom)) --bottom;
+    texture.inkHigh = bitmap.height - top;
+    texture.inkLow = top < bitmap.height ? bitmap.height - 1 - bottom : 0;
     glGenTextures(1, &texture.id);
     glBindTexture(GL_TEXTURE_2D, texture.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -26,6 +26,7 @@ public:
         int height = 0;
         int padding = 0; // pixels added on every side for an outline; width and height include it
         bool outlined = false;
+        int inkLow = 0, inkHigh = 0; // the rows with ink, from the bottom of the text inside any padding
         std::uint64_t lastUsed = 0;
     };
 
