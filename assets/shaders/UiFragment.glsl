@@ -3,12 +3,13 @@
 // runs every branch of a shader, so each shape gets only its own code):
 // 0 flat, 1 rounded rectangle (shaded from uColor at the top to uColor2 at the bottom, its edge
 // softened over uSoftness pixels for shadows), 2 ellipse, 3 alpha texture (text, icons),
-// 4 transition wipe, 5 vertical gradient (uColor at the top, uColor2 at the bottom), 6 outlined
-// text (a fill and an outline channel: uColor fills, uColor2 outlines).
+// 4 transition wipe, 5 vertical gradient (uColor at the top, uColor2 at the bottom), 6 layered
+// text (fill, outline and shadow channels: uColor over uColor2 over uColor3).
 precision mediump float;
 in vec2 vUv;
 uniform vec4 uColor;
 uniform vec4 uColor2;
+uniform vec4 uColor3;
 uniform vec2 uSize;     // the rectangle in pixels
 uniform float uRadius;  // corner radius in pixels
 uniform float uSoftness; // rounded rectangle: how many pixels its edge fades over
@@ -51,9 +52,15 @@ void main() {
 #elif MODE == 5
     color = mix(uColor2, uColor, vUv.y);
 #elif MODE == 6
-    vec2 t = texture(uTexture, vUv).rg;
-    float grown = max(t.r, t.g);
-    color = vec4(mix(uColor2.rgb, uColor.rgb, t.r), mix(uColor2.a * grown, uColor.a, t.r));
+    vec3 t = texture(uTexture, vUv).rgb;
+    float shadow = uColor3.a * t.b, outline = uColor2.a * t.g, fill = uColor.a * t.r;
+    // Each layer over the ones below it.
+    float under = shadow * (1.0 - outline);
+    float a = outline + under;
+    vec3 rgb = a > 0.0 ? (uColor2.rgb * outline + uColor3.rgb * under) / a : uColor.rgb;
+    float top = a * (1.0 - fill);
+    color.a = fill + top;
+    color.rgb = color.a > 0.0 ? (uColor.rgb * fill + rgb * top) / color.a : uColor.rgb;
 #endif
     fragColor = color;
 }

@@ -328,12 +328,12 @@ void GlesRenderer::DrawWorldLabels() {
         if (raster <= 0) continue;
 
         const TextEffects* effects = &label.Effects();
-        const int outline = UiPainter::OutlinePixels(effects, raster);
+        const TextLayers layers = UiPainter::LayersFor(effects, raster);
         const std::vector<TextRun>& runs = label.Runs();
         float total = 0;
         for (const TextRun& run : runs)
             if (run.kind == TextRun::Kind::Text)
-                if (const TextCache::Texture* tex = text->Get(run.text, label.Font(), raster, 0, outline))
+                if (const TextCache::Texture* tex = text->Get(run.text, label.Font(), raster, 0, layers))
                     total += static_cast<float>(tex->width - 2 * tex->padding);
         float unit = height / static_cast<float>(raster); // local units per raster pixel
         const Vector3 across = item.world.TransformDirection({unit, 0, 0});
@@ -341,11 +341,11 @@ void GlesRenderer::DrawWorldLabels() {
         float x = -total * 0.5f;
         for (const TextRun& run : runs) {
             if (run.kind != TextRun::Kind::Text) continue;
-            const TextCache::Texture* tex = text->Get(run.text, label.Font(), raster, 0, outline);
+            const TextCache::Texture* tex = text->Get(run.text, label.Font(), raster, 0, layers);
             if (!tex) continue;
             const float h = static_cast<float>(tex->height - 2 * tex->padding) * unit;
             painter->TextTexture(*tex, {item.world.TransformPoint({x * unit, -h * 0.5f, 0}), across, up}, color,
-                                 effects, raster);
+                                 effects);
             x += static_cast<float>(tex->width - 2 * tex->padding);
         }
         ++counts.labels3d;
@@ -597,10 +597,10 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha, const Rol
     }
 
     const float k = pixelSize / static_cast<float>(raster) * pop;
-    const int outline = UiPainter::OutlinePixels(&effects, raster);
+    const TextLayers layers = UiPainter::LayersFor(&effects, raster);
     const int iconRaster = UiPainter::RasterSize(pixelSize * 0.9f);
-    const int iconOutline = UiPainter::OutlinePixels(&effects, iconRaster);
-    auto texture = [&](std::string_view s) { return text->Get(s, label.Font(), raster, 0, outline); };
+    const TextLayers iconLayers = UiPainter::LayersFor(&effects, iconRaster);
+    auto texture = [&](std::string_view s) { return text->Get(s, label.Font(), raster, 0, layers); };
     auto width = [](const TextCache::Texture* t) { return t ? static_cast<float>(t->width - 2 * t->padding) : 0.0f; };
     const float digitWidth = wheelDigits ? width(texture("0")) * k : 0;
     auto textOf = [&](std::size_t i) {
@@ -627,7 +627,7 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha, const Rol
             if (const TextCache::Texture* t = texture(textOf(i))) {
                 const float h = static_cast<float>(t->height - 2 * t->padding) * k;
                 painter->TextTexture(*t, {Vector3{std::round(x), std::round(centre.y - h * 0.5f), 0}, {k, 0, 0}, {0, k, 0}},
-                                     color, &effects, raster);
+                                     color, &effects);
                 x += width(t) * k;
             }
             continue;
@@ -639,11 +639,11 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha, const Rol
         const SpriteLook& look = sprite ? LookIn(spriteLooks, sprite->name) : SpriteLookTable::Default();
         float cx = x + box * 0.5f;
         if (look.shape == SpriteLook::Shape::Glyph) {
-            if (const TextCache::Texture* t = text->Get(look.glyph, "Default", iconRaster, 0, iconOutline)) {
+            if (const TextCache::Texture* t = text->Get(look.glyph, "Default", iconRaster, 0, iconLayers)) {
                 const float ik = pixelSize * 0.9f / static_cast<float>(iconRaster) * pop;
                 const float w = width(t) * ik, h = static_cast<float>(t->height - 2 * t->padding) * ik;
                 painter->TextTexture(*t, {Vector3{std::round(cx - w * 0.5f), std::round(centre.y - h * 0.5f), 0}, {ik, 0, 0}, {0, ik, 0}},
-                                     color, &effects, iconRaster);
+                                     color, &effects);
             }
         } else {
             float s = pixelSize * 0.8f * pop;
@@ -664,8 +664,8 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha, const Rol
 float GlesRenderer::DrawWheels(const RollingNumber& roll, std::size_t digits, float left, float bottom, float k,
                                int raster, Color color, const TextEffects& effects, const std::string& font) {
     static constexpr std::string_view Digits = "0123456789";
-    const int outline = UiPainter::OutlinePixels(&effects, raster);
-    const TextCache::Texture* zero = text->Get(Digits.substr(0, 1), font, raster, 0, outline);
+    const TextLayers layers = UiPainter::LayersFor(&effects, raster);
+    const TextCache::Texture* zero = text->Get(Digits.substr(0, 1), font, raster, 0, layers);
     if (!zero) return 0;
     const auto advance = static_cast<float>(zero->width - 2 * zero->padding);
     const auto pad = static_cast<float>(zero->padding);
@@ -687,12 +687,12 @@ float GlesRenderer::DrawWheels(const RollingNumber& roll, std::size_t digits, fl
         const UiPainter::TextFrame frame{Vector3{std::round(x), bottom, 0}, {k, 0, 0}, {0, k, 0}};
         // A leading zero stays blank; the digit turning in from below still shows.
         if (p == 0 || turns > 0)
-            if (const TextCache::Texture* t = text->Get(Digits.substr(static_cast<std::size_t>(current), 1), font, raster, 0, outline))
-                painter->TextTexture(*t, frame, color.WithAlpha(color.a * std::min(1.0f, 2 * (1 - turning))), &effects, raster,
+            if (const TextCache::Texture* t = text->Get(Digits.substr(static_cast<std::size_t>(current), 1), font, raster, 0, layers))
+                painter->TextTexture(*t, frame, color.WithAlpha(color.a * std::min(1.0f, 2 * (1 - turning))), &effects,
                                      turning * pitch, slotLow, slotHigh);
         if (turning > 0)
-            if (const TextCache::Texture* t = text->Get(Digits.substr(static_cast<std::size_t>((current + 1) % 10), 1), font, raster, 0, outline))
-                painter->TextTexture(*t, frame, color.WithAlpha(color.a * std::min(1.0f, 2 * turning)), &effects, raster,
+            if (const TextCache::Texture* t = text->Get(Digits.substr(static_cast<std::size_t>((current + 1) % 10), 1), font, raster, 0, layers))
+                painter->TextTexture(*t, frame, color.WithAlpha(color.a * std::min(1.0f, 2 * turning)), &effects,
                                      (turning - 1) * pitch, slotLow, slotHigh);
         x += advance * k;
     }

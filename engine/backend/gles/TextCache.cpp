@@ -9,7 +9,8 @@ std::size_t TextCache::Hash::operator()(const KeyView& k) const noexcept {
     std::size_t h = std::hash<std::string_view>{}(k.text);
     h ^= std::hash<std::string_view>{}(k.font) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
     h ^= static_cast<std::size_t>(k.pixelSize) * 0x100000001b3ULL + static_cast<std::size_t>(k.wrapWidth) +
-         (static_cast<std::size_t>(k.outline) << 24);
+         (static_cast<std::size_t>(k.layers.outline) << 24) + (static_cast<std::size_t>(k.layers.shadowX & 0xff) << 32) +
+         (static_cast<std::size_t>(k.layers.shadowY & 0xff) << 40);
     return h;
 }
 
@@ -20,10 +21,10 @@ TextCache::~TextCache() {
 }
 
 const TextCache::Texture* TextCache::Get(std::string_view text, std::string_view font, int pixelSize, int wrapWidth,
-                                         int outline) {
+                                         TextLayers layers) {
     if (text.empty() || pixelSize <= 0) return nullptr;
-    outline = std::max(outline, 0);
-    auto found = textures.find(KeyView{text, font, pixelSize, wrapWidth, outline});
+    layers.outline = std::max(layers.outline, 0);
+    auto found = textures.find(KeyView{text, font, pixelSize, wrapWidth, layers});
     if (found != textures.end()) {
         found->second.lastUsed = frame;
         return &found->second;
@@ -46,14 +47,15 @@ const TextCache::Texture* TextCache::Get(std::string_view text, std::string_view
     glGenTextures(1, &texture.id);
     glBindTexture(GL_TEXTURE_2D, texture.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (outline > 0) {
-        BakeOutline(bitmap, outline, outlined);
-        texture.width = outlined.width;
-        texture.height = outlined.height;
-        texture.padding = outlined.padding;
-        texture.outlined = true;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, outlined.width, outlined.height, 0, GL_RG, GL_UNSIGNED_BYTE,
-                     outlined.pixels.data());
+    if (layers.Any()) {
+        // Four channels: the format a software GL samples fastest.
+        BakeTextLayers(bitmap, layers, layered);
+        texture.width = layered.width;
+        texture.height = layered.height;
+        texture.padding = layered.padding;
+        texture.layered = true;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, layered.width, layered.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     layered.pixels.data());
     } else {
         texture.width = bitmap.width;
         texture.height = bitmap.height;
@@ -66,7 +68,7 @@ const TextCache::Texture* TextCache::Get(std::string_view text, std::string_view
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     auto [it, inserted] =
-        textures.emplace(Key{std::string(text), std::string(font), pixelSize, wrapWidth, outline}, texture);
+        textures.emplace(Key{std::string(text), std::string(font), pixelSize, wrapWidth, layers}, texture);
     return &it->second;
 }
 

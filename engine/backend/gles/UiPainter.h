@@ -18,13 +18,14 @@ namespace Engine {
 // between draws would make a software GL wait for every draw before it.
 class UiPainter {
 public:
-    enum class Mode { Flat = 0, RoundedRect = 1, Ellipse = 2, AlphaTexture = 3, Wipe = 4, Gradient = 5, OutlinedText = 6 };
+    enum class Mode { Flat = 0, RoundedRect = 1, Ellipse = 2, AlphaTexture = 3, Wipe = 4, Gradient = 5, LayeredText = 6 };
 
     // What a quad looks like beyond its corners.
     struct Style {
         Mode mode = Mode::Flat;
         Color color = Color::White();
         Color color2 = Color::White(); // wipe, gradient, a shaded rounded rectangle's bottom, an outline
+        Color color3 = Color::Clear(); // layered text: the shadow
         float radius = 0;              // rounded rectangle, pixels
         float softness = 0;            // rounded rectangle: pixels its edge fades over (a shadow)
         bool shaded = false;           // rounded rectangle: from color at the top to color2 at the bottom
@@ -68,8 +69,8 @@ public:
                         float wrapWidth = 0, const TextEffects* effects = nullptr);
     // Rasterised size: text is rendered at whole pixel sizes in steps, so zooming reuses textures.
     static int RasterSize(float pixelSize);
-    // The outline's width in pixels of a text rasterised at `rasterSize`; 0 without one.
-    static int OutlinePixels(const TextEffects* effects, int rasterSize);
+    // The outline and shadow, in pixels, of a text rasterised at `rasterSize`; none without effects.
+    static TextLayers LayersFor(const TextEffects* effects, int rasterSize);
 
     // Where a text texture goes: the bottom-left corner of its text (inside any outline padding)
     // and one texture pixel's step to the right and up, in the pass's coordinates.
@@ -78,12 +79,11 @@ public:
         Vector3 across;
         Vector3 up;
     };
-    // Draws a text texture from the cache with its shadow (`effects`, sized by `rasterSize`), raised
+    // Draws a text texture from the cache in `color`, its layers in the colours of `effects`, raised
     // `lift` texture pixels and showing only what lies between `clipLow` and `clipHigh` texture
     // pixels above the frame's origin (a counter's digit rolling through its slot).
     void TextTexture(const TextCache::Texture& texture, const TextFrame& frame, Color color,
-                     const TextEffects* effects, int rasterSize, float lift = 0, float clipLow = -1e9f,
-                     float clipHigh = 1e9f);
+                     const TextEffects* effects, float lift = 0, float clipLow = -1e9f, float clipHigh = 1e9f);
 
 private:
     struct Command {
@@ -100,7 +100,7 @@ private:
     // One program per mode, with its uniform locations.
     struct ModeProgram {
         GlProgram program;
-        GLint uTransform = -1, uColor = -1, uColor2 = -1, uSize = -1, uRadius = -1, uSoftness = -1, uProgress = -1,
+        GLint uTransform = -1, uColor = -1, uColor2 = -1, uColor3 = -1, uSize = -1, uRadius = -1, uSoftness = -1, uProgress = -1,
               uTexture = -1;
     };
     static constexpr std::size_t ModeCount = 7;
