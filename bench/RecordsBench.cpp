@@ -19,6 +19,7 @@ namespace {
 
 using Assets::Common::Scripts::Models::DateTimeOffset;
 using Assets::Common::Scripts::Serialization::RecordFormat;
+using Assets::Scripts::Models::GameRecords;
 using Assets::Scripts::Models::States::GameState;
 
 // What a player's state holds after some play: a count, a board size, a save date.
@@ -30,52 +31,52 @@ GameState TypicalState() {
     return state;
 }
 
-void BM_GameStateEncode(benchmark::State& state) {
+// Writes the typical state with `write` into one buffer, again and again.
+template <class Write>
+void EncodeTypicalState(benchmark::State& state, Write write) {
     const GameState record = TypicalState();
     std::vector<std::uint8_t> bytes;
-    RecordFormat<GameState>::Write(record, bytes);
+    write(record, bytes);
     BenchSupport::AllocScope allocs(state);
     for (auto _ : state) {
-        RecordFormat<GameState>::Write(record, bytes);
+        write(record, bytes);
         benchmark::DoNotOptimize(bytes.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_GameStateEncode);
 
-void BM_GameStateDecode(benchmark::State& state) {
+// Reads the typical state's bytes with `read`, again and again.
+template <class Read>
+void DecodeTypicalState(benchmark::State& state, Read read) {
     std::vector<std::uint8_t> bytes;
     RecordFormat<GameState>::Write(TypicalState(), bytes);
     BenchSupport::AllocScope allocs(state);
     for (auto _ : state) {
-        auto record = RecordFormat<GameState>::Read(bytes);
+        auto record = read(bytes);
         benchmark::DoNotOptimize(record.get());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_GameStateEncode(benchmark::State& state) {
+    EncodeTypicalState(state,
+                       [](const GameState& record, auto& bytes) { RecordFormat<GameState>::Write(record, bytes); });
+}
+BENCHMARK(BM_GameStateEncode);
+
+void BM_GameStateDecode(benchmark::State& state) {
+    DecodeTypicalState(state, [](const auto& bytes) { return RecordFormat<GameState>::Read(bytes); });
 }
 BENCHMARK(BM_GameStateDecode);
 
 // The full writer and reader, which every other form of a stored state goes through.
 void BM_GameStateEncodeFullWriter(benchmark::State& state) {
-    const GameState record = TypicalState();
-    std::vector<std::uint8_t> bytes;
-    Assets::Scripts::Models::GameRecords::Write(record, bytes);
-    BenchSupport::AllocScope allocs(state);
-    for (auto _ : state) {
-        Assets::Scripts::Models::GameRecords::Write(record, bytes);
-        benchmark::DoNotOptimize(bytes.data());
-    }
+    EncodeTypicalState(state, [](const GameState& record, auto& bytes) { GameRecords::Write(record, bytes); });
 }
 BENCHMARK(BM_GameStateEncodeFullWriter);
 
 void BM_GameStateDecodeFullReader(benchmark::State& state) {
-    std::vector<std::uint8_t> bytes;
-    RecordFormat<GameState>::Write(TypicalState(), bytes);
-    BenchSupport::AllocScope allocs(state);
-    for (auto _ : state) {
-        auto record = Assets::Scripts::Models::GameRecords::ReadGameState(bytes);
-        benchmark::DoNotOptimize(record.get());
-    }
+    DecodeTypicalState(state, [](const auto& bytes) { return GameRecords::ReadGameState(bytes); });
 }
 BENCHMARK(BM_GameStateDecodeFullReader);
 

@@ -8,8 +8,7 @@ class ResourceContext;
 }
 namespace Assets::Scripts::Managers {
 class GameManager;
-class GameSaveManager;
-} // namespace Assets::Scripts::Managers
+}
 namespace Assets::Scripts::Models::States {
 class GameState;
 class RoomState;

@@ -3,15 +3,11 @@
 #include "server/Crypto.h"
 #include "server/HttpError.h"
 #include "server/LuaScripts.h"
+#include "server/RedisKeySlot.h"
 
 namespace Gamed {
 
 namespace {
-
-const RedisScript& SignInScript() {
-    static const RedisScript script(LuaScripts::SignInDevice, /*durable=*/true);
-    return script;
-}
 
 std::string SecretHash(std::string_view salt, std::string_view secret) {
     std::string salted(salt);
@@ -25,10 +21,9 @@ RedisCall DeviceRegistry::SignInCall(const RequestLimit& budget, std::string_vie
                                      std::string_view deviceSecret, std::int64_t nowMs) {
     std::string newPlayer = Crypto::RandomHex(16);
     std::string salt = Crypto::RandomHex(16);
-    std::string key = "gs:dev:{";
-    key += deviceId;
-    key += '}';
-    return budget.Call(SignInScript(), {key}, {newPlayer, salt, SecretHash(salt, deviceSecret), std::to_string(nowMs)});
+    return budget.Call(CachedScript<LuaScripts::SignInDevice, /*durable=*/true>(),
+                       {RedisKey({"gs:dev:{", deviceId, "}"})},
+                       {newPlayer, salt, SecretHash(salt, deviceSecret), std::to_string(nowMs)});
 }
 
 std::string DeviceRegistry::SignInReply(const RedisValue& reply, std::string_view deviceSecret) {

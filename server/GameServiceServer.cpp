@@ -219,8 +219,8 @@ std::optional<RedisCall> GameServiceServer::Impl::BoardGuard(const Session& sess
     // With a fixed list of boards whose per-board budgets add up to no more than the overall one, the
     // overall count could never refuse anything: skip its round trip.
     if (!config.BoardsCanExceedPlayerLimit()) return std::nullopt;
-    static const RedisScript countScript(LuaScripts::CountRequest);
-    return RequestLimit::ForPlayerBoards(session.PlayerId, config.BoardRequestsPerMinute).Call(countScript, {}, {});
+    return RequestLimit::ForPlayerBoards(session.PlayerId, config.BoardRequestsPerMinute)
+        .Call(CachedScript<LuaScripts::CountRequest>(), {}, {});
 }
 
 Work GameServiceServer::Impl::SignInDevice(const HttpRequest& request) {
@@ -251,8 +251,8 @@ Work GameServiceServer::Impl::SignInDevice(const HttpRequest& request) {
 
 Work GameServiceServer::Impl::Refresh(const HttpRequest& request) {
     Session session = Owner(request, {});
-    static const RedisScript countScript(LuaScripts::CountRequest);
-    RedisCall call = RequestLimit::ForPlayer(session.PlayerId, config.RequestsPerMinute).Call(countScript, {}, {});
+    RedisCall call = RequestLimit::ForPlayer(session.PlayerId, config.RequestsPerMinute)
+                         .Call(CachedScript<LuaScripts::CountRequest>(), {}, {});
     return {std::move(call), [this, session = std::move(session)](const RedisValue&) -> json {
                 return {{"token", tokens.Issue(session.PlayerId, session.Name, NowMs())},
                         {"playerId", session.PlayerId},

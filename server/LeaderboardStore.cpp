@@ -2,6 +2,7 @@
 
 #include "server/HttpError.h"
 #include "server/LuaScripts.h"
+#include "server/RedisKeySlot.h"
 #include "server/ScoreKey.h"
 
 #include <charconv>
@@ -10,24 +11,7 @@ namespace Gamed {
 
 namespace {
 
-const RedisScript& SubmitScript() {
-    static const RedisScript script(LuaScripts::SubmitScore, /*durable=*/true);
-    return script;
-}
-
-const RedisScript& PageScript() {
-    static const RedisScript script(LuaScripts::AroundPlayer);
-    return script;
-}
-
-std::string Key(std::string_view board, std::string_view suffix) {
-    std::string key = "gs:lb:{";
-    key.reserve(key.size() + board.size() + 2 + suffix.size());
-    key += board;
-    key += "}:";
-    key += suffix;
-    return key;
-}
+std::string Key(std::string_view board, std::string_view suffix) { return RedisKey({"gs:lb:{", board, "}:", suffix}); }
 
 // Member layout: 16 hex of the score key, 16 hex of the sequence, then the player id.
 constexpr std::size_t PlayerOffset = 2 * ScoreKey::Width;
@@ -60,10 +44,7 @@ LeaderboardStore::LeaderboardStore(const ServerConfig& config) : config(config) 
 RedisCall LeaderboardStore::SubmitCall(const RequestLimit& budget, std::string_view board, const BoardLimits& limits,
                                        std::string_view playerId, std::string_view name, std::int64_t value,
                                        std::string_view submissionId) const {
-    std::string submission = Key(board, "sub:");
-    submission += playerId;
-    submission += ':';
-    submission += submissionId;
+    std::string submission = RedisKey({"gs:lb:{", board, "}:sub:", playerId, ":", submissionId});
     std::string key = ScoreKey::Encode(value), high = std::to_string(ScoreKey::OffsetHigh(value)),
                 low = std::to_string(ScoreKey::OffsetLow(value)), decimal = std::to_string(value),
                 pointsPerAd = std::to_string(limits.LimitRise ? limits.PointsPerAd : 0),
@@ -71,7 +52,7 @@ RedisCall LeaderboardStore::SubmitCall(const RequestLimit& budget, std::string_v
                 ttl = std::to_string(config.SubmissionIdLifetimeSeconds),
                 boardTtl = std::to_string(config.IsWildcard(board) ? config.WildcardBoardLifetimeSeconds : 0);
     return budget.Call(
-        SubmitScript(),
+        CachedScript<LuaScripts::SubmitScore, /*durable=*/true>(),
         {Key(board, "z"), Key(board, "m"), Key(board, "n"), Key(board, "b"), Key(board, "seq"), submission},
         {playerId, name, key, high, low, decimal, pointsPerAd, adsPerMinute, burstAds, ttl, boardTtl});
 }
@@ -87,7 +68,7 @@ SubmitResult LeaderboardStore::SubmitReply(const RedisValue& reply, std::int64_t
 
 RedisCall LeaderboardStore::PageCall(const RequestLimit& budget, std::string_view board, std::string_view playerId,
                                      int rows, bool fromTop) {
-    return budget.Call(PageScript(), {Key(board, "z"), Key(board, "m"), Key(board, "n")},
+    return budget.Call(CachedScript<LuaScripts::AroundPlayer>(), {Key(board, "z"), Key(board, "m"), Key(board, "n")},
                        {playerId, std::to_string(rows), fromTop ? "top" : "centred"});
 }
 

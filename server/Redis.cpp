@@ -18,16 +18,13 @@ RedisValue Convert(const redisReply* reply) {
     switch (reply->type) {
     case REDIS_REPLY_STRING:
     case REDIS_REPLY_STATUS:
-        value.Type = RedisValue::Kind::Text;
+    case REDIS_REPLY_ERROR:
+        value.Type = reply->type == REDIS_REPLY_ERROR ? RedisValue::Kind::Error : RedisValue::Kind::Text;
         value.Text.assign(reply->str, reply->len);
         break;
     case REDIS_REPLY_INTEGER:
         value.Type = RedisValue::Kind::Integer;
         value.Integer = reply->integer;
-        break;
-    case REDIS_REPLY_ERROR:
-        value.Type = RedisValue::Kind::Error;
-        value.Text.assign(reply->str, reply->len);
         break;
     case REDIS_REPLY_ARRAY:
         value.Type = RedisValue::Kind::Array;

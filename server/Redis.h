@@ -46,6 +46,13 @@ struct RedisScript {
     bool Durable = false;
 };
 
+// The one script object of a text, made on first use, so its digest is worked out once.
+template <const char* const& Text, bool Durable = false>
+const RedisScript& CachedScript() {
+    static const RedisScript script(Text, Durable);
+    return script;
+}
+
 // One script call: the key count, the keys, then the arguments, as EVALSHA takes them after the digest.
 struct RedisCall {
     const RedisScript* Script = nullptr;

@@ -35,4 +35,10 @@ int RedisKeySlot(std::string_view key) {
     return Crc16(key) % RedisSlotCount;
 }
 
+std::string RedisKey(std::initializer_list<std::string_view> pieces) {
+    std::string key;
+    for (auto piece : pieces) key += piece;
+    return key;
+}
+
 } // namespace Gamed

@@ -1,6 +1,7 @@
 #include "server/RequestLimit.h"
 
 #include "server/HttpError.h"
+#include "server/RedisKeySlot.h"
 
 namespace Gamed {
 
@@ -8,28 +9,22 @@ namespace {
 
 constexpr std::string_view WindowMs = "60000";
 
-std::string Joined(std::initializer_list<std::string_view> pieces) {
-    std::string text;
-    for (auto piece : pieces) text += piece;
-    return text;
-}
-
 } // namespace
 
 RequestLimit RequestLimit::ForBoard(std::string_view board, std::string_view playerId, std::int64_t perMinute) {
-    return {Joined({"gs:lb:{", board, "}:rl:", playerId}), perMinute};
+    return {RedisKey({"gs:lb:{", board, "}:rl:", playerId}), perMinute};
 }
 
 RequestLimit RequestLimit::ForPlayer(std::string_view playerId, std::int64_t perMinute) {
-    return {Joined({"gs:rl:{", playerId, "}"}), perMinute};
+    return {RedisKey({"gs:rl:{", playerId, "}"}), perMinute};
 }
 
 RequestLimit RequestLimit::ForPlayerBoards(std::string_view playerId, std::int64_t perMinute) {
-    return {Joined({"gs:rl:{", playerId, "}:lb"}), perMinute};
+    return {RedisKey({"gs:rl:{", playerId, "}:lb"}), perMinute};
 }
 
 RequestLimit RequestLimit::ForDevice(std::string_view deviceId, std::int64_t perMinute) {
-    return {Joined({"gs:dev:{", deviceId, "}:rl"}), perMinute};
+    return {RedisKey({"gs:dev:{", deviceId, "}:rl"}), perMinute};
 }
 
 RedisCall RequestLimit::Call(const RedisScript& script, std::initializer_list<std::string_view> keys,

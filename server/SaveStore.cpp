@@ -1,27 +1,14 @@
 #include "server/SaveStore.h"
 
 #include "server/LuaScripts.h"
+#include "server/RedisKeySlot.h"
 
 namespace Gamed {
 
 namespace {
 
-const RedisScript& CommitScript() {
-    static const RedisScript script(LuaScripts::CommitSave, /*durable=*/true);
-    return script;
-}
-
-const RedisScript& ReadScript() {
-    static const RedisScript script(LuaScripts::ReadSave);
-    return script;
-}
-
 std::string Key(std::string_view playerId, std::string_view name) {
-    std::string key = "gs:save:{";
-    key += playerId;
-    key += "}:";
-    key += name;
-    return key;
+    return RedisKey({"gs:save:{", playerId, "}:", name});
 }
 
 std::string TextOrEmpty(const RedisValue& value) { return value.IsNil() ? std::string() : value.AsText(); }
@@ -35,7 +22,7 @@ SavedGame FromFields(const RedisValue& reply, std::size_t first) {
 } // namespace
 
 RedisCall SaveStore::ReadCall(const RequestLimit& budget, std::string_view playerId, std::string_view name) {
-    return budget.Call(ReadScript(), {Key(playerId, name)}, {});
+    return budget.Call(CachedScript<LuaScripts::ReadSave>(), {Key(playerId, name)}, {});
 }
 
 std::optional<SavedGame> SaveStore::ReadReply(const RedisValue& reply) {
@@ -46,7 +33,7 @@ std::optional<SavedGame> SaveStore::ReadReply(const RedisValue& reply) {
 RedisCall SaveStore::CommitCall(const RequestLimit& budget, std::string_view playerId, std::string_view name,
                                 std::int64_t expectedVersion, std::int64_t playedTimeMs, std::string_view description,
                                 std::string_view data) {
-    return budget.Call(CommitScript(), {Key(playerId, name)},
+    return budget.Call(CachedScript<LuaScripts::CommitSave, /*durable=*/true>(), {Key(playerId, name)},
                        {std::to_string(expectedVersion), std::to_string(playedTimeMs), description, data});
 }
 

@@ -16,7 +16,7 @@ void ChangeColorButton::OnCreate() { image = GetGameObject().GetComponent<Engine
 
 void ChangeColorButton::Initialize(Action value) {
     if (!image) throw std::logic_error("ChangeColorButton on '" + GetGameObject().GetName() + "' has no image");
-    callback = std::move(value);
+    SetAction(std::move(value));
     pressCoroutine = Systems::DiContainer::Resolve<Coroutines::CoroutineFactory>().Create();
     initialColor = image->GetColor();
     Steps::AddAction(*pressCoroutine, [this] { image->SetColor(PressedColor()); });
@@ -25,8 +25,7 @@ void ChangeColorButton::Initialize(Action value) {
 }
 
 void ChangeColorButton::TouchBeganCallback(Engine::Vector2 position) {
-    if (!callback) ThrowNoAction();
-    callback(position);
+    RequiredAction()(position);
     pressCoroutine->Run();
 }
 

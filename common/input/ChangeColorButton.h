@@ -29,7 +29,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    Action callback;
     Coroutines::BuilderPtr pressCoroutine;
     Engine::Image* image = nullptr;
     Engine::Color initialColor;

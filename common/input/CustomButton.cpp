@@ -11,8 +11,9 @@ void CustomButton::OnStart() {
     inputSystem->OnBeginTouchSubscribers.push_back(this);
 }
 
-void CustomButton::ThrowNoAction() const {
-    throw Exceptions::NotImplementedError("Button '" + GetGameObject().GetName() + "' has no action");
+const CustomButton::Action& CustomButton::RequiredAction() const {
+    if (!action) throw Exceptions::NotImplementedError("Button '" + GetGameObject().GetName() + "' has no action");
+    return action;
 }
 
 } // namespace Assets::Common::Scripts::Components

@@ -13,13 +13,18 @@ public:
 
 protected:
     CustomButton() = default;
-    CustomButton(const CustomButton&) = default;
+    // A copy has no action until it is initialized.
+    CustomButton(const CustomButton& other) : InputSubscriber(other) {}
 
     // Resolves the input system, then registers for began touches.
     void OnStart() override;
 
-    // Raised from a touch on a button that has no action yet.
-    [[noreturn]] void ThrowNoAction() const;
+    void SetAction(Action value) { action = std::move(value); }
+    // What a touch runs; throws NotImplementedError while no action was given.
+    const Action& RequiredAction() const;
+
+private:
+    Action action;
 };
 
 } // namespace Assets::Common::Scripts::Components

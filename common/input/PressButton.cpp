@@ -12,7 +12,7 @@ namespace Steps = Coroutines::CommonCoroutineBuilderExtensions;
 
 void PressButton::Initialize(Action value) {
     rectTransform = GetGameObject().GetComponent<Engine::RectTransform>();
-    callback = std::move(value);
+    SetAction(std::move(value));
     pressCoroutine = Systems::DiContainer::Resolve<Coroutines::CoroutineFactory>().Create();
     const Engine::Vector3 rest = GetTransform().LocalScale();
     auto setScale = [this](Engine::Vector3 v) { GetTransform().SetLocalScale(v); };
@@ -23,9 +23,9 @@ void PressButton::Initialize(Action value) {
 }
 
 void PressButton::TouchBeganCallback(Engine::Vector2 position) {
-    if (!callback) ThrowNoAction();
+    const Action& action = RequiredAction();
     if (activeCoroutine) activeCoroutine->Stop();
-    callback(position);
+    action(position);
     pressCoroutine->Run();
     activeCoroutine = pressCoroutine;
 }

@@ -28,7 +28,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    Action callback;
     Coroutines::BuilderPtr pressCoroutine;
     Engine::RectTransform* rectTransform = nullptr;
     Coroutines::BuilderPtr activeCoroutine;

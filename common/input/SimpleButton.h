@@ -11,12 +11,9 @@ public:
     // A copy has no action until it is initialized.
     SimpleButton(const SimpleButton& other) : Cloneable(other) {}
 
-    void Initialize(Action value) { callback = std::move(value); }
+    void Initialize(Action value) { SetAction(std::move(value)); }
     // Throws NotImplementedError when no action was given.
-    void TouchBeganCallback(Engine::Vector2 position) override;
-
-private:
-    Action callback;
+    void TouchBeganCallback(Engine::Vector2 position) override { RequiredAction()(position); }
 };
 
 } // namespace Assets::Common::Scripts::Components

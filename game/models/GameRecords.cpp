@@ -96,34 +96,50 @@ constexpr std::string_view LastSaveDateMember = "BaseGameState+<LastSaveDate>k__
 constexpr std::string_view LanguageMember = "BaseGameSettings+<Language>k__BackingField";
 constexpr std::string_view IsSoundEnabledMember = "BaseGameSettings+<IsSoundEnabled>k__BackingField";
 
-class RoomStateRecord final : public RecordClass {
+// A class of the game's library with one member list, `Record::members`, whose values
+// `Record::Write` writes from a `T`.
+template <class Record, class T>
+class GameClassRecord : public RecordClass {
+public:
+    explicit GameClassRecord(std::string_view name) : name(name) {}
+    ClassName Name(const void*) const final { return {name, GameRecords::Library}; }
+    std::span<const MemberSchema> Members(const void*) const final { return Self().members; }
+    void WriteMembers(const void* object, NrbfWriter& writer) const final {
+        Self().Write(*static_cast<const T*>(object), writer);
+    }
+
+private:
+    const Record& Self() const { return static_cast<const Record&>(*this); }
+
+    std::string_view name;
+};
+
+class RoomStateRecord final : public GameClassRecord<RoomStateRecord, RoomState> {
 public:
     RoomStateRecord()
-        : members{{
+        : GameClassRecord(GameRecords::RoomStateClass),
+          members{{
               {AdsWatchedCountMember, MemberType::Primitive(PrimitiveType::Int64)},
               {BonusesMember, list.Layout().AsMemberType()},
               {CurrentUsersCountMember, MemberType::Primitive(PrimitiveType::UInt64)},
           }} {}
-    ClassName Name(const void*) const override { return {GameRecords::RoomStateClass, GameRecords::Library}; }
-    std::span<const MemberSchema> Members(const void*) const override { return members; }
-    void WriteMembers(const void* object, NrbfWriter& writer) const override {
-        const auto& room = *static_cast<const RoomState*>(object);
+    void Write(const RoomState& room, NrbfWriter& writer) const {
         writer.Int64(room.AdsWatchedCount);
         writer.Reference(&room.Bonuses, list);
         writer.UInt64(room.CurrentUsersCount);
     }
 
 private:
+    friend GameClassRecord;
+
     BonusListRecord list;
     std::array<MemberSchema, 3> members;
 };
 
-class GameStateRecord final : public RecordClass {
+class GameStateRecord final : public GameClassRecord<GameStateRecord, GameState> {
 public:
-    ClassName Name(const void*) const override { return {GameRecords::GameStateClass, GameRecords::Library}; }
-    std::span<const MemberSchema> Members(const void*) const override { return members; }
-    void WriteMembers(const void* object, NrbfWriter& writer) const override {
-        const auto& state = *static_cast<const GameState*>(object);
+    GameStateRecord() : GameClassRecord(GameRecords::GameStateClass) {}
+    void Write(const GameState& state, NrbfWriter& writer) const {
         writer.Reference(&state.RoomState, room);
         if (const auto& version = state.Version()) writer.String(*version);
         else writer.Null();
@@ -131,6 +147,8 @@ public:
     }
 
 private:
+    friend GameClassRecord;
+
     static constexpr std::array<MemberSchema, 3> members{{
         {RoomStateMember, MemberType::Class(GameRecords::RoomStateClass, GameRecords::Library)},
         {VersionMember, MemberType::String()},
@@ -141,12 +159,10 @@ private:
 
 static_assert(sizeof(int) == sizeof(std::int32_t));
 
-class GameSettingsRecord final : public RecordClass {
+class GameSettingsRecord final : public GameClassRecord<GameSettingsRecord, GameSettings> {
 public:
-    ClassName Name(const void*) const override { return {GameRecords::GameSettingsClass, GameRecords::Library}; }
-    std::span<const MemberSchema> Members(const void*) const override { return members; }
-    void WriteMembers(const void* object, NrbfWriter& writer) const override {
-        const auto& settings = *static_cast<const GameSettings*>(object);
+    GameSettingsRecord() : GameClassRecord(GameRecords::GameSettingsClass) {}
+    void Write(const GameSettings& settings, NrbfWriter& writer) const {
         const std::int32_t language = settings.Language;
         static const EnumRecord languageRecord{GameRecords::LanguageEnumeration};
         writer.Nested(&language, languageRecord);
@@ -154,6 +170,8 @@ public:
     }
 
 private:
+    friend GameClassRecord;
+
     static constexpr std::array<MemberSchema, 2> members{{
         {LanguageMember,
          MemberType::Class(GameRecords::LanguageEnumeration.name, GameRecords::LanguageEnumeration.library)},

@@ -45,12 +45,8 @@ bool HouseAdsSdk::IsRewardedVideoAvailable() const {
 }
 
 void HouseAdsSdk::ShowRewardedVideo() {
-    if (!IsRewardedVideoAvailable()) {
-        Engine::Log::Warning("House ads: no rewarded video available");
-        return;
-    }
-    rewardedReadyAt.reset();
-    session = AdSession{AdKind::RewardedVideo, options.RewardedPlaySeconds, options.RewardedPlaySeconds};
+    if (IsRewardedVideoAvailable()) StartSession(AdKind::RewardedVideo, rewardedReadyAt, options.RewardedPlaySeconds);
+    else Engine::Log::Warning("House ads: no rewarded video available");
 }
 
 int HouseAdsSdk::AddRewardedListener(RewardListener listener) {
@@ -74,12 +70,8 @@ void HouseAdsSdk::LoadInterstitial() {
 bool HouseAdsSdk::IsInterstitialReady() const { return initialized && !session && Reached(interstitialReadyAt, now); }
 
 void HouseAdsSdk::ShowInterstitial() {
-    if (!IsInterstitialReady()) {
-        Engine::Log::Warning("House ads: no interstitial ready");
-        return;
-    }
-    interstitialReadyAt.reset();
-    session = AdSession{AdKind::Interstitial, options.InterstitialPlaySeconds, options.InterstitialPlaySeconds};
+    if (IsInterstitialReady()) StartSession(AdKind::Interstitial, interstitialReadyAt, options.InterstitialPlaySeconds);
+    else Engine::Log::Warning("House ads: no interstitial ready");
 }
 
 void HouseAdsSdk::LoadBanner(BannerSize size, BannerPosition position) {
@@ -123,6 +115,11 @@ bool HouseAdsSdk::TakeRewardOutcome() {
     const bool outcome = outcomes.front();
     if (outcomes.size() > 1) outcomes.erase(outcomes.begin());
     return outcome;
+}
+
+void HouseAdsSdk::StartSession(AdKind kind, std::optional<double>& readyAt, double playSeconds) {
+    readyAt.reset();
+    session = AdSession{kind, playSeconds, playSeconds};
 }
 
 void HouseAdsSdk::EndSession(bool watchedToEnd) {

@@ -73,6 +73,8 @@ public:
     bool Paused() const { return paused; }
 
 private:
+    // Plays the loaded ad of `kind`, which has to load again for the next one.
+    void StartSession(AdKind kind, std::optional<double>& readyAt, double playSeconds);
     void EndSession(bool watchedToEnd);
     bool TakeRewardOutcome();
 

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -24,9 +26,6 @@ using nlohmann::json;
 // The game's own board, the one board the default configuration serves.
 constexpr const char* Board = "/v1/leaderboards/" BREVANTOLMIRADE_LEADERBOARD_ID "/";
 
-#define REQUIRE_SERVICE()                                                                                              \
-    if (!LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing"
-
 Reply Submit(TestSupport::HttpClient& client, const Player& player, std::int64_t value, const std::string& id,
              const std::string& board = Board) {
     return Call(client, "POST", board + std::string("scores"), player.Token, {{"value", value}, {"submissionId", id}});
@@ -36,10 +35,23 @@ Reply Page(TestSupport::HttpClient& client, const Player& player, int rows, cons
     return Call(client, "GET", board + std::string("around-me?rows=") + std::to_string(rows), player.Token);
 }
 
-TEST(GameService, TwoPlayersSeeEachOtherOnOneBoard) {
-    REQUIRE_SERVICE();
-    LocalGameService service;
-    auto client = service.Client();
+// Each test's own service, started by the test with the configuration it needs; skipped where
+// redis-server or the gamed is missing.
+class GameService : public ::testing::Test {
+protected:
+    void SetUp() override { REQUIRE_SERVICE(); }
+    // configJson: the gamed's configuration file; empty for its defaults.
+    void Start(const std::string& configJson = "") {
+        service.emplace(configJson);
+        client = service->Client();
+    }
+
+    std::optional<LocalGameService> service;
+    std::unique_ptr<TestSupport::HttpClient> client;
+};
+
+TEST_F(GameService, TwoPlayersSeeEachOtherOnOneBoard) {
+    Start();
     Player ann = SignIn(*client, "device-ann", "Ann");
     Player bob = SignIn(*client, "device-bob", "Bob");
     ASSERT_NE(ann.PlayerId, bob.PlayerId);
@@ -66,10 +78,8 @@ TEST(GameService, TwoPlayersSeeEachOtherOnOneBoard) {
     EXPECT_EQ(lower.Body, (json{{"best", 2}, {"improved", false}, {"replayed", false}}));
 }
 
-TEST(GameService, PageIsCentredOnThePlayerAndClampedAtTheEnds) {
-    REQUIRE_SERVICE();
-    LocalGameService service;
-    auto client = service.Client();
+TEST_F(GameService, PageIsCentredOnThePlayerAndClampedAtTheEnds) {
+    Start();
     std::vector<Player> players;
     for (int i = 0; i < 7; ++i) {
         players.push_back(SignIn(*client, "device-" + std::to_string(i), "P" + std::to_string(i)));
@@ -103,10 +113,8 @@ TEST(GameService, PageIsCentredOnThePlayerAndClampedAtTheEnds) {
         EXPECT_EQ(Call(*client, "GET", std::string(Board) + "around-me?rows=" + rows, newcomer.Token).Status, 400);
 }
 
-TEST(GameService, ValuesAbove2To53StayExactAndTiesGoToWhoReachedFirst) {
-    REQUIRE_SERVICE();
-    LocalGameService service(R"({"boards": {"big": {"limitRise": false}}})");
-    auto client = service.Client();
+TEST_F(GameService, ValuesAbove2To53StayExactAndTiesGoToWhoReachedFirst) {
+    Start(R"({"boards": {"big": {"limitRise": false}}})");
     const std::string big = "/v1/leaderboards/big/";
     constexpr std::int64_t TwoTo53 = std::int64_t{1} << 53;
     constexpr std::int64_t Max = std::numeric_limits<std::int64_t>::max();
@@ -141,10 +149,8 @@ TEST(GameService, ValuesAbove2To53StayExactAndTiesGoToWhoReachedFirst) {
     EXPECT_EQ(Page(*client, a, 1, big).Body["player"]["value"].get<std::int64_t>(), Max);
 }
 
-TEST(GameService, NoOrBadTokenIs401AndSomeoneElsesDataIs403) {
-    REQUIRE_SERVICE();
-    LocalGameService service;
-    auto client = service.Client();
+TEST_F(GameService, NoOrBadTokenIs401AndSomeoneElsesDataIs403) {
+    Start();
     Player ann = SignIn(*client, "device-ann", "Ann");
     Player bob = SignIn(*client, "device-bob", "Bob");
 
@@ -187,10 +193,8 @@ TEST(GameService, NoOrBadTokenIs401AndSomeoneElsesDataIs403) {
     EXPECT_EQ(Call(*client, "POST", "/v1/auth/refresh", forged).Status, 401);
 }
 
-TEST(GameService, ReplayedSubmissionIsAppliedOnce) {
-    REQUIRE_SERVICE();
-    LocalGameService service;
-    auto client = service.Client();
+TEST_F(GameService, ReplayedSubmissionIsAppliedOnce) {
+    Start();
     Player ann = SignIn(*client, "device-ann", "Ann");
 
     Reply first = Submit(*client, ann, 2, "ad-1");
@@ -206,7 +210,7 @@ TEST(GameService, ReplayedSubmissionIsAppliedOnce) {
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i)
         threads.emplace_back([&] {
-            auto own = service.Client();
+            auto own = service->Client();
             Reply reply = Submit(*own, ann, 5, "burst");
             if (reply.Status == 200 && reply.Body["replayed"] == false) ++applied;
         });
@@ -215,10 +219,8 @@ TEST(GameService, ReplayedSubmissionIsAppliedOnce) {
     EXPECT_EQ(Page(*client, ann, 1).Body["player"]["value"], 5);
 }
 
-TEST(GameService, RisesFasterThanAdsAreRefused) {
-    REQUIRE_SERVICE();
-    LocalGameService service(R"({"boards": {"*": {"pointsPerAd": 2, "adsPerMinute": 1, "burstAds": 3}}})");
-    auto client = service.Client();
+TEST_F(GameService, RisesFasterThanAdsAreRefused) {
+    Start(R"({"boards": {"*": {"pointsPerAd": 2, "adsPerMinute": 1, "burstAds": 3}}})");
     Player ann = SignIn(*client, "device-ann", "Ann");
     EXPECT_EQ(Submit(*client, ann, 7, "1").Status, 400); // four ads' worth
     EXPECT_EQ(Submit(*client, ann, 6, "2").Status, 200);
@@ -228,11 +230,10 @@ TEST(GameService, RisesFasterThanAdsAreRefused) {
     EXPECT_EQ(Page(*client, ann, 1).Body["player"]["value"], 6);
 }
 
-TEST(GameService, TwoDevicesCommittingOneSaveKeepTheLongestPlayed) {
-    REQUIRE_SERVICE();
-    LocalGameService service;
-    auto phone = service.Client();
-    auto tablet = service.Client();
+TEST_F(GameService, TwoDevicesCommittingOneSaveKeepTheLongestPlayed) {
+    Start();
+    auto& phone = client;
+    auto tablet = service->Client();
     Player onPhone = SignIn(*phone, "device-shared", "Ann");
     Player onTablet = SignIn(*tablet, "device-shared", "Ann");
     const std::string path = "/v1/saves/GpgCloudSaveSystem-savedata";
@@ -263,7 +264,7 @@ TEST(GameService, TwoDevicesCommittingOneSaveKeepTheLongestPlayed) {
         std::vector<std::thread> devices;
         for (int d = 0; d < 4; ++d)
             devices.emplace_back([&, d] {
-                auto own = service.Client();
+                auto own = service->Client();
                 Call(*own, "PUT", path, onPhone.Token,
                      {{"data", deviceData[d]}, {"playedTimeMs", base + d}, {"version", version}});
             });
@@ -277,11 +278,8 @@ TEST(GameService, TwoDevicesCommittingOneSaveKeepTheLongestPlayed) {
         400);
 }
 
-TEST(GameService, LimitsRequestsBodiesAndBoards) {
-    REQUIRE_SERVICE();
-    LocalGameService service(
-        R"({"requestsPerMinute": 5, "maxBodyBytes": 2048, "boards": {")" BREVANTOLMIRADE_LEADERBOARD_ID R"(": {}}})");
-    auto client = service.Client();
+TEST_F(GameService, LimitsRequestsBodiesAndBoards) {
+    Start(R"({"requestsPerMinute": 5, "maxBodyBytes": 2048, "boards": {")" BREVANTOLMIRADE_LEADERBOARD_ID R"(": {}}})");
     Player ann = SignIn(*client, "device-ann", "Ann");
 
     EXPECT_EQ(Page(*client, ann, 1, "/v1/leaderboards/unknown/").Status, 404);
@@ -298,22 +296,19 @@ TEST(GameService, LimitsRequestsBodiesAndBoards) {
     EXPECT_FALSE(page.Header("Retry-After").empty());
 }
 
-TEST(GameService, KeepsItsSecretAndStopsCleanly) {
-    REQUIRE_SERVICE();
-    LocalGameService service;
-    auto client = service.Client();
+TEST_F(GameService, KeepsItsSecretAndStopsCleanly) {
+    Start();
     Player ann = SignIn(*client, "device-ann", "Ann");
     Submit(*client, ann, 2, "1");
     Call(*client, "GET", "/v1/saves/none", ann.Token);
     EXPECT_EQ(Call(*client, "GET", "/v2/anything", ann.Token).Status, 404);
     EXPECT_EQ(ann.Token.find(LocalGameService::Secret), std::string::npos);
-    EXPECT_EQ(service.StopGamed(), 0);
-    EXPECT_EQ(service.GamedLog().find(LocalGameService::Secret), std::string::npos);
-    EXPECT_EQ(service.GamedLog().find(ann.Token), std::string::npos);
+    EXPECT_EQ(service->StopGamed(), 0);
+    EXPECT_EQ(service->GamedLog().find(LocalGameService::Secret), std::string::npos);
+    EXPECT_EQ(service->GamedLog().find(ann.Token), std::string::npos);
 }
 
-TEST(GameService, RefusesToStartWithoutASecret) {
-    REQUIRE_SERVICE();
+TEST_F(GameService, RefusesToStartWithoutASecret) {
     TestSupport::TempFolder folder;
     const auto log = folder.Path() / "gamed.log";
     std::ofstream(folder.Path() / "short") << "short\n";
@@ -342,18 +337,17 @@ TEST(GameService, RefusesToStartWithoutASecret) {
 
 // The secret can come from a file (a systemd credential), its line break dropped: tokens of a gamed
 // given the same secret in its environment are accepted.
-TEST(GameService, TakesItsSecretFromAFile) {
-    REQUIRE_SERVICE();
-    LocalGameService service;
+TEST_F(GameService, TakesItsSecretFromAFile) {
+    Start();
     TestSupport::TempFolder folder;
     std::ofstream(folder.Path() / "secret") << LocalGameService::Secret << "\n";
     auto fromFile = TestSupport::StartGamed(BREV_GAMED_PROGRAM, 0,
-                                            {"--redis", "127.0.0.1:" + std::to_string(service.RedisPort()),
+                                            {"--redis", "127.0.0.1:" + std::to_string(service->RedisPort()),
                                              "--secret-file", (folder.Path() / "secret").string()},
                                             folder.Path() / "gamed.log", "");
-    TestSupport::HttpClient client(fromFile.Port);
-    Player ann = SignIn(client, "device-ann", "Ann");
-    EXPECT_EQ(Call(*service.Client(), "GET", "/v1/saves/none", ann.Token).Status, 404);
+    TestSupport::HttpClient direct(fromFile.Port);
+    Player ann = SignIn(direct, "device-ann", "Ann");
+    EXPECT_EQ(Call(*client, "GET", "/v1/saves/none", ann.Token).Status, 404);
     EXPECT_EQ(fromFile.Process->Stop(std::chrono::seconds(20)), 0);
 }
 

@@ -33,7 +33,7 @@ json PlayHeadless(const LocalGameService& service, const std::filesystem::path& 
 }
 
 TEST(HeadlessGameOverNetwork, PlayersOnTwoDataFoldersSeeEachOtherOnTheBoard) {
-    if (!LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing";
+    REQUIRE_SERVICE();
     LocalGameService service;
     TestSupport::TempFolder folder;
     const std::string threeAds = R"({"frames": 1000, "input": [{"frame": 400, "tap": "WatchButton"},

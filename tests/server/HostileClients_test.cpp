@@ -24,9 +24,6 @@ using GamedTest::Player;
 using GamedTest::SignIn;
 using std::chrono::milliseconds;
 
-#define REQUIRE_SERVICE()                                                                                              \
-    if (!LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing"
-
 // Open client connections, closed with this object.
 struct Sockets {
     std::vector<int> Fds;

@@ -76,9 +76,12 @@ protected:
         server.reset();
     }
 
-    // A connection from `from`, any address of 127.0.0.0/8, so tests can play several clients.
-    int Connect(const char* from = "127.0.0.1") const {
+    // A connection from `from`, any address of 127.0.0.0/8, so tests can play several clients. A
+    // receive buffer of a few KiB makes a client that soon leaves the server holding its answers.
+    int Connect(const char* from = "127.0.0.1", int receiveBufferBytes = 0) const {
         int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBufferBytes > 0)
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof(receiveBufferBytes));
         sockaddr_in local{};
         local.sin_family = AF_INET;
         inet_pton(AF_INET, from, &local.sin_addr);
@@ -411,14 +414,7 @@ TEST_F(HttpServerTest, ClientThatStopsTakingItsAnswersIsCut) {
     limits.IdleTimeout = milliseconds(500);
     limits.MinBodyBytesPerSecond = 1;
     Start(limits);
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    int small = 4096;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    int fd = Connect("127.0.0.1", 4096);
 
     // Requests until neither side's buffers take more: the server is left holding answers.
     std::string requests;
@@ -446,14 +442,7 @@ TEST_F(HttpServerTest, AnswersNotTakenCountAgainstTheBudget) {
     HttpLimits limits = SmallLimits();
     limits.AnswerMemoryBytes = 4 * 1024 * 1024;
     Start(limits);
-    int hoarder = socket(AF_INET, SOCK_STREAM, 0);
-    int small = 4096;
-    setsockopt(hoarder, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    ASSERT_EQ(connect(hoarder, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    int hoarder = Connect("127.0.0.1", 4096);
     std::string requests;
     for (int i = 0; i < 16; ++i) requests += "GET /big HTTP/1.1\r\n\r\n";
     Send(hoarder, requests); // 16 MiB of answers, more than the sockets between can take

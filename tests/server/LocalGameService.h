@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// Skips a test where redis-server or the gamed is missing.
+#define REQUIRE_SERVICE()                                                                                              \
+    if (!GamedTest::LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing"
+
 namespace GamedTest {
 
 // A private redis-server and brevantolmirade-gamed on loopback ports, in a temporary folder

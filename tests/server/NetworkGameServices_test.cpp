@@ -20,9 +20,6 @@ using GamedTest::LocalGameService;
 
 constexpr const char* Board = BREVANTOLMIRADE_LEADERBOARD_ID;
 
-#define REQUIRE_SERVICE()                                                                                              \
-    if (!LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing"
-
 NetworkOptions FastRetries() {
     NetworkOptions options;
     options.RequestTimeout = std::chrono::milliseconds(2000);

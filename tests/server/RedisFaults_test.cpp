@@ -17,9 +17,6 @@ using GamedTest::WriteLoad;
 constexpr const char* LoadConfig =
     R"({"requestsPerMinute": 100000000, "boardRequestsPerMinute": 100000000, "boards": {"load": {"limitRise": false}}})";
 
-#define REQUIRE_SERVICE()                                                                                              \
-    if (!LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing"
-
 // Status -> count, of the answers to requests begun at `from` or later and answered before `to`.
 std::map<int, int> Statuses(const std::vector<WriteLoad::Answer>& answers, WriteLoad::Clock::time_point from = {},
                             WriteLoad::Clock::time_point to = WriteLoad::Clock::time_point::max()) {
@@ -39,9 +36,7 @@ TEST(RedisFaults, ConnectionsRedisClosesAreOpenedAgainWithoutA503) {
     REQUIRE_SERVICE();
     LocalGameService service(LoadConfig);
     WriteLoad load(service, 8, "load");
-    load.Start();
-    std::this_thread::sleep_for(300ms);
-    load.Stop();
+    load.RunFor(300ms);
 
     // Idle timeout: Redis drops every connection of the gamed's loops while they wait.
     service.Redis({"CONFIG", "SET", "timeout", "1"});
@@ -93,9 +88,7 @@ TEST(RedisFaults, RestartedRedisIsServedAgainWithoutA503OnceItAnswers) {
     // A restart while the gamed is idle: its connections are closed and its scripts gone when it next calls.
     service.RestartRedis(100ms);
     auto restarted = WriteLoad::Clock::now();
-    load.Start();
-    std::this_thread::sleep_for(300ms);
-    load.Stop();
+    load.RunFor(300ms);
     auto idle = Statuses(load.Answers(), restarted);
     EXPECT_EQ(idle.size(), 1u) << "answers other than 200 after an idle restart: " << testing::PrintToString(idle);
     load.ExpectEveryAcknowledgedWriteKept();

@@ -25,9 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using GamedTest::LocalGameService;
 
-#define REQUIRE_SERVICE()                                                                                              \
-    if (!LocalGameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing"
-
 const std::string Index = "<!doctype html><title>page</title>";
 const std::string Wasm("\0asm\1\0\0\0 module bytes", 21);
 

@@ -34,6 +34,12 @@ void WriteLoad::Stop() {
     threads.clear();
 }
 
+void WriteLoad::RunFor(std::chrono::milliseconds duration) {
+    Start();
+    std::this_thread::sleep_for(duration);
+    Stop();
+}
+
 std::vector<WriteLoad::Answer> WriteLoad::Answers() const {
     std::lock_guard lock(mutex);
     return answers;

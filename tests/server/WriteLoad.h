@@ -33,6 +33,8 @@ public:
 
     void Start();
     void Stop();
+    // Start, then Stop after `duration` of writes.
+    void RunFor(std::chrono::milliseconds duration);
     const std::vector<Player>& Players() const { return players; }
     // Answers so far, in no order.
     std::vector<Answer> Answers() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/SocketStream.h"
+
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -22,9 +24,6 @@ struct HttpResponse {
 class HttpClient {
 public:
     explicit HttpClient(int port);
-    ~HttpClient();
-    HttpClient(const HttpClient&) = delete;
-    HttpClient& operator=(const HttpClient&) = delete;
 
     // Bound each connect, and each wait for more of an answer, from the next connection on (10 s
     // each to begin with).
@@ -38,20 +37,13 @@ public:
 
 private:
     void Open();
-    void Close();
-    bool Write(std::string_view bytes);
-    // False when the connection ended first.
-    bool Fill();
-    bool ReadLine(std::string& line);
-    bool Read(std::size_t count, std::string& bytes);
+    // False when the connection ended before the answer's first line.
     bool ReadResponse(HttpResponse& response);
 
     int port;
     std::chrono::milliseconds connectTimeout{std::chrono::seconds(10)};
     std::chrono::milliseconds readTimeout{std::chrono::seconds(10)};
-    int fd = -1;
-    std::string buffer;
-    std::size_t offset = 0;
+    SocketStream stream;
 };
 
 } // namespace TestSupport

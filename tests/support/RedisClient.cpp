@@ -2,17 +2,14 @@
 
 #include "support/Loopback.h"
 
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <stdexcept>
 
 namespace TestSupport {
 
 namespace {
 
-constexpr int TimeoutSeconds = 10;
+constexpr std::chrono::seconds Timeout{10};
 
 } // namespace
 
@@ -27,23 +24,17 @@ const RedisReply& RedisReply::At(std::size_t index) const {
     return Elements[index];
 }
 
-RedisClient::RedisClient(int port) : fd(Loopback::Connect(port)) {
+RedisClient::RedisClient(int port) {
+    // The connect timeout stays on as the bound of each send.
+    const int fd = Loopback::Connect(port, Timeout);
     if (fd < 0) throw std::runtime_error("redis: cannot connect to 127.0.0.1:" + std::to_string(port));
-    timeval timeout{TimeoutSeconds, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
+    stream.Attach(fd, "redis at 127.0.0.1:" + std::to_string(port), Timeout);
 }
-
-RedisClient::~RedisClient() { close(fd); }
 
 RedisReply RedisClient::Command(const std::vector<std::string>& args) {
     std::string out = "*" + std::to_string(args.size()) + "\r\n";
     for (const auto& arg : args) out += "$" + std::to_string(arg.size()) + "\r\n" + arg + "\r\n";
-    for (std::size_t sent = 0; sent < out.size();) {
-        ssize_t n = send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) throw std::runtime_error("redis: connection lost while sending");
-        sent += static_cast<std::size_t>(n);
-    }
+    if (!stream.Write(out)) throw std::runtime_error("redis: connection lost while sending");
     return Read();
 }
 
@@ -53,27 +44,10 @@ RedisReply RedisClient::Checked(const std::vector<std::string>& args) {
     return reply;
 }
 
-bool RedisClient::Fill() {
-    if (offset > 0) {
-        buffer.erase(0, offset);
-        offset = 0;
-    }
-    char chunk[16384];
-    ssize_t n = recv(fd, chunk, sizeof(chunk), 0);
-    if (n <= 0) return false;
-    buffer.append(chunk, static_cast<std::size_t>(n));
-    return true;
-}
-
 std::string RedisClient::Line() {
-    for (;;) {
-        if (auto end = buffer.find("\r\n", offset); end != std::string::npos) {
-            std::string line = buffer.substr(offset, end - offset);
-            offset = end + 2;
-            return line;
-        }
-        if (!Fill()) throw std::runtime_error("redis: connection lost while reading");
-    }
+    std::string line;
+    if (!stream.ReadLine(line)) throw std::runtime_error("redis: connection lost while reading");
+    return line;
 }
 
 RedisReply RedisClient::Read() {
@@ -96,11 +70,11 @@ RedisReply RedisClient::Read() {
     case '$': {
         long long length = std::stoll(line.substr(1));
         if (length < 0) return reply;
-        while (buffer.size() - offset < static_cast<std::size_t>(length) + 2)
-            if (!Fill()) throw std::runtime_error("redis: connection lost while reading");
+        // The bytes, then their CRLF.
+        if (!stream.Read(static_cast<std::size_t>(length) + 2, reply.Text))
+            throw std::runtime_error("redis: connection lost while reading");
         reply.Type = RedisReply::Kind::Text;
-        reply.Text = buffer.substr(offset, static_cast<std::size_t>(length));
-        offset += static_cast<std::size_t>(length) + 2;
+        reply.Text.resize(static_cast<std::size_t>(length));
         return reply;
     }
     case '*': {

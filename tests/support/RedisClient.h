@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/SocketStream.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,9 +25,6 @@ struct RedisReply {
 class RedisClient {
 public:
     explicit RedisClient(int port);
-    ~RedisClient();
-    RedisClient(const RedisClient&) = delete;
-    RedisClient& operator=(const RedisClient&) = delete;
 
     // The reply, error replies among them; throws when the connection fails.
     RedisReply Command(const std::vector<std::string>& args);
@@ -33,13 +32,10 @@ public:
     RedisReply Checked(const std::vector<std::string>& args);
 
 private:
-    bool Fill();
     std::string Line();
     RedisReply Read();
 
-    int fd = -1;
-    std::string buffer;
-    std::size_t offset = 0;
+    SocketStream stream;
 };
 
 } // namespace TestSupport

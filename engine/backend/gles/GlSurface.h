@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/backend/gles/Letterbox.h"
+#include "engine/core/Letterbox.h"
 
 namespace Engine {
 

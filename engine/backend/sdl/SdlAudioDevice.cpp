@@ -12,23 +12,30 @@
 
 namespace Engine {
 
+// Each SDL2_mixer function the device calls, by its name without the "Mix_" prefix: one list for
+// the pointers and their binding.
+#define BREV_MIXER_FUNCTIONS(X)                                                                                        \
+    X(Init)                                                                                                            \
+    X(Quit)                                                                                                            \
+    X(OpenAudio)                                                                                                       \
+    X(CloseAudio)                                                                                                      \
+    X(QuerySpec)                                                                                                       \
+    X(AllocateChannels)                                                                                                \
+    X(HaltChannel)                                                                                                     \
+    X(FreeChunk)                                                                                                       \
+    X(LoadWAV)                                                                                                         \
+    X(QuickLoad_RAW)                                                                                                   \
+    X(Volume)                                                                                                          \
+    X(PlayChannel)                                                                                                     \
+    X(Playing)
+
 // SDL2_mixer and the two dozen decoder and synthesizer libraries it links load on the opening thread,
 // not with the executable: binding them all took milliseconds before main. They stay loaded for the
 // rest of the process, as not all of them survive being unloaded.
 struct SdlAudioDevice::Mixer {
-    decltype(&Mix_Init) Init = nullptr;
-    decltype(&Mix_Quit) Quit = nullptr;
-    decltype(&Mix_OpenAudio) OpenAudio = nullptr;
-    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
-    decltype(&Mix_QuerySpec) QuerySpec = nullptr;
-    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
-    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
-    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
-    decltype(&Mix_LoadWAV) LoadWAV = nullptr;
-    decltype(&Mix_QuickLoad_RAW) QuickLoad_RAW = nullptr;
-    decltype(&Mix_Volume) Volume = nullptr;
-    decltype(&Mix_PlayChannel) PlayChannel = nullptr;
-    decltype(&Mix_Playing) Playing = nullptr;
+#define BREV_MIXER_POINTER(name) decltype(&Mix_##name) name = nullptr;
+    BREV_MIXER_FUNCTIONS(BREV_MIXER_POINTER)
+#undef BREV_MIXER_POINTER
 
     // Empty when every function is there, else why not.
     std::string Load() {
@@ -39,22 +46,14 @@ struct SdlAudioDevice::Mixer {
             function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(SDL_LoadFunction(library, name));
             if (!function) missing += std::string(missing.empty() ? "" : ", ") + name;
         };
-        bind(Init, "Mix_Init");
-        bind(Quit, "Mix_Quit");
-        bind(OpenAudio, "Mix_OpenAudio");
-        bind(CloseAudio, "Mix_CloseAudio");
-        bind(QuerySpec, "Mix_QuerySpec");
-        bind(AllocateChannels, "Mix_AllocateChannels");
-        bind(HaltChannel, "Mix_HaltChannel");
-        bind(FreeChunk, "Mix_FreeChunk");
-        bind(LoadWAV, "Mix_LoadWAV");
-        bind(QuickLoad_RAW, "Mix_QuickLoad_RAW");
-        bind(Volume, "Mix_Volume");
-        bind(PlayChannel, "Mix_PlayChannel");
-        bind(Playing, "Mix_Playing");
+#define BREV_MIXER_BIND(name) bind(name, "Mix_" #name);
+        BREV_MIXER_FUNCTIONS(BREV_MIXER_BIND)
+#undef BREV_MIXER_BIND
         return missing.empty() ? std::string() : BREV_MIXER_LIBRARY " lacks " + missing;
     }
 };
+
+#undef BREV_MIXER_FUNCTIONS
 
 SdlAudioDevice::SdlAudioDevice(std::filesystem::path clipFolder) : folder(std::move(clipFolder)) {}
 

@@ -1,12 +1,10 @@
 #include "engine/backend/sdl/SdlPlatform.h"
 
-#include "engine/core/Application.h"
 #include "engine/core/Locale.h"
 #include "engine/input/Input.h"
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace Engine {
@@ -16,7 +14,7 @@ namespace {
 } // namespace
 
 SdlPlatform::SdlPlatform(Options opts)
-    : options(std::move(opts)), letterbox(options.aspectWidth, options.aspectHeight) {
+    : InteractivePlatform(opts.fixedDeltaTime, opts.aspectWidth, opts.aspectHeight), options(std::move(opts)) {
     if (options.aspectWidth <= 0 || options.aspectHeight <= 0 || options.width <= 0 || options.height <= 0)
         throw std::invalid_argument("Window and aspect sizes must be positive");
     // Touches are ours to read; neither kind of pointer should impersonate the other.
@@ -47,7 +45,7 @@ SdlPlatform::SdlPlatform(Options opts)
         if (locales[0].language) language = LanguageFromLocale(locales[0].language);
         SDL_free(locales);
     }
-    startTicks = lastTicks = SDL_GetPerformanceCounter();
+    StartClock();
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -68,10 +66,13 @@ void SdlPlatform::ToggleFullscreen() {
     RefreshDrawableSize();
 }
 
-void SdlPlatform::SetSleepTimeout(int timeout) {
-    sleepTimeout = timeout;
-    if (timeout == Application::NeverSleep) SDL_DisableScreenSaver();
+void SdlPlatform::KeepScreenOn(bool on) {
+    if (on) SDL_DisableScreenSaver();
     else SDL_EnableScreenSaver();
+}
+
+double SdlPlatform::RealSeconds() const {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 bool SdlPlatform::PointerToScreen(float windowX, float windowY, Vector2& screen) const {
@@ -143,27 +144,9 @@ void SdlPlatform::Handle(const SDL_Event& e) {
     }
 }
 
-void SdlPlatform::PollInput(Input& input) {
+void SdlPlatform::GatherInput() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
-    touches.Emit(input);
-    if (backPressed) input.PressBackKey();
-    backPressed = false;
-    if (inputScript) inputScript(frame, input);
-    if (inputFilter) inputFilter(input);
-}
-
-ClockAdvance SdlPlatform::AdvanceClock() {
-    ++frame;
-    if (options.fixedDeltaTime) {
-        fixedRealTime += *options.fixedDeltaTime;
-        return {*options.fixedDeltaTime, fixedRealTime};
-    }
-    std::uint64_t now = SDL_GetPerformanceCounter();
-    double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    float delta = static_cast<float>(static_cast<double>(now - lastTicks) / frequency);
-    lastTicks = now;
-    return {std::clamp(delta, 0.0f, MaxDeltaTime), static_cast<double>(now - startTicks) / frequency};
 }
 
 } // namespace Engine

@@ -1,6 +1,5 @@
 #include "engine/backend/web/WebPlatform.h"
 
-#include "engine/core/Application.h"
 #include "engine/core/Locale.h"
 #include "engine/input/Input.h"
 
@@ -80,7 +79,8 @@ int OnResize(int, const EmscriptenUiEvent*, void* self) {
 
 } // namespace
 
-WebPlatform::WebPlatform(Options opts) : options(std::move(opts)), letterbox(options.aspectWidth, options.aspectHeight) {
+WebPlatform::WebPlatform(Options opts)
+    : InteractivePlatform(opts.fixedDeltaTime, opts.aspectWidth, opts.aspectHeight), options(std::move(opts)) {
     if (options.aspectWidth <= 0 || options.aspectHeight <= 0)
         throw std::invalid_argument("The scene's aspect sizes must be positive");
     const char* canvas = options.canvas.c_str();
@@ -103,7 +103,7 @@ WebPlatform::WebPlatform(Options opts) : options(std::move(opts)), letterbox(opt
     brev_web_language(locale, sizeof locale);
     language = LanguageFromLocale(locale);
     RefreshCanvasSize();
-    startMs = lastMs = emscripten_get_now();
+    StartClock();
 }
 
 WebPlatform::~WebPlatform() {
@@ -132,10 +132,9 @@ void WebPlatform::RefreshCanvasSize() {
     letterbox.Fit(drawableWidth, drawableHeight);
 }
 
-void WebPlatform::SetSleepTimeout(int timeout) {
-    sleepTimeout = timeout;
-    brev_web_wake_lock(timeout == Application::NeverSleep ? 1 : 0);
-}
+void WebPlatform::KeepScreenOn(bool on) { brev_web_wake_lock(on ? 1 : 0); }
+
+double WebPlatform::RealSeconds() const { return emscripten_get_now() / 1000.0; }
 
 bool WebPlatform::PointerToScreen(double cssX, double cssY, Vector2& screen) const {
     const double sx = letterbox.DrawableWidth() / cssWidth;
@@ -204,29 +203,12 @@ int WebPlatform::OnKey(int, const EmscriptenKeyboardEvent* e, void* user) {
     return 1;
 }
 
-void WebPlatform::PollInput(Input& input) {
+void WebPlatform::GatherInput() {
     if (resized) {
         resized = false;
         RefreshCanvasSize();
     }
     if (brev_web_take_back_presses() > 0) backPressed = true;
-    touches.Emit(input);
-    if (backPressed) input.PressBackKey();
-    backPressed = false;
-    if (inputScript) inputScript(frame, input);
-    if (inputFilter) inputFilter(input);
-}
-
-ClockAdvance WebPlatform::AdvanceClock() {
-    ++frame;
-    if (options.fixedDeltaTime) {
-        fixedRealTime += *options.fixedDeltaTime;
-        return {*options.fixedDeltaTime, fixedRealTime};
-    }
-    const double now = emscripten_get_now();
-    const float delta = static_cast<float>((now - lastMs) / 1000.0);
-    lastMs = now;
-    return {std::clamp(delta, 0.0f, MaxDeltaTime), (now - startMs) / 1000.0};
 }
 
 } // namespace Engine

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 
 using Assets::Common::Scripts::Models::DateTimeOffset;
@@ -248,7 +247,7 @@ TEST(GameRecords, EveryTruncationOfARealFileIsADecodingError) {
 
 namespace {
 
-std::size_t Find(const std::vector<std::uint8_t>& bytes, std::initializer_list<std::uint8_t> pattern) {
+std::size_t Find(const std::vector<std::uint8_t>& bytes, const std::vector<std::uint8_t>& pattern) {
     const auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
     if (at == bytes.end()) throw std::logic_error("pattern not in the reference file");
     return static_cast<std::size_t>(at - bytes.begin());
@@ -266,43 +265,29 @@ std::string DecodeError(const std::vector<std::uint8_t>& bytes) {
 } // namespace
 
 TEST(GameRecords, RefusesStatesThatDoNotMapOntoTheRecords) {
+    // Each case overwrites the bytes that stand `offset` past the first place of `marker`.
     struct Case {
         const char* name;
-        std::function<void(std::vector<std::uint8_t>&)> patch;
+        std::vector<std::uint8_t> marker;
+        std::size_t offset;
+        std::vector<std::uint8_t> written;
         const char* reason;
     };
     const Case cases[] = {
-        {"room state is the state itself",
-         [](auto& b) {
-             b[Find(b, {0x09, 0x03, 0, 0, 0}) + 1] = 0x01;
-         },
-         "cyclic reference to object 1"},
+        {"room state is the state itself", {0x09, 0x03, 0, 0, 0}, 1, {0x01}, "cyclic reference to object 1"},
         {"room state is the slot array",
-         [](auto& b) {
-             b[Find(b, {0x09, 0x03, 0, 0, 0}) + 1] = 0x06;
-         },
+         {0x09, 0x03, 0, 0, 0},
+         1,
+         {0x06},
          "expected a Assets.Scripts.Models.States.RoomState record"},
-        {"list larger than its slots",
-         [](auto& b) {
-             b[Find(b, {0x09, 0x06, 0, 0, 0}) + 5] = 0x02;
-         },
-         "list size 2 outside its slot array of 0"},
-        {"offset beyond fourteen hours",
-         [](auto& b) {
-             const std::size_t at = Find(b, {0x0d, 0x07}) + 2 + 8;
-             b[at] = 0x85;
-             b[at + 1] = 0x03;
-         },
-         "offset out of range: 901 minutes"},
-        {"dangling list",
-         [](auto& b) {
-             b[Find(b, {0x09, 0x05, 0, 0, 0}) + 1] = 0x42;
-         },
-         "reference to object 66"},
+        {"list larger than its slots", {0x09, 0x06, 0, 0, 0}, 5, {0x02}, "list size 2 outside its slot array of 0"},
+        // Past the date's eight bytes of ticks, its offset in minutes.
+        {"offset beyond fourteen hours", {0x0d, 0x07}, 2 + 8, {0x85, 0x03}, "offset out of range: 901 minutes"},
+        {"dangling list", {0x09, 0x05, 0, 0, 0}, 1, {0x42}, "reference to object 66"},
     };
     for (const Case& c : cases) {
         auto bytes = ReferenceRecord("gamestate-typical.data");
-        c.patch(bytes);
+        std::copy(c.written.begin(), c.written.end(), bytes.begin() + Find(bytes, c.marker) + c.offset);
         const std::string error = DecodeError(bytes);
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
         EXPECT_EQ(error.rfind("offset ", 0), 0u) << c.name << ": " << error;

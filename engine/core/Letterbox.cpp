@@ -1,4 +1,4 @@
-#include "engine/backend/gles/Letterbox.h"
+#include "engine/core/Letterbox.h"
 
 #include <algorithm>
 #include <cmath>
