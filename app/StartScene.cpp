@@ -292,7 +292,7 @@ TModal& Window(Ui& ui, Contexts::ResourceContext& context, const std::string& na
     modal.contentTransform = &content.GetTransform();
     GameObject& panel = ui.Panel(content, "Panel", {0, 0}, panelSize, PanelColor, true, PanelSprite);
     panel.AddComponent<BlockingInputComponent>();
-    auto& title = ui.Localized(panel, "Title", {0, panelSize.y / 2 - 100}, {panelSize.x - 260, 110}, 68, titleKey);
+    auto& title = ui.Localized(panel, "Title", {0, panelSize.y / 2 - 100}, {panelSize.x - 280, 110}, 60, titleKey);
     Ui::Style(*title.GetGameObject().GetComponent<Engine::TextLabel>(), AccentColor, PanelTextEffects());
     constexpr float Cross = 100;
     modal.closeButton = &ui.Button<PressButton>(panel, "CloseButton",

@@ -8,9 +8,12 @@ namespace Engine {
 std::size_t TextCache::Hash::operator()(const KeyView& k) const noexcept {
     std::size_t h = std::hash<std::string_view>{}(k.text);
     h ^= std::hash<std::string_view>{}(k.font) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-    h ^= static_cast<std::size_t>(k.pixelSize) * 0x100000001b3ULL + static_cast<std::size_t>(k.wrapWidth) +
-         (static_cast<std::size_t>(k.layers.outline) << 24) + (static_cast<std::size_t>(k.layers.shadowX & 0xff) << 32) +
-         (static_cast<std::size_t>(k.layers.shadowY & 0xff) << 40);
+    h ^= static_cast<std::size_t>(k.pixelSize) * 0x100000001b3ULL + static_cast<std::size_t>(k.wrapWidth);
+    // Every field in 32 bits, so the mix is the same where size_t is (the browser's build).
+    const auto layers = static_cast<std::uint32_t>(k.layers.outline & 0xff) |
+                        static_cast<std::uint32_t>(k.layers.shadowX & 0xff) << 8 |
+                        static_cast<std::uint32_t>(k.layers.shadowY & 0xff) << 16;
+    h ^= static_cast<std::size_t>(layers) + 0x9e3779b9u + (h << 6) + (h >> 2);
     return h;
 }
 
