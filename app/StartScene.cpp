@@ -354,6 +354,16 @@ void BuildWindows(Ui& ui, Contexts::ResourceContext& context, GameObject& modals
     modals.SettingsModal = &settings;
 }
 
+// A particle system on a child of `parent`.
+Engine::ParticleSystem& Particles(GameObject& parent, const std::string& name, Vector3 at, bool looping, float seconds) {
+    GameObject& o = parent.CreateChild(name);
+    o.GetTransform().SetLocalPosition(at);
+    auto& particles = o.AddComponent<Engine::ParticleSystem>();
+    particles.looping = looping;
+    particles.duration = seconds;
+    return particles;
+}
+
 // A place label that pops out and settles when its pillar's place becomes the player's new one.
 void AddPlacePulse(GameObject& label) {
     using Engine::AnimationCurve;
@@ -384,11 +394,7 @@ const Components::PlayerEntity& BuildAvatarTemplate(Contexts::ResourceContext& c
         {{"Idle", 2.0f, true, ""}, {std::string(Components::PlayerEntity::HoorayTrigger), 1.2f, false, "Idle"}},
         {{"", std::string(Components::PlayerEntity::HoorayTrigger),
           std::string(Components::PlayerEntity::HoorayTrigger)}}));
-    GameObject& sparkle = root->CreateChild("SpawnParticles");
-    sparkle.GetTransform().SetLocalPosition({0, 0.8f, 0});
-    auto& particles = sparkle.AddComponent<Engine::ParticleSystem>();
-    particles.looping = false;
-    particles.duration = 0.4f;
+    auto& particles = Particles(*root, "SpawnParticles", {0, 0.8f, 0}, false, 0.4f);
     player.modelTransform = &model.GetTransform();
     player.modelAnimator = &animator;
     player.spawnParticleSystem = &particles;
@@ -445,11 +451,8 @@ void BuildWatchButton(Engine::Scene& scene, Components::TransitionScreenComponen
                           {{"Transform.localScale.x", 0, WatchButtonScale.x, 0.12f},
                            {"Transform.localScale.y", 0, WatchButtonScale.y, 0.12f},
                            {"Transform.localScale.z", 0, WatchButtonScale.z, 0.12f}}));
-    GameObject& glow = button.CreateChild("Glow");
-    glow.SetActive(false);
-    auto& particles = glow.AddComponent<Engine::ParticleSystem>();
-    particles.looping = true;
-    particles.duration = 1.5f;
+    auto& particles = Particles(button, "Glow", {0, 0, 0}, true, 1.5f);
+    particles.GetGameObject().SetActive(false);
     watch.parentContainer = &holder.GetTransform();
     watch.transitionScreenComponent = &transition;
     watch.glowParticleSystem = &particles;
@@ -457,13 +460,10 @@ void BuildWatchButton(Engine::Scene& scene, Components::TransitionScreenComponen
     watch.disabledColor = WatchDisabled;
 
     // Each reward throws sparks out of the button; beside it, so its squashed scale does not squash them.
-    GameObject& burstObject = holder.CreateChild("RewardBurst");
-    burstObject.GetTransform().SetLocalPosition({0, 1.0f, 0});
-    auto& burst = burstObject.AddComponent<Engine::ParticleSystem>();
-    burst.looping = false;
+    auto& burst = Particles(holder, "RewardBurst", {0, 1.0f, 0}, false, 1.3f);
     burst.rate = 0;
     burst.burst = 70;
-    burst.lifetime = burst.duration = 1.3f;
+    burst.lifetime = burst.duration;
     burst.burstSpeed = 9;
     burst.gravity = 7;
     burst.size = 0.26f;

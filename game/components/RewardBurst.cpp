@@ -2,19 +2,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/messages/AdCountIncreasedMessage.h"
 
 namespace Assets::Scripts::Components {
 
-using Models::Messages::AdCountIncreasedMessage;
-
-const std::vector<std::string>& RewardBurst::SubscribedMessages() const {
-    static const std::vector<std::string> names{std::string(AdCountIncreasedMessage::ClassName)};
-    return names;
-}
-
-void RewardBurst::Notify(const Common::Scripts::Messaging::IHubMessage& message) {
-    if (!burst || !dynamic_cast<const AdCountIncreasedMessage*>(&message)) return;
+void RewardBurst::OnMessage(const Models::Messages::AdCountIncreasedMessage&) {
+    if (!burst) return;
     burst->GetGameObject().SetActive(true);
     burst->Play();
 }

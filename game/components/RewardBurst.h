@@ -1,9 +1,7 @@
 #pragma once
 
 #include "common/core/MessagingSubscriberComponent.h"
-
-#include <string>
-#include <vector>
+#include "game/messages/AdCountIncreasedMessage.h"
 
 namespace Engine {
 class ParticleSystem;
@@ -13,13 +11,15 @@ namespace Assets::Scripts::Components {
 
 // Throws out a burst of particles each time a reward raises the count: what the player sees of a
 // reward at the button that earned it.
-class RewardBurst : public Engine::Cloneable<RewardBurst, Common::Scripts::Messaging::MessagingSubscriberComponent> {
+class RewardBurst
+    : public Engine::Cloneable<RewardBurst, Common::Scripts::Messaging::SingleMessageSubscriberComponent<
+                                               Models::Messages::AdCountIncreasedMessage>> {
 public:
     // Scene data: plays from the start at each reward.
     Engine::ParticleSystem* burst = nullptr;
 
-    const std::vector<std::string>& SubscribedMessages() const override;
-    void Notify(const Common::Scripts::Messaging::IHubMessage& message) override;
+protected:
+    void OnMessage(const Models::Messages::AdCountIncreasedMessage& message) override;
 };
 
 } // namespace Assets::Scripts::Components

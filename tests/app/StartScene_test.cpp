@@ -186,6 +186,8 @@ public:
         Frames(2);
     }
     bool Opened() const { return messages.Count("PlayStartUiAnimationMessage") > 0; }
+    // Plays until the interface has opened and its opening has run.
+    void Open();
 
     App::GameSession session;
     Engine::NullPlatform platform;
@@ -204,6 +206,11 @@ private:
 // The opening lasts 0.4 s.
 constexpr int OpeningFrames = 30;
 
+void StartedGame::Open() {
+    ASSERT_LT(RunUntil([&] { return Opened(); }, 1200), 1200);
+    Frames(OpeningFrames);
+}
+
 TEST(StartScene, TheGearIsOutOfSightAndReachUntilTheInterfaceOpensThenOpensTheSettings) {
     TestSupport::RegistryReset reset;
     TestSupport::LogCapture logs;
@@ -211,8 +218,7 @@ TEST(StartScene, TheGearIsOutOfSightAndReachUntilTheInterfaceOpensThenOpensTheSe
     Engine::Vector2 gear;
     {
         StartedGame game(folder.Path() / "first");
-        ASSERT_LT(game.RunUntil([&] { return game.Opened(); }, 1200), 1200);
-        game.Frames(OpeningFrames);
+        game.Open();
         gear = Centre(*Named(*game.runtime, "OptionsButton"));
     }
     // A slow game service keeps the first placement loading for seconds; meanwhile nothing
@@ -282,8 +288,7 @@ TEST(StartScene, EveryLabelReadsAgainstWhatLiesBehindItWithTheSoundOnAndOff) {
     TestSupport::LogCapture logs;
     TestSupport::TempFolder folder;
     StartedGame game(folder.Path() / "data");
-    ASSERT_LT(game.RunUntil([&] { return game.Opened(); }, 1200), 1200);
-    game.Frames(OpeningFrames);
+    game.Open();
     for (const auto& problem : UnreadableLabels(*game.runtime)) ADD_FAILURE() << "interface: " << problem;
     game.Tap(Centre(*Named(*game.runtime, "OptionsButton")));
     game.Frames(30);

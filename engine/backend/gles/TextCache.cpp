@@ -8,11 +8,11 @@ namespace Engine {
 std::size_t TextCache::Hash::operator()(const KeyView& k) const noexcept {
     std::size_t h = std::hash<std::string_view>{}(k.text);
     h ^= std::hash<std::string_view>{}(k.font) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-    h ^= static_cast<std::size_t>(k.pixelSize) * 0x100000001b3ULL + static_cast<std::size_t>(k.wrapWidth);
+    h ^= static_cast<std::size_t>(k.shape.pixelSize) * 0x100000001b3ULL + static_cast<std::size_t>(k.shape.wrapWidth);
     // Every field in 32 bits, so the mix is the same where size_t is (the browser's build).
-    const auto layers = static_cast<std::uint32_t>(k.layers.outline & 0xff) |
-                        static_cast<std::uint32_t>(k.layers.shadowX & 0xff) << 8 |
-                        static_cast<std::uint32_t>(k.layers.shadowY & 0xff) << 16;
+    const TextLayers& l = k.shape.layers;
+    const auto layers = static_cast<std::uint32_t>(l.outline & 0xff) | static_cast<std::uint32_t>(l.shadowX & 0xff) << 8 |
+                        static_cast<std::uint32_t>(l.shadowY & 0xff) << 16;
     h ^= static_cast<std::size_t>(layers) + 0x9e3779b9u + (h << 6) + (h >> 2);
     return h;
 }
@@ -27,7 +27,7 @@ const TextCache::Texture* TextCache::Get(std::string_view text, std::string_view
                                          TextLayers layers) {
     if (text.empty() || pixelSize <= 0) return nullptr;
     layers.outline = std::max(layers.outline, 0);
-    auto found = textures.find(KeyView{text, font, pixelSize, wrapWidth, layers});
+    auto found = textures.find(KeyView{text, font, {pixelSize, wrapWidth, layers}});
     if (found != textures.end()) {
         found->second.lastUsed = frame;
         return &found->second;
@@ -71,7 +71,7 @@ const TextCache::Texture* TextCache::Get(std::string_view text, std::string_view
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     auto [it, inserted] =
-        textures.emplace(Key{std::string(text), std::string(font), pixelSize, wrapWidth, layers}, texture);
+        textures.emplace(Key{std::string(text), std::string(font), {pixelSize, wrapWidth, layers}}, texture);
     return &it->second;
 }
 

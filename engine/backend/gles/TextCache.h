@@ -48,36 +48,36 @@ public:
     static constexpr std::uint64_t EvictAfterFrames = 600;
 
 private:
-    struct Key {
-        std::string text;
-        std::string font;
+    // What a texture is made from beside the text and font.
+    struct Shape {
         int pixelSize = 0;
         int wrapWidth = 0;
         TextLayers layers;
+        friend bool operator==(const Shape&, const Shape&) = default;
+    };
+    struct Key {
+        std::string text;
+        std::string font;
+        Shape shape;
     };
     struct KeyView {
         std::string_view text;
         std::string_view font;
-        int pixelSize = 0;
-        int wrapWidth = 0;
-        TextLayers layers;
+        Shape shape;
     };
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(const KeyView& k) const noexcept;
-        std::size_t operator()(const Key& k) const noexcept {
-            return (*this)(KeyView{k.text, k.font, k.pixelSize, k.wrapWidth, k.layers});
-        }
+        std::size_t operator()(const Key& k) const noexcept { return (*this)(KeyView{k.text, k.font, k.shape}); }
     };
     struct Equal {
         using is_transparent = void;
-        static KeyView View(const Key& k) { return {k.text, k.font, k.pixelSize, k.wrapWidth, k.layers}; }
+        static KeyView View(const Key& k) { return {k.text, k.font, k.shape}; }
         static KeyView View(const KeyView& k) { return k; }
         template <class A, class B>
         bool operator()(const A& a, const B& b) const noexcept {
             KeyView x = View(a), y = View(b);
-            return x.pixelSize == y.pixelSize && x.wrapWidth == y.wrapWidth && x.layers == y.layers &&
-                   x.text == y.text && x.font == y.font;
+            return x.shape == y.shape && x.text == y.text && x.font == y.font;
         }
     };
 
