@@ -11,20 +11,20 @@ case "$kind" in
   *) echo "build.sh: unknown build kind '$kind'" >&2; exit 2 ;;
 esac
 jobs=${BREV_JOBS:-$(nproc)}
-if [ "$kind" = web ]; then
-  scripts/deps.sh web
-  scripts/web-deps.sh build/web-deps
-  # emscripten's JavaScript optimizer needs Debian's acorn module.
-  export NODE_PATH=/usr/share/nodejs
-  emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
-    -DBREV_WEB_DEPS="$PWD/build/web-deps" -DBREV_WEB_OUT="$PWD/build/web" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  exit 0
-fi
 # -Werror in CI and wherever BREV_WERROR=ON is set (./run-tests sets it); otherwise the tree keeps
 # what it was configured with.
 werror=()
 if [ "${CI:-}" = true ]; then werror=(-DBREV_WERROR=ON); fi
 if [ -n "${BREV_WERROR:-}" ]; then werror=(-DBREV_WERROR="$BREV_WERROR"); fi
+if [ "$kind" = web ]; then
+  scripts/deps.sh web
+  scripts/web-deps.sh build/web-deps
+  # emscripten's JavaScript optimizer needs Debian's acorn module.
+  export NODE_PATH=/usr/share/nodejs
+  emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${werror[@]}" \
+    -DBREV_WEB_DEPS="$PWD/build/web-deps" -DBREV_WEB_OUT="$PWD/build/web" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  exit 0
+fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${werror[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs"

@@ -31,6 +31,8 @@ namespace {
 using nlohmann::json;
 
 constexpr std::string_view DefaultName = "Player";
+// What GET /v1/service answers: a page tells this service from a plain static server by it.
+constexpr std::string_view ServiceName = "brevantolmirade-gamed";
 constexpr std::size_t MaxNameBytes = 64;
 constexpr int MaxRows = 100;
 constexpr std::size_t MaxDescriptionBytes = 1000;
@@ -371,6 +373,11 @@ std::optional<Work> GameServiceServer::Impl::Dispatch(const HttpRequest& request
         return std::nullopt;
     }
     if (parts.empty() || parts[0] != "v1") throw HttpError(404, "no such route");
+    if (method == "GET" && is({"v1", "service"})) {
+        response.Body = json{{"service", ServiceName}}.dump();
+        response.Headers.emplace_back("Cache-Control", "no-store");
+        return std::nullopt;
+    }
     if (method == "POST" && is({"v1", "auth", "device"})) return SignInDevice(request);
     if (method == "POST" && is({"v1", "auth", "refresh"})) return Refresh(request);
     if (method == "POST" && is({"v1", "leaderboards", "", "scores"})) {
@@ -431,11 +438,13 @@ void GameServiceServer::Impl::Pipeline(int loop, const std::vector<const RedisCa
 }
 
 bool GameServiceServer::Impl::Admit(const HttpRequest& head, HttpResponse& refusal) {
-    // Every route but the first sign-in needs a session: without one its body is not worth reading.
+    // Every route but the first sign-in and the service's name needs a session: without one its body
+    // is not worth reading.
     auto parts = SplitPath(head.Path);
     bool signIn =
         head.Method == "POST" && parts.size() == 3 && parts[0] == "v1" && parts[1] == "auth" && parts[2] == "device";
-    if (signIn) return true;
+    bool name = head.Method == "GET" && parts.size() == 2 && parts[0] == "v1" && parts[1] == "service";
+    if (signIn || name) return true;
     if ((parts.empty() || parts[0] != "v1") && page) {
         page->RefuseBody(head, refusal);
         return false;

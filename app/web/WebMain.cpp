@@ -1,7 +1,9 @@
-// The game in a browser page. main() only boots: the data folder is loaded from IndexedDB (or,
-// with ?scenario=FILE, the scenario is fetched, relative to the page); then the session is driven
-// one frame per browser frame. A scenario run plays on the scenario's fixed clock in a fresh
-// in-memory folder, as the headless runner does, and writes its trace lines to the console.
+// The game in a browser page. main() only boots: the data folder is loaded from IndexedDB while the
+// page asks whether a game service served it (ServiceChoice), or, with ?scenario=FILE, the scenario
+// is fetched, relative to the page; then the session is driven one frame per browser frame. The
+// player's game plays on that service's board, else on the embedded one. A scenario run plays on
+// the embedded board and the scenario's fixed clock in a fresh in-memory folder, as the headless
+// runner does, and writes its trace lines to the console.
 // window.brevantolmirade.state() gives the trace's end object at any moment; firstFrameMs is
 // performance.now() at the first frame shown.
 
@@ -12,6 +14,7 @@
 #include "app/ScenarioInput.h"
 #include "app/StartScene.h"
 #include "app/TraceWriter.h"
+#include "app/web/ServiceChoice.h"
 #include "app/window/HouseAdScreens.h"
 #include "common/core/DiContainer.h"
 #include "common/core/MessagingHub.h"
@@ -25,6 +28,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "sdk/gameservices/IGameServicesBackend.h"
+#include "sdk/gameservices/NetworkClientState.h"
 #include "app/MusicStyles.h"
 
 #include <emscripten.h>
@@ -85,8 +89,8 @@ using Assets::Common::Scripts::Systems::DiContainer;
 constexpr const char* DataFolder = "/data";
 constexpr const char* ScenarioDataFolder = "/scenario-data";
 constexpr std::uint64_t DefaultScenarioFrames = 600;
-// The embedded board and the queued submissions are written by SQLite, not as whole files:
-// the folder is also written back this often while the game runs.
+// The embedded board is written by SQLite, not as whole files: the folder is also written back this
+// often while the game runs.
 constexpr double FlushIntervalSeconds = 2.0;
 
 // The music loops, made here as the build makes them for the desktop.
@@ -101,8 +105,9 @@ std::vector<std::int16_t> RenderClip(const std::string& clipName) {
 
 class WebGame {
 public:
-    // Without a scenario: the player's own game, on the data folder loaded from IndexedDB.
-    bool Begin(const HeadlessScenario* scenario);
+    // Without a scenario: the player's own game, on the data folder loaded from IndexedDB and the
+    // service's board when there is a service.
+    bool Begin(const HeadlessScenario* scenario, std::optional<std::string> serviceUrl);
     void Tick();
     std::string State() const;
     void OnHidden();
@@ -128,10 +133,11 @@ WebGame game;
 
 void Fail(const std::string& reason) { brev_web_failed(reason.c_str()); }
 
-bool WebGame::Begin(const HeadlessScenario* scenario) {
+bool WebGame::Begin(const HeadlessScenario* scenario, std::optional<std::string> serviceUrl) {
     if (scenario) script = *scenario;
     GameSession::Options options;
     options.dataDir = script ? ScenarioDataFolder : DataFolder;
+    options.gameServiceUrl = std::move(serviceUrl);
     options.ads = ScenarioInput::AdOptions(script.value_or(HeadlessScenario{}), !script);
     options.waitForRequests = script.has_value();
     try {
@@ -184,6 +190,11 @@ bool WebGame::Begin(const HeadlessScenario* scenario) {
         }
         Assets::Common::Scripts::Helpers::AtomicFile::SetCommitObserver(
             [](const std::filesystem::path&) { Engine::WebStorage::RequestFlush(); });
+        // The network backend writes its queue from the service's answers too, between frames.
+        Sdk::GameServices::NetworkClientState::SetWriteObserver([](const std::filesystem::path&) {
+            Engine::WebStorage::RequestFlush();
+            Engine::WebStorage::Pump();
+        });
     }
 
     adScreens = std::make_unique<HouseAdScreens>(session->Ads());
@@ -281,9 +292,21 @@ std::string WebGame::State() const {
     return none.dump();
 }
 
-void Start(const HeadlessScenario* scenario) {
-    if (game.Begin(scenario)) emscripten_set_main_loop([] { game.Tick(); }, 0, false);
+void Start(const HeadlessScenario* scenario, std::optional<std::string> serviceUrl = std::nullopt) {
+    if (game.Begin(scenario, std::move(serviceUrl))) emscripten_set_main_loop([] { game.Tick(); }, 0, false);
 }
+
+// The player's game waits for both the stored folder and the choice of board.
+struct Boot {
+    bool folderLoaded = false;
+    std::optional<std::optional<std::string>> serviceUrl;
+
+    void StartWhenReady() {
+        if (folderLoaded && serviceUrl) Start(nullptr, *serviceUrl);
+    }
+};
+
+Boot boot;
 
 } // namespace
 
@@ -316,7 +339,12 @@ int main() {
     if (brev_web_boot() == 1) return 0;
     Engine::WebStorage::Load(App::DataFolder, [](const std::string& error) {
         if (!error.empty()) Engine::Log::Warning("The stored data folder could not be read: " + error);
-        App::Start(nullptr);
+        App::boot.folderLoaded = true;
+        App::boot.StartWhenReady();
+    });
+    App::ServiceChoice::Find([](std::optional<std::string> serviceUrl) {
+        App::boot.serviceUrl = std::move(serviceUrl);
+        App::boot.StartWhenReady();
     });
     return 0;
 }

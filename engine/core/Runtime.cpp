@@ -116,9 +116,11 @@ std::unique_ptr<GameObject> Runtime::CopyTree(const GameObject& original, Object
     map.Add(&original, copy.get());
     for (auto& component : original.components) {
         std::unique_ptr<Component> clone = component->Clone();
-        if (!clone)
-            throw std::logic_error(std::string("Component ") + typeid(*component).name() + " on '" + original.name +
+        if (!clone) {
+            const Component& uncopied = *component;
+            throw std::logic_error(std::string("Component ") + typeid(uncopied).name() + " on '" + original.name +
                                    "' cannot be copied");
+        }
         clone->owner = copy.get();
         map.Add(component.get(), clone.get());
         copy->components.push_back(std::move(clone));

@@ -9,8 +9,9 @@
 
 namespace Sdk::GameServices {
 
-// Standard padded base64, the form saved-game data takes on the wire, from OpenSSL. Built with the
-// HTTP client (scripts/deps.sh server); elsewhere, where the network backend cannot start, both throw.
+// Standard padded base64, the form saved-game data takes on the wire: from OpenSSL where the HTTP
+// client is built (scripts/deps.sh server), from the browser's own in the browser build; elsewhere,
+// where the network backend cannot start, both throw.
 class Base64 {
 public:
     static std::string Encode(std::span<const std::uint8_t> bytes);

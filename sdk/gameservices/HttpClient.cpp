@@ -42,20 +42,20 @@ HttpClient::~HttpClient() = default;
 
 bool HttpClient::Available() { return true; }
 
-HttpClient::Response HttpClient::Send(std::string_view method, const std::string& path, const std::string& bearerToken,
-                                      const std::string& body) {
+void HttpClient::Start(NetworkRequest request, Answered answered) {
     httplib::Headers headers;
-    if (!bearerToken.empty()) headers.emplace("Authorization", "Bearer " + bearerToken);
-    const std::string target = impl->prefix + path;
+    if (!request.BearerToken.empty()) headers.emplace("Authorization", "Bearer " + request.BearerToken);
+    const std::string target = impl->prefix + request.Path;
     auto send = [&]() -> httplib::Result {
-        if (method == "GET") return impl->client.Get(target.c_str(), headers);
-        if (method == "PUT") return impl->client.Put(target.c_str(), headers, body, "application/json");
-        if (method == "POST") return impl->client.Post(target.c_str(), headers, body, "application/json");
-        throw std::invalid_argument("HTTP method not supported: " + std::string(method));
+        if (request.Method == "GET") return impl->client.Get(target.c_str(), headers);
+        if (request.Method == "PUT") return impl->client.Put(target.c_str(), headers, request.Body, "application/json");
+        if (request.Method == "POST")
+            return impl->client.Post(target.c_str(), headers, request.Body, "application/json");
+        throw std::invalid_argument("HTTP method not supported: " + request.Method);
     };
     httplib::Result result = send();
-    if (!result) return {};
-    return {result->status, result->body};
+    if (!result) return answered({});
+    answered({result->status, result->body});
 }
 
 #else
@@ -71,9 +71,7 @@ HttpClient::~HttpClient() = default;
 
 bool HttpClient::Available() { return false; }
 
-HttpClient::Response HttpClient::Send(std::string_view, const std::string&, const std::string&, const std::string&) {
-    return {};
-}
+void HttpClient::Start(NetworkRequest, Answered answered) { answered({}); }
 
 #endif
 

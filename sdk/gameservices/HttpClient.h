@@ -1,6 +1,7 @@
 #pragma once
 
-// Blocking HTTP/1.1 with JSON bodies, for the network backend's worker thread.
+// Blocking HTTP/1.1 with JSON bodies: the network backend's transport on the desktop, where it runs
+// on the backend's worker thread.
 //
 // Implemented: http:// and https:// base URLs (with an optional path prefix), keep-alive, a bearer
 //   token, connect and read timeouts; https checks the server's certificate against the system store.
@@ -11,27 +12,23 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <string_view>
+
+#include "sdk/gameservices/NetworkTransport.h"
 
 namespace Sdk::GameServices {
 
-class HttpClient {
+class HttpClient final : public NetworkTransport {
 public:
-    struct Response {
-        int Status = 0; // 0: no answer (no connection, timeout)
-        std::string Body;
-    };
-
     HttpClient(const std::string& baseUrl, std::chrono::milliseconds timeout);
-    ~HttpClient();
+    ~HttpClient() override;
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
     static bool Available();
 
-    // path starts with '/'; an empty body sends none.
-    Response Send(std::string_view method, const std::string& path, const std::string& bearerToken,
-                  const std::string& body);
+    bool Blocking() const override { return true; }
+    // Answers before it returns.
+    void Start(NetworkRequest request, Answered answered) override;
 
 private:
     struct Impl;

@@ -92,6 +92,7 @@ void NetworkClientState::Save() {
         throw std::runtime_error("Cannot write " + temporary.string());
     }
     std::filesystem::rename(temporary, file);
+    if (writeObserver) writeObserver(file);
 }
 
 std::string NetworkClientState::RandomHex(std::size_t bytes) {

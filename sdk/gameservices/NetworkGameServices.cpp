@@ -22,6 +22,7 @@
 #include "engine/core/Log.h"
 #include "sdk/gameservices/Base64.h"
 #include "sdk/gameservices/GameServiceRules.h"
+#include "sdk/gameservices/FetchTransport.h"
 #include "sdk/gameservices/HttpClient.h"
 #include "sdk/gameservices/NetworkClientState.h"
 
@@ -73,19 +74,44 @@ SavedGameMetadata DescribeSave(const std::string& filename, const json& body, bo
     return metadata;
 }
 
+std::unique_ptr<NetworkTransport> TransportFor(const std::string& serviceUrl, std::chrono::milliseconds timeout) {
+#if defined(__EMSCRIPTEN__)
+    return std::make_unique<FetchTransport>(serviceUrl, timeout);
+#else
+    return std::make_unique<HttpClient>(serviceUrl, timeout);
+#endif
+}
+
+// The completion that gives `callback`, when there is one, its answer.
+template <class Callback, class... Answer>
+std::function<void()> Answering(Callback callback, Answer... answer) {
+    return [callback = std::move(callback), ... answer = std::move(answer)] {
+        if (callback) callback(answer...);
+    };
+}
+
 } // namespace
 
-// Everything that touches the network or the state file, on one thread of its own. Answers go back
-// through `finished`, which the frame thread drains in Pump.
+// The backend's steps: the device's session, the queue of scores, and the requests of the game's
+// calls. Jobs run one at a time, in order; a job ends when it hands `done` the completion for the
+// frame thread, which Pump delivers. Over a blocking transport the jobs run on a thread of their own;
+// otherwise where the transport answers (the page's event loop): a job starts from the call that
+// posts it, from the end of the one before, or from Pump when a retry is due.
 class NetworkGameServices::Worker {
 public:
-    Worker(std::string serviceUrl, const std::filesystem::path& dataFolder, std::string profileName,
-           NetworkOptions options)
-        : options(options), http(serviceUrl, options.RequestTimeout),
+    using Completion = std::function<void()>;
+    using Done = std::function<void(Completion)>;
+    using Job = std::function<void(Worker&, Done)>;
+    template <class T>
+    using Then = std::function<void(T)>;
+
+    Worker(std::unique_ptr<NetworkTransport> transport, std::string serviceUrl, const std::filesystem::path& dataFolder,
+           std::string profileName, NetworkOptions options)
+        : options(options), transport(std::move(transport)),
           state(NetworkClientState::FileFor(dataFolder, profileName), serviceUrl), profileName(std::move(profileName)),
-          jitter(std::random_device{}()) {
+          jitter(std::random_device{}()), threaded(this->transport->Blocking()) {
         pendingCount = state.Pending().size();
-        thread = std::thread([this] { Run(); });
+        if (threaded) thread = std::thread([this] { Run(); });
     }
 
     ~Worker() {
@@ -94,31 +120,41 @@ public:
             stopping = true;
         }
         wake.notify_all();
-        thread.join();
+        if (thread.joinable()) thread.join();
     }
 
-    // Runs `job` on the worker; it returns the completion to deliver on the frame thread.
-    void Post(std::function<std::function<void()>(Worker&)> job) {
+    void Post(Job job) {
         {
             std::lock_guard guard(lock);
             jobs.push_back(std::move(job));
         }
         wake.notify_all();
+        Drive();
     }
 
-    std::vector<std::function<void()>> TakeFinished() {
+    // Without a thread: starts whatever may start now.
+    void Drive() {
+        if (threaded || driving) return;
+        driving = true;
+        while (StartNext()) {}
+        driving = false;
+    }
+
+    std::vector<Completion> TakeFinished() {
         std::lock_guard guard(lock);
         return std::exchange(finished, {});
     }
 
+    // Without a thread nothing can answer while this waits: it only tells whether all is done.
     bool WaitIdle(std::chrono::milliseconds timeout) {
         std::unique_lock guard(lock);
+        if (!threaded) return jobs.empty() && !busy;
         return idle.wait_for(guard, timeout, [this] { return jobs.empty() && !busy; });
     }
 
     std::size_t PendingCount() const { return pendingCount.load(); }
 
-    // --- worker thread only below ---
+    // --- the running job only below ---
 
     struct Session {
         std::string Token;
@@ -127,50 +163,62 @@ public:
     };
 
     // A device sign-in; true when the service issued a session.
-    bool SignInDevice() {
+    void SignInDevice(Then<bool> then) {
         json body = {{"deviceId", state.DeviceId()}, {"deviceSecret", state.DeviceSecret()}, {"name", profileName}};
-        HttpClient::Response response = http.Send("POST", "/v1/auth/device", "", body.dump());
-        lastSignInStatus = response.Status;
-        if (response.Status != 200) return false;
-        json answer = json::parse(response.Body, nullptr, false);
-        if (!answer.is_object() || !answer.contains("token") || !answer.contains("playerId")) return false;
-        const auto lifetime = std::chrono::seconds(answer.value("expiresIn", std::int64_t{0}));
-        session = Session{answer["token"].get<std::string>(), answer["playerId"].get<std::string>(),
-                          SystemClock::now() + lifetime - SessionMargin};
-        return true;
+        Send({"POST", "/v1/auth/device", "", body.dump()}, [this, then = std::move(then)](NetworkResponse response) {
+            lastSignInStatus = response.Status;
+            if (response.Status != 200) return then(false);
+            json answer = json::parse(response.Body, nullptr, false);
+            if (!answer.is_object() || !answer.contains("token") || !answer.contains("playerId")) return then(false);
+            const auto lifetime = std::chrono::seconds(answer.value("expiresIn", std::int64_t{0}));
+            session = Session{answer["token"].get<std::string>(), answer["playerId"].get<std::string>(),
+                              SystemClock::now() + lifetime - SessionMargin};
+            then(true);
+        });
     }
 
-    bool EnsureSession() {
-        if (session && SystemClock::now() < session->RenewAt) return true;
+    void EnsureSession(Then<bool> then) {
+        if (session && SystemClock::now() < session->RenewAt) return then(true);
         session.reset();
-        return SignInDevice();
+        SignInDevice(std::move(then));
     }
 
     // A request in the player's session; an expired or refused token gets one fresh sign-in.
-    HttpClient::Response Call(std::string_view method, const std::string& path, const std::string& body) {
-        if (!EnsureSession()) return {lastSignInStatus, {}};
-        HttpClient::Response response = http.Send(method, path, session->Token, body);
-        if (response.Status != 401) return response;
-        session.reset();
-        if (!SignInDevice()) return {lastSignInStatus, {}};
-        return http.Send(method, path, session->Token, body);
+    void Call(NetworkRequest request, Then<NetworkResponse> then) {
+        EnsureSession([this, request = std::move(request), then = std::move(then)](bool ok) mutable {
+            if (!ok) return then({lastSignInStatus, {}});
+            request.BearerToken = session->Token;
+            Send(request, [this, request, then = std::move(then)](NetworkResponse response) mutable {
+                if (response.Status != 401) return then(std::move(response));
+                session.reset();
+                SignInDevice([this, request = std::move(request), then = std::move(then)](bool ok) mutable {
+                    if (!ok) return then({lastSignInStatus, {}});
+                    request.BearerToken = session->Token;
+                    Send(std::move(request), std::move(then));
+                });
+            });
+        });
     }
 
     std::optional<Session> CurrentSession() const { return session; }
 
     enum class Delivery { Accepted, Refused, Later };
 
-    Delivery Deliver(const NetworkClientState::PendingScore& score) {
+    void Deliver(const NetworkClientState::PendingScore& score, Then<Delivery> then) {
         json body = {{"value", score.Value}, {"submissionId", score.SubmissionId}};
-        HttpClient::Response response =
-            Call("POST", "/v1/leaderboards/" + PercentEncoded(score.LeaderboardId) + "/scores", body.dump());
-        if (response.Status == 200) return Delivery::Accepted;
-        if (response.Status == 0 || response.Status == 429 || response.Status >= 500) return Delivery::Later;
-        return Delivery::Refused;
+        Call({"POST", "/v1/leaderboards/" + PercentEncoded(score.LeaderboardId) + "/scores", "", body.dump()},
+             [this, id = score.SubmissionId, then = std::move(then)](NetworkResponse response) {
+                 Delivery delivery = Delivery::Refused;
+                 if (response.Status == 200) delivery = Delivery::Accepted;
+                 else if (response.Status == 0 || response.Status == 429 || response.Status >= 500)
+                     delivery = Delivery::Later;
+                 Settle(id, delivery);
+                 then(delivery);
+             });
     }
 
     // Queues the score on disk first, so that a crash or a lost answer still delivers it later.
-    Delivery Report(const std::string& leaderboardId, std::int64_t value) {
+    void Report(const std::string& leaderboardId, std::int64_t value, Then<Delivery> then) {
         auto& pending = state.Pending();
         pending.push_back({leaderboardId, value, NetworkClientState::RandomHex(16), 0, 0});
         while (pending.size() > MaxPendingScores) {
@@ -178,10 +226,7 @@ public:
             Notice("Game service: the oldest queued score was dropped");
         }
         SaveState();
-        const auto score = pending.back();
-        const Delivery delivery = Deliver(score);
-        Settle(score.SubmissionId, delivery);
-        return delivery;
+        Deliver(pending.back(), std::move(then));
     }
 
     std::map<std::string, std::pair<std::int64_t, std::vector<std::uint8_t>>> saveCache; // name -> version, bytes
@@ -193,40 +238,74 @@ private:
         sigemptyset(&pipe);
         sigaddset(&pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-        std::unique_lock guard(lock);
-        while (!stopping) {
-            if (!jobs.empty()) {
-                auto job = std::move(jobs.front());
-                jobs.pop_front();
-                busy = true;
-                guard.unlock();
-                std::function<void()> completion;
-                try {
-                    completion = job(*this);
-                } catch (const std::exception& error) {
-                    completion = [message = std::string("Game service request failed: ") + error.what()] {
-                        Engine::Log::Exception(message);
-                    };
+        for (;;) {
+            {
+                std::unique_lock guard(lock);
+                if (stopping) return;
+                if (busy || (jobs.empty() && !RetryIsDue())) {
+                    const auto due = busy ? std::nullopt : NextRetry();
+                    if (due) wake.wait_until(guard, *due);
+                    else wake.wait(guard);
+                    continue;
                 }
-                guard.lock();
-                if (completion) finished.push_back(std::move(completion));
-                busy = false;
-                idle.notify_all();
-                continue;
             }
-            const auto due = NextRetry();
-            if (due && *due <= SystemClock::now()) {
-                busy = true;
-                guard.unlock();
-                RetryDue();
-                guard.lock();
-                busy = false;
-                idle.notify_all();
-                continue;
-            }
-            if (due) wake.wait_until(guard, *due);
-            else wake.wait(guard);
+            StartNext();
         }
+    }
+
+    // The next job, or else the delivery of a queued score whose retry is due, unless a job runs;
+    // true when one started.
+    bool StartNext() {
+        Job job;
+        {
+            std::lock_guard guard(lock);
+            if (busy || stopping) return false;
+            if (!jobs.empty()) {
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            } else if (RetryIsDue()) {
+                job = [](Worker& w, Done done) { w.RetryFirstDue(std::move(done)); };
+            } else {
+                return false;
+            }
+            busy = true;
+            ++running;
+        }
+        const std::uint64_t number = running;
+        Guarded(number,
+                [&] { job(*this, [this, number](Completion completion) { Finish(number, std::move(completion)); }); });
+        return true;
+    }
+
+    // Ends job `number` once; what comes after its end is dropped.
+    void Finish(std::uint64_t number, Completion completion) {
+        {
+            std::lock_guard guard(lock);
+            if (number != running || !busy) return;
+            if (completion) finished.push_back(std::move(completion));
+            busy = false;
+        }
+        idle.notify_all();
+        wake.notify_all();
+        Drive();
+    }
+
+    // A step of job `number`: what it throws ends the job, with the reason in the log.
+    void Guarded(std::uint64_t number, const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::exception& error) {
+            Finish(number, [message = std::string("Game service request failed: ") + error.what()] {
+                Engine::Log::Exception(message);
+            });
+        }
+    }
+
+    void Send(NetworkRequest request, Then<NetworkResponse> then) {
+        transport->Start(std::move(request),
+                         [this, number = running, then = std::move(then)](NetworkResponse response) mutable {
+                             Guarded(number, [&] { then(std::move(response)); });
+                         });
     }
 
     std::optional<SystemClock::time_point> NextRetry() const {
@@ -237,16 +316,19 @@ private:
         return Rules::FromMs(*earliest);
     }
 
-    void RetryDue() {
+    bool RetryIsDue() const {
+        const auto due = NextRetry();
+        return due && *due <= SystemClock::now();
+    }
+
+    // While the service is unreachable each due score fails in turn and waits its own delay.
+    void RetryFirstDue(Done done) {
         const std::int64_t now = Rules::NowMs();
-        std::vector<NetworkClientState::PendingScore> due;
-        for (const auto& score : state.Pending())
-            if (score.NextAttemptMs <= now) due.push_back(score);
-        for (const auto& score : due) {
-            const Delivery delivery = Deliver(score);
-            Settle(score.SubmissionId, delivery);
-            if (delivery == Delivery::Later) break; // the service is unreachable; the rest wait their turn
-        }
+        const auto& pending = state.Pending();
+        auto due =
+            std::find_if(pending.begin(), pending.end(), [&](const auto& score) { return score.NextAttemptMs <= now; });
+        if (due == pending.end()) return done(nullptr);
+        Deliver(*due, [done = std::move(done)](Delivery) { done(nullptr); });
     }
 
     void Settle(const std::string& submissionId, Delivery delivery) {
@@ -290,30 +372,40 @@ private:
     }
 
     NetworkOptions options;
-    HttpClient http;
+    std::unique_ptr<NetworkTransport> transport;
     NetworkClientState state;
     std::string profileName;
     std::optional<Session> session;
     int lastSignInStatus = 0;
     std::mt19937_64 jitter;
+    const bool threaded;
+    bool driving = false;
 
     mutable std::mutex lock;
     std::condition_variable wake;
     std::condition_variable idle;
-    std::deque<std::function<std::function<void()>(Worker&)>> jobs;
-    std::vector<std::function<void()>> finished;
+    std::deque<Job> jobs;
+    std::vector<Completion> finished;
     std::atomic<std::size_t> pendingCount{0};
+    std::uint64_t running = 0; // the number of the job started last
     bool busy = false;
     bool stopping = false;
     std::thread thread;
 };
 
 NetworkGameServices::NetworkGameServices(std::string serviceUrl, const std::filesystem::path& dataFolder,
-                                         std::string profileName, NetworkOptions options) {
+                                         std::string profileName, NetworkOptions options)
+    : NetworkGameServices(TransportFor(serviceUrl, options.RequestTimeout), serviceUrl, dataFolder,
+                          std::move(profileName), options) {}
+
+NetworkGameServices::NetworkGameServices(std::unique_ptr<NetworkTransport> transport, std::string serviceUrl,
+                                         const std::filesystem::path& dataFolder, std::string profileName,
+                                         NetworkOptions options) {
     Rules::RequireDisplayName(profileName, "Profile name");
     profile.DisplayName = profileName;
     std::filesystem::create_directories(dataFolder);
-    worker = std::make_unique<Worker>(std::move(serviceUrl), dataFolder, std::move(profileName), options);
+    worker = std::make_unique<Worker>(std::move(transport), std::move(serviceUrl), dataFolder, std::move(profileName),
+                                      options);
 }
 
 NetworkGameServices::~NetworkGameServices() = default;
@@ -325,6 +417,7 @@ void NetworkGameServices::Answer(std::function<void()> completion) {
 }
 
 std::size_t NetworkGameServices::Pump() {
+    worker->Drive();
     for (auto& completion : worker->TakeFinished()) completions.Post(std::move(completion), faults.DelayFrames);
     return completions.Pump();
 }
@@ -345,14 +438,17 @@ void NetworkGameServices::SignIn(bool outcome, bool silent, SignInCallback callb
         });
         return;
     }
-    worker->Post([this, silent, callback = std::move(callback)](Worker& w) mutable -> std::function<void()> {
-        const bool ok = silent ? w.EnsureSession() : w.SignInDevice();
-        const std::string playerId = ok ? w.CurrentSession()->PlayerId : std::string();
-        return [this, ok, playerId, callback = std::move(callback)] {
-            signedIn = ok;
-            if (ok) profile.Id = playerId;
-            if (callback) callback(ok);
+    worker->Post([this, silent, callback = std::move(callback)](Worker& w, Worker::Done done) mutable {
+        auto answered = [this, &w, callback = std::move(callback), done = std::move(done)](bool ok) mutable {
+            const std::string playerId = ok ? w.CurrentSession()->PlayerId : std::string();
+            done([this, ok, playerId, callback = std::move(callback)] {
+                signedIn = ok;
+                if (ok) profile.Id = playerId;
+                if (callback) callback(ok);
+            });
         };
+        if (silent) w.EnsureSession(std::move(answered));
+        else w.SignInDevice(std::move(answered));
     });
 }
 
@@ -370,74 +466,73 @@ std::optional<PlayerProfile> NetworkGameServices::LocalPlayer() const {
 }
 
 void NetworkGameServices::ReportScore(std::int64_t value, const std::string& leaderboardId, ReportCallback callback) {
-    if (!signedIn || !Rules::ValidLeaderboardId(leaderboardId)) {
-        Answer([callback = std::move(callback)] {
-            if (callback) callback(false);
-        });
-        return;
-    }
-    worker->Post([value, leaderboardId, callback = std::move(callback)](Worker& w) mutable -> std::function<void()> {
-        const bool accepted = w.Report(leaderboardId, value) == Worker::Delivery::Accepted;
-        return [accepted, callback = std::move(callback)] {
-            if (callback) callback(accepted);
-        };
+    if (!signedIn || !Rules::ValidLeaderboardId(leaderboardId)) return Answer(Answering(std::move(callback), false));
+    worker->Post([value, leaderboardId, callback = std::move(callback)](Worker& w, Worker::Done done) mutable {
+        w.Report(leaderboardId, value,
+                 [callback = std::move(callback), done = std::move(done)](Worker::Delivery delivery) mutable {
+                     done(Answering(std::move(callback), delivery == Worker::Delivery::Accepted));
+                 });
     });
 }
+
+namespace {
+
+// A page of scores as the service sends it; InternalError when it is not one.
+ScorePage ReadPage(const std::string& leaderboardId, const NetworkResponse& response, const std::string& playerId,
+                   const std::string& playerName) {
+    ScorePage result;
+    result.LeaderboardId = leaderboardId;
+    result.Status = StatusOf(response.Status);
+    if (result.Status != RequestStatus::Success) return result;
+    json body = json::parse(response.Body, nullptr, false);
+    try {
+        result.ApproximateCount = body.at("count").get<std::uint64_t>();
+        for (const auto& row : body.at("entries")) {
+            Score score;
+            score.PlayerId = row.at("playerId").get<std::string>();
+            score.PlayerName = row.at("name").get<std::string>();
+            score.LeaderboardId = leaderboardId;
+            score.Rank =
+                static_cast<std::int32_t>(std::min<std::int64_t>(row.at("rank").get<std::int64_t>(), INT32_MAX));
+            score.Value = row.at("value").get<std::int64_t>();
+            score.FormattedValue = std::to_string(score.Value);
+            result.Scores.push_back(std::move(score));
+        }
+        if (const auto& own = body.at("player"); own.is_object()) {
+            Score score;
+            score.PlayerId = playerId;
+            score.PlayerName = playerName;
+            score.LeaderboardId = leaderboardId;
+            score.Rank =
+                static_cast<std::int32_t>(std::min<std::int64_t>(own.at("rank").get<std::int64_t>(), INT32_MAX));
+            score.Value = own.at("value").get<std::int64_t>();
+            score.FormattedValue = std::to_string(score.Value);
+            result.PlayerScore = std::move(score);
+        }
+    } catch (const json::exception&) {
+        result = ScorePage{RequestStatus::InternalError, leaderboardId, {}, std::nullopt, 0};
+    }
+    return result;
+}
+
+} // namespace
 
 void NetworkGameServices::LoadScores(const std::string& leaderboardId, LeaderboardStart start, int rowCount,
                                      LeaderboardCollection collection, LeaderboardTimeSpan timeSpan,
                                      ScoresCallback callback) {
-    ScorePage page;
-    page.LeaderboardId = leaderboardId;
-    page.Status = Rules::ScoresRequest(signedIn, leaderboardId, rowCount, collection, timeSpan);
-    if (page.Status != RequestStatus::Success) {
-        Answer([page = std::move(page), callback = std::move(callback)] {
-            if (callback) callback(page);
+    const RequestStatus status = Rules::ScoresRequest(signedIn, leaderboardId, rowCount, collection, timeSpan);
+    if (status != RequestStatus::Success)
+        return Answer(Answering(std::move(callback), ScorePage{status, leaderboardId, {}, std::nullopt, 0}));
+    const std::string path = "/v1/leaderboards/" + PercentEncoded(leaderboardId) +
+                             (start == LeaderboardStart::PlayerCentered ? "/around-me" : "/top") +
+                             "?rows=" + std::to_string(rowCount);
+    worker->Post([leaderboardId, path, playerName = profile.DisplayName,
+                  callback = std::move(callback)](Worker& w, Worker::Done done) mutable {
+        w.Call({"GET", path, "", ""}, [&w, leaderboardId, playerName, callback = std::move(callback),
+                                       done = std::move(done)](NetworkResponse response) mutable {
+            const std::string playerId = w.CurrentSession() ? w.CurrentSession()->PlayerId : std::string();
+            done(Answering(std::move(callback), ReadPage(leaderboardId, response, playerId, playerName)));
         });
-        return;
-    }
-    const std::string playerName = profile.DisplayName;
-    worker->Post([=, callback = std::move(callback)](Worker& w) mutable -> std::function<void()> {
-        const std::string path = "/v1/leaderboards/" + PercentEncoded(leaderboardId) +
-                                 (start == LeaderboardStart::PlayerCentered ? "/around-me" : "/top") +
-                                 "?rows=" + std::to_string(rowCount);
-        HttpClient::Response response = w.Call("GET", path, "");
-        ScorePage result;
-        result.LeaderboardId = leaderboardId;
-        result.Status = StatusOf(response.Status);
-        json body = json::parse(response.Body, nullptr, false);
-        if (result.Status == RequestStatus::Success) {
-            try {
-                result.ApproximateCount = body.at("count").get<std::uint64_t>();
-                for (const auto& row : body.at("entries")) {
-                    Score score;
-                    score.PlayerId = row.at("playerId").get<std::string>();
-                    score.PlayerName = row.at("name").get<std::string>();
-                    score.LeaderboardId = leaderboardId;
-                    score.Rank = static_cast<std::int32_t>(
-                        std::min<std::int64_t>(row.at("rank").get<std::int64_t>(), INT32_MAX));
-                    score.Value = row.at("value").get<std::int64_t>();
-                    score.FormattedValue = std::to_string(score.Value);
-                    result.Scores.push_back(std::move(score));
-                }
-                if (const auto& own = body.at("player"); own.is_object()) {
-                    Score score;
-                    score.PlayerId = w.CurrentSession() ? w.CurrentSession()->PlayerId : std::string();
-                    score.PlayerName = playerName;
-                    score.LeaderboardId = leaderboardId;
-                    score.Rank = static_cast<std::int32_t>(
-                        std::min<std::int64_t>(own.at("rank").get<std::int64_t>(), INT32_MAX));
-                    score.Value = own.at("value").get<std::int64_t>();
-                    score.FormattedValue = std::to_string(score.Value);
-                    result.PlayerScore = std::move(score);
-                }
-            } catch (const json::exception&) {
-                result = ScorePage{RequestStatus::InternalError, leaderboardId, {}, std::nullopt, 0};
-            }
-        }
-        return [result = std::move(result), callback = std::move(callback)] {
-            if (callback) callback(result);
-        };
     });
 }
 
@@ -449,6 +544,16 @@ void NetworkGameServices::SetLeaderboardScreenPresenter(ScreenPresenter presente
     leaderboardScreen.SetPresenter(std::move(presenter));
 }
 
+namespace {
+
+// The bytes of a saved game the service sent, when it sent them.
+std::optional<std::vector<std::uint8_t>> SaveData(const json& body) {
+    if (!body.is_object() || !body.contains("data") || !body["data"].is_string()) return std::nullopt;
+    return Base64::Decode(body["data"].get<std::string>());
+}
+
+} // namespace
+
 void NetworkGameServices::OpenWithAutomaticConflictResolution(const std::string& filename, DataSource,
                                                               ConflictResolutionStrategy strategy,
                                                               OpenCallback callback) {
@@ -459,116 +564,96 @@ void NetworkGameServices::OpenWithAutomaticConflictResolution(const std::string&
     if (status != RequestStatus::Success) {
         SavedGameMetadata metadata;
         metadata.Filename = filename;
-        Answer([status, metadata, callback = std::move(callback)] {
-            if (callback) callback(status, metadata);
-        });
-        return;
+        return Answer(Answering(std::move(callback), status, metadata));
     }
-    worker->Post([filename, callback = std::move(callback)](Worker& w) mutable -> std::function<void()> {
-        HttpClient::Response response = w.Call("GET", "/v1/saves/" + filename, "");
-        RequestStatus result = StatusOf(response.Status);
-        SavedGameMetadata metadata;
-        metadata.Filename = filename;
-        if (response.Status == 404) {
-            // Nothing stored yet: an empty game that the first commit creates.
-            result = RequestStatus::Success;
-            metadata.IsOpen = true;
-            metadata.LastModifiedTimestamp = SystemClock::now();
-            w.saveCache[filename] = {0, {}};
-        } else if (result == RequestStatus::Success) {
-            json body = json::parse(response.Body, nullptr, false);
-            auto data = body.is_object() && body.contains("data") && body["data"].is_string()
-                            ? Base64::Decode(body["data"].get<std::string>())
-                            : std::nullopt;
-            try {
-                if (!data) throw std::runtime_error("no data");
-                metadata = DescribeSave(filename, body, true);
-                w.saveCache[filename] = {metadata.Version, std::move(*data)};
-            } catch (const std::exception&) {
-                result = RequestStatus::InternalError;
-                metadata = SavedGameMetadata{};
-                metadata.Filename = filename;
+    worker->Post([filename, callback = std::move(callback)](Worker& w, Worker::Done done) mutable {
+        w.Call({"GET", "/v1/saves/" + filename, "", ""}, [&w, filename, callback = std::move(callback),
+                                                          done = std::move(done)](NetworkResponse response) mutable {
+            RequestStatus result = StatusOf(response.Status);
+            SavedGameMetadata metadata;
+            metadata.Filename = filename;
+            if (response.Status == 404) {
+                // Nothing stored yet: an empty game that the first commit creates.
+                result = RequestStatus::Success;
+                metadata.IsOpen = true;
+                metadata.LastModifiedTimestamp = SystemClock::now();
+                w.saveCache[filename] = {0, {}};
+            } else if (result == RequestStatus::Success) {
+                json body = json::parse(response.Body, nullptr, false);
+                auto data = SaveData(body);
+                try {
+                    if (!data) throw std::runtime_error("no data");
+                    metadata = DescribeSave(filename, body, true);
+                    w.saveCache[filename] = {metadata.Version, std::move(*data)};
+                } catch (const std::exception&) {
+                    result = RequestStatus::InternalError;
+                    metadata = SavedGameMetadata{};
+                    metadata.Filename = filename;
+                }
             }
-        }
-        return [result, metadata, callback = std::move(callback)] {
-            if (callback) callback(result, metadata);
-        };
+            done(Answering(std::move(callback), result, metadata));
+        });
     });
 }
 
 void NetworkGameServices::ReadBinaryData(const SavedGameMetadata& game, ReadCallback callback) {
     const RequestStatus status = Rules::ReadRequest(configuration, signedIn, game, faults);
-    if (status != RequestStatus::Success) {
-        Answer([status, callback = std::move(callback)] {
-            if (callback) callback(status, {});
-        });
-        return;
-    }
-    worker->Post([game, callback = std::move(callback)](Worker& w) mutable -> std::function<void()> {
-        RequestStatus result = RequestStatus::Success;
-        std::vector<std::uint8_t> data;
+    if (status != RequestStatus::Success)
+        return Answer(Answering(std::move(callback), status, std::vector<std::uint8_t>{}));
+    worker->Post([game, callback = std::move(callback)](Worker& w, Worker::Done done) mutable {
         auto cached = w.saveCache.find(game.Filename);
-        if (cached != w.saveCache.end() && cached->second.first == game.Version) {
-            data = cached->second.second;
-        } else {
-            HttpClient::Response response = w.Call("GET", "/v1/saves/" + game.Filename, "");
-            result = response.Status == 404 && game.Version == 0 ? RequestStatus::Success : StatusOf(response.Status);
-            if (response.Status == 200) {
-                json body = json::parse(response.Body, nullptr, false);
-                auto decoded = body.is_object() && body.contains("data") && body["data"].is_string()
-                                   ? Base64::Decode(body["data"].get<std::string>())
-                                   : std::nullopt;
-                if (decoded) data = std::move(*decoded);
-                else result = RequestStatus::InternalError;
-            }
-        }
-        return [result, data = std::move(data), callback = std::move(callback)] {
-            if (callback) callback(result, data);
-        };
+        if (cached != w.saveCache.end() && cached->second.first == game.Version)
+            return done(Answering(std::move(callback), RequestStatus::Success, cached->second.second));
+        w.Call({"GET", "/v1/saves/" + game.Filename, "", ""},
+               [game, callback = std::move(callback), done = std::move(done)](NetworkResponse response) mutable {
+                   RequestStatus result =
+                       response.Status == 404 && game.Version == 0 ? RequestStatus::Success : StatusOf(response.Status);
+                   std::vector<std::uint8_t> data;
+                   if (response.Status == 200) {
+                       auto decoded = SaveData(json::parse(response.Body, nullptr, false));
+                       if (decoded) data = std::move(*decoded);
+                       else result = RequestStatus::InternalError;
+                   }
+                   done(Answering(std::move(callback), result, std::move(data)));
+               });
     });
 }
 
 void NetworkGameServices::CommitUpdate(const SavedGameMetadata& game, const SavedGameMetadataUpdate& update,
                                        std::vector<std::uint8_t> data, CommitCallback callback) {
     const RequestStatus status = Rules::CommitRequest(configuration, signedIn, game, data.size(), faults);
-    if (status != RequestStatus::Success) {
-        SavedGameMetadata written = game;
-        written.IsOpen = false;
-        Answer([status, written, callback = std::move(callback)] {
-            if (callback) callback(status, written);
-        });
-        return;
-    }
+    SavedGameMetadata written = game;
+    written.IsOpen = false;
+    if (status != RequestStatus::Success) return Answer(Answering(std::move(callback), status, written));
     json body = {{"data", Base64::Encode(data)},
                  {"playedTimeMs", (update.PlayedTime ? *update.PlayedTime : game.TotalTimePlayed).count()},
                  {"version", game.Version},
                  {"description", update.Description.value_or(game.Description)}};
-    worker->Post([game, body = body.dump(), data = std::move(data),
-                  callback = std::move(callback)](Worker& w) mutable -> std::function<void()> {
-        HttpClient::Response response = w.Call("PUT", "/v1/saves/" + game.Filename, body);
-        RequestStatus result = response.Status == 409 ? RequestStatus::Success : StatusOf(response.Status);
-        SavedGameMetadata written = game;
-        written.IsOpen = false;
-        if (result == RequestStatus::Success) {
-            json answer = json::parse(response.Body, nullptr, false);
-            try {
-                if (response.Status == 409) {
-                    // A longer-played copy was committed first: it stays, and this handle learns of it.
-                    const json& current = answer.at("current");
-                    written = DescribeSave(game.Filename, current, false);
-                    auto kept = Base64::Decode(current.at("data").get<std::string>());
-                    if (kept) w.saveCache[game.Filename] = {written.Version, std::move(*kept)};
-                } else {
-                    written = DescribeSave(game.Filename, answer, false);
-                    w.saveCache[game.Filename] = {written.Version, std::move(data)};
-                }
-            } catch (const json::exception&) {
-                result = RequestStatus::InternalError;
-            }
-        }
-        return [result, written, callback = std::move(callback)] {
-            if (callback) callback(result, written);
-        };
+    worker->Post([game, written, body = body.dump(), data = std::move(data),
+                  callback = std::move(callback)](Worker& w, Worker::Done done) mutable {
+        w.Call({"PUT", "/v1/saves/" + game.Filename, "", body},
+               [&w, game, written, data = std::move(data), callback = std::move(callback),
+                done = std::move(done)](NetworkResponse response) mutable {
+                   RequestStatus result = response.Status == 409 ? RequestStatus::Success : StatusOf(response.Status);
+                   if (result == RequestStatus::Success) {
+                       json answer = json::parse(response.Body, nullptr, false);
+                       try {
+                           if (response.Status == 409) {
+                               // A longer-played copy was committed first: it stays, and this handle learns of it.
+                               const json& current = answer.at("current");
+                               written = DescribeSave(game.Filename, current, false);
+                               auto kept = Base64::Decode(current.at("data").get<std::string>());
+                               if (kept) w.saveCache[game.Filename] = {written.Version, std::move(*kept)};
+                           } else {
+                               written = DescribeSave(game.Filename, answer, false);
+                               w.saveCache[game.Filename] = {written.Version, std::move(data)};
+                           }
+                       } catch (const json::exception&) {
+                           result = RequestStatus::InternalError;
+                       }
+                   }
+                   done(Answering(std::move(callback), result, written));
+               });
     });
 }
 

@@ -12,8 +12,10 @@
 //  - the leaderboard screens as a hook (a presenter the window sets; always a log line)
 //  - saved games: open, read, commit with played time; the service settles commits from stale handles
 //    by the longest played time, at once
-//  - every request runs on one worker thread; answers are queued and delivered by Pump on the frame
-//    thread, never inside the call
+//  - requests go one at a time through a transport (NetworkTransport.h): on the desktop the blocking
+//    HttpClient on a worker thread of the backend's own, in the browser the page's fetch, whose
+//    answers arrive from the page's event loop and never hold up a frame; either way the answers are
+//    queued and delivered by Pump on the frame thread, never inside the call
 //  - the same fault plan as the embedded backend, applied before any request is sent
 // Missing:
 //  - friends (Social answers Unsupported), daily and weekly spans (Unsupported), strategies other than
@@ -32,6 +34,7 @@
 #include "sdk/core/CompletionQueue.h"
 #include "sdk/gameservices/IGameServicesBackend.h"
 #include "sdk/gameservices/LeaderboardScreen.h"
+#include "sdk/gameservices/NetworkTransport.h"
 
 namespace Sdk::GameServices {
 
@@ -46,11 +49,15 @@ public:
     static constexpr std::string_view DefaultProfileName = "Player";
     static constexpr std::size_t MaxPendingScores = 1000; // beyond it the oldest queued score is dropped
 
-    // Throws for a URL that is not http:// or https://, a build without the HTTP client, or a
-    // damaged state file.
+    // Throws for a URL that is not http:// or https://, a desktop build without the HTTP client, or
+    // a damaged state file.
     NetworkGameServices(std::string serviceUrl, const std::filesystem::path& dataFolder,
                         std::string profileName = std::string(DefaultProfileName), NetworkOptions options = {});
-    // Stops the worker; a request in flight ends within the request timeout. Queued scores stay on disk.
+    // The same over a transport of the caller's; serviceUrl names the service in the state file.
+    NetworkGameServices(std::unique_ptr<NetworkTransport> transport, std::string serviceUrl,
+                        const std::filesystem::path& dataFolder, std::string profileName, NetworkOptions options);
+    // Stops the worker; a request in flight ends within the request timeout (in the browser its answer
+    // is dropped). Queued scores stay on disk.
     ~NetworkGameServices() override;
     NetworkGameServices(const NetworkGameServices&) = delete;
     NetworkGameServices& operator=(const NetworkGameServices&) = delete;
@@ -80,6 +87,7 @@ public:
     // The board is the service's, shared with every other player: it takes no made-up players.
     bool HasLocalBoard() const override { return false; }
     void SeedScores(const std::string& leaderboardId, std::span<const SeededScore> players) override;
+    // In the browser nothing can answer while the frame waits: it returns at once.
     bool WaitIdle(std::chrono::milliseconds timeout) override;
     // Score submissions waiting for a retry.
     std::size_t PendingScores() const;

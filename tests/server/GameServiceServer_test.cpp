@@ -164,6 +164,10 @@ TEST_F(GameService, NoOrBadTokenIs401AndSomeoneElsesDataIs403) {
         Reply save = Call(*client, "GET", "/v1/saves/slot", token);
         EXPECT_EQ(save.Status, 401);
         EXPECT_TRUE(save.Body["error"].is_string());
+        // The service's name is the one call besides the sign-in that takes any token or none.
+        Reply name = Call(*client, "GET", "/v1/service", token);
+        EXPECT_EQ(name.Status, 200);
+        EXPECT_EQ(name.Body, (json{{"service", "brevantolmirade-gamed"}}));
     }
     EXPECT_EQ(SignIn(*client, "device-ann", "Ann").PlayerId, ann.PlayerId);
     EXPECT_EQ(Call(*client, "POST", "/v1/auth/device", "",

@@ -2,7 +2,6 @@
 
 #include "sdk/gameservices/GameServicesConformance.h"
 #include "server/LocalGameService.h"
-#include "support/TempFolder.h"
 
 namespace {
 
@@ -20,14 +19,11 @@ public:
 
 private:
     GamedTest::LocalGameService service;
-    TestSupport::TempFolder folder;
 };
 
 using Conformance::GameServicesConformance;
 
-INSTANTIATE_TEST_SUITE_P(Network, GameServicesConformance,
-                         ::testing::Values(Conformance::Backend{"Network",
-                                                                [] { return std::make_unique<NetworkWorld>(); }}),
+INSTANTIATE_TEST_SUITE_P(Network, GameServicesConformance, Conformance::BackendOf<NetworkWorld>("Network"),
                          Conformance::BackendName);
 
 } // namespace

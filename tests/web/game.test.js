@@ -9,7 +9,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { PNG } = require('pngjs');
-const { gameProgram, pageInfo, startService, launchBrowser, openPage } = require('./support');
+const { gameProgram, pageInfo, pageFolder, startService, startStaticServer, serviceBoard, launchBrowser, openPage } =
+  require('./support');
 
 const game = pageInfo().game;
 const skip = game ? false : 'the game page is not built (no brevantolmirade-web target)';
@@ -192,18 +193,26 @@ async function reachPlay(page) {
   return playing;
 }
 
-test('a real touch on the watch button earns 2, and the count survives a reload', { skip, timeout: 120000 }, async (t) => {
+// The players on the service's board, as {name, value}.
+async function boardEntries(service) {
+  return (await serviceBoard(service)).entries.map(({ name, value }) => ({ name, value }));
+}
+
+test('a real touch on the watch button earns 2 on the service\'s board, and the count survives a reload', { skip, timeout: 120000 }, async (t) => {
   const service = await startService();
   t.after(() => service.stop());
   const { page, seen } = await openPage(browser, { touch: true });
   await page.goto(service.url);
   const before = await reachPlay(page);
   assert.equal(before.AdsWatchedCount, 0);
+  // The service's board, which has nobody on it yet (the embedded one has made-up neighbours).
+  assert.equal(before.CurrentUsersCount, 0);
 
   await page.touchscreen.tap(...WatchButton);
   // The house ad plays its seconds and ends with the reward, which the board then shows.
   await until(page, (s) => s.AdsWatchedCount === 2, 'the reward');
   await until(page, (s) => s.PlayerScore?.value === 2, 'the score on the board');
+  assert.deepEqual(await boardEntries(service), [{ name: 'Player', value: 2 }]);
 
   await page.reload();
   const again = await reachPlay(page);
@@ -234,5 +243,71 @@ test('the back gesture closes the settings window', { skip, timeout: 120000 }, a
   await page.evaluate(() => history.back());
   await until(page, (s) => s.openModals.length === 0, 'the settings window to close again');
   assert.ok(page.url().startsWith(service.url));
+  await page.close();
+});
+
+// Score submissions the service accepted, as the page's network saw them.
+function acceptedScores(page) {
+  const accepted = [];
+  page.on('response', (response) => {
+    const { pathname } = new URL(response.url());
+    if (response.request().method() === 'POST' && /^\/v1\/leaderboards\/[^/]+\/scores$/.test(pathname) &&
+        response.status() === 200) accepted.push(pathname);
+  });
+  return accepted;
+}
+
+test('a reward earned offline waits through a reload and reaches the service\'s board once', { skip, timeout: 180000 }, async (t) => {
+  const service = await startService();
+  t.after(() => service.stop());
+  const { page, seen } = await openPage(browser, { touch: true });
+  const accepted = acceptedScores(page);
+  await page.goto(service.url);
+  await page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 20000 });
+  await reachPlay(page);
+
+  await page.setOfflineMode(true);
+  await page.touchscreen.tap(...WatchButton);
+  await until(page, (s) => s.AdsWatchedCount === 2, 'the reward');
+  await settle(); // its queue entry and the save reach IndexedDB
+  // The service worker serves the page; the game starts on the service's board and cannot sign in.
+  await page.reload();
+  await until(page, (s) => s.openModals.length === 1, 'the sign-in window');
+  assert.deepEqual(accepted, []);
+  assert.deepEqual(await boardEntries(service), []);
+
+  // Back online, the queued score goes at its next retry (a few seconds after so few attempts).
+  await page.setOfflineMode(false);
+  const deadline = Date.now() + 60000;
+  while ((await boardEntries(service)).length === 0 && Date.now() < deadline)
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  assert.deepEqual(await boardEntries(service), [{ name: 'Player', value: 2 }]);
+
+  // Nothing is left to send: a reload plays on with the score the service holds.
+  await page.reload();
+  const again = await reachPlay(page);
+  assert.equal(again.AdsWatchedCount, 2);
+  assert.equal(again.PlayerScore.value, 2);
+  assert.equal(accepted.length, 1);
+  assert.deepEqual(seen.errors, []);
+  await page.close();
+});
+
+test('from a plain static server the game plays on the embedded board', { skip, timeout: 120000 }, async (t) => {
+  const { folder, root } = pageFolder();
+  const server = await startStaticServer(root);
+  t.after(async () => {
+    await server.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
+  const { page, seen } = await openPage(browser, { touch: true });
+  await page.goto(server.url);
+  const playing = await reachPlay(page);
+  assert.ok(playing.CurrentUsersCount > 1, `the made-up neighbours: ${playing.CurrentUsersCount}`);
+  await page.touchscreen.tap(...WatchButton);
+  await until(page, (s) => s.PlayerScore?.value === 2, 'the score on the embedded board');
+  // The page asked once whether a game service served it, and then called none.
+  assert.deepEqual(server.requests.filter((name) => name.startsWith('/v1/')), ['/v1/service']);
+  assert.deepEqual(seen.errors, []);
   await page.close();
 });

@@ -4,6 +4,7 @@
 
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
+const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const net = require('node:net');
@@ -119,6 +120,55 @@ async function startService(extra = {}) {
   }
 }
 
+// The game's board on the gamed (the build's default id, which the gamed's default serves).
+const Board = 'CgkIlP7tq8EbEAIQAQ';
+
+// The service's board as another device sees it: the top rows, {count, entries: [{name, value, …}]}.
+async function serviceBoard(service) {
+  const call = async (method, path, token, body) => {
+    const reply = await fetch(new URL(path, service.url), {
+      method,
+      headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(5000),
+    });
+    const answer = await reply.json();
+    if (!reply.ok) throw new Error(`${method} ${path}: ${reply.status} ${JSON.stringify(answer)}`);
+    return answer;
+  };
+  const { token } = await call('POST', '/v1/auth/device',
+    undefined, { deviceId: 'browser-test-observer', deviceSecret: 'observer-secret-0123456789', name: 'Observer' });
+  return call('GET', `/v1/leaderboards/${Board}/top?rows=25`, token);
+}
+
+// A plain static server (no game service) for `root` on a loopback port; close() stops it.
+async function startStaticServer(root) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json',
+    '.css': 'text/css', '.svg': 'image/svg+xml', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+  const requests = [];
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://localhost');
+    requests.push(url.pathname);
+    // A path that starts with '/' normalises to one inside the root.
+    const file = path.join(root, path.normalize(decodeURIComponent(url.pathname)));
+    const name = url.pathname.endsWith('/') ? path.join(file, 'index.html') : file;
+    if (!name.startsWith(root) || !fs.existsSync(name) || !fs.statSync(name).isFile()) {
+      response.writeHead(404, { 'Content-Type': 'text/plain' });
+      response.end('not found');
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
+    fs.createReadStream(name).pipe(response);
+  });
+  server.requestTimeout = 10000;
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    requests,
+    close: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }),
+  };
+}
+
 // extraArgs: further chromium switches (the figures script lifts the frame-rate cap with them).
 async function launchBrowser(extraArgs = []) {
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'brev-chromium-'));
@@ -155,4 +205,5 @@ async function openPage(browser, { width = 540, height = 960, touch = false } = 
   return { page, seen };
 }
 
-module.exports = { repo, webOut, gameProgram, pageInfo, startService, launchBrowser, openPage, waitFor };
+module.exports = { repo, webOut, gameProgram, pageInfo, pageFolder, startService, startStaticServer, serviceBoard,
+  launchBrowser, openPage, waitFor };

@@ -38,7 +38,9 @@ public:
             return false;
         }
         void operator++() { --left; }
-        int operator*() const { return 0; }
+        // The loop variable is never read: its type says so, as the real library's does.
+        struct __attribute__((unused)) Value {};
+        Value operator*() const { return {}; }
     };
     Iterator begin() {
         started = std::chrono::steady_clock::now();

@@ -22,18 +22,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void brev_web_storage_failed(const char* error) 
 
 EM_JS(void, brev_storage_mount, (const char* folder), {
     var path = UTF8ToString(folder);
-    Module.brevStorage = {running: false, again: false};
-    try { FS.mkdirTree(path); } catch (e) {}
-    FS.mount(IDBFS, {}, path);
-    FS.syncfs(true, function(error) {
+    // tell(f, error): f gets the error's text (empty for none) as a C string for the call's length.
+    var tell = function(f, error) {
         var text = error ? String(error.message || error) : "";
         var top = stackSave();
         var bytes = lengthBytesUTF8(text) + 1;
         var at = stackAlloc(bytes);
         stringToUTF8(text, at, bytes);
-        Module._brev_web_storage_loaded(at);
+        f(at);
         stackRestore(top);
-    });
+    };
+    Module.brevStorage = {running: false, again: false, tell: tell};
+    try { FS.mkdirTree(path); } catch (e) {}
+    FS.mount(IDBFS, {}, path);
+    FS.syncfs(true, function(error) { tell(Module._brev_web_storage_loaded, error); });
 });
 
 EM_JS(void, brev_storage_flush, (), {
@@ -43,15 +45,7 @@ EM_JS(void, brev_storage_flush, (), {
     storage.running = true;
     var run = function() {
         FS.syncfs(false, function(error) {
-            if (error) {
-                var text = String(error.message || error);
-                var top = stackSave();
-                var bytes = lengthBytesUTF8(text) + 1;
-                var at = stackAlloc(bytes);
-                stringToUTF8(text, at, bytes);
-                Module._brev_web_storage_failed(at);
-                stackRestore(top);
-            }
+            if (error) storage.tell(Module._brev_web_storage_failed, error);
             if (storage.again) { storage.again = false; run(); return; }
             storage.running = false;
         });

@@ -1,11 +1,11 @@
 #include "support/EngineHarness.h"
 #include "support/RegistryReset.h"
+#include "support/TestSettings.h"
 
 #include "common/audio/AudioManager.h"
 #include "common/core/DiContainer.h"
 #include "common/core/TickSystem.h"
 #include "common/messages/SoundSettingsUpdateMessage.h"
-#include "common/persistence/BaseGameSettings.h"
 #include "engine/audio/AudioSource.h"
 
 #include <gtest/gtest.h>
@@ -16,22 +16,15 @@
 
 namespace {
 
-using Assets::Common::Scripts::Coroutines::CoroutineFactory;
-using Assets::Common::Scripts::Managers::AudioManager;
-using Assets::Common::Scripts::Messaging::MessagingHub;
-using Assets::Common::Scripts::Messaging::SoundSettingsUpdateMessage;
-using Assets::Common::Scripts::Models::BaseGameSettings;
-using Assets::Common::Scripts::Systems::DiContainer;
-using Assets::Common::Scripts::Systems::TickSystem;
+using namespace Assets::Common::Scripts;
 using Engine::AudioClip;
 using Engine::AudioClipPtr;
-
-struct TestSettings : BaseGameSettings {};
+using Managers::AudioManager;
 
 // Tenth-of-a-second frames: a fade of 0.5 s takes five. Clips last 1.5 s.
 struct Music : ::testing::Test {
     Music() {
-        DiContainer::RegisterInstance<BaseGameSettings>(settings);
+        Systems::DiContainer::RegisterInstance<Models::BaseGameSettings>(settings);
         engine.host->onUpdate = [this] { ticks.Tick(); };
     }
 
@@ -42,12 +35,12 @@ struct Music : ::testing::Test {
     // The tick system drives the manager, as the host does every frame.
     AudioManager& MakeTicked(std::optional<AudioManager::AudioClips> clips) {
         auto owned = std::make_shared<AudioManager>(hub, source, factory, std::move(clips));
-        DiContainer::RegisterInstance<AudioManager>(owned);
+        Systems::DiContainer::RegisterInstance<AudioManager>(owned);
         ticks.UpdateRegistrations();
         return *owned;
     }
     void SendSound(bool enabled, std::optional<AudioManager::AudioClips> clips = std::nullopt) {
-        SoundSettingsUpdateMessage message;
+        Messaging::SoundSettingsUpdateMessage message;
         message.Enabled = enabled;
         message.AudioClips = std::move(clips);
         hub.Send(message);
@@ -55,10 +48,10 @@ struct Music : ::testing::Test {
     std::string Playing() const { return source.Clip() ? source.Clip()->Name() : "(none)"; }
 
     TestSupport::EngineHarness engine{0.1f};
-    MessagingHub hub;
-    CoroutineFactory factory{*engine.host};
-    TickSystem ticks;
-    std::shared_ptr<TestSettings> settings = std::make_shared<TestSettings>();
+    Messaging::MessagingHub hub;
+    Coroutines::CoroutineFactory factory{*engine.host};
+    Systems::TickSystem ticks;
+    std::shared_ptr<TestSupport::TestSettings> settings = std::make_shared<TestSupport::TestSettings>();
     Engine::AudioSource& source =
         engine.runtime.ActiveScene().CreateObject("Player").AddComponent<Engine::AudioSource>();
     AudioClipPtr a = std::make_shared<AudioClip>("A", 1.5f);

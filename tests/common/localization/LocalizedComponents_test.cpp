@@ -1,5 +1,6 @@
 #include "support/EngineHarness.h"
 #include "support/RegistryReset.h"
+#include "support/TestSettings.h"
 
 #include "common/core/DiContainer.h"
 #include "common/core/MessagingHub.h"
@@ -7,7 +8,6 @@
 #include "common/localization/LocalizationManager.h"
 #include "common/localization/TextMeshProLocalized.h"
 #include "common/messages/LanguageChangedMessage.h"
-#include "common/persistence/BaseGameSettings.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 
@@ -18,18 +18,9 @@
 
 namespace {
 
-using Assets::Common::Scripts::Components::ImageLocalizedComponent;
-using Assets::Common::Scripts::Components::TextMeshProLocalized;
-using Assets::Common::Scripts::Helpers::FormatArgument;
-using Assets::Common::Scripts::Managers::LocalizationManager;
-using Assets::Common::Scripts::Messaging::LanguageChangedMessage;
-using Assets::Common::Scripts::Messaging::MessagingHub;
-using Assets::Common::Scripts::Models::BaseGameSettings;
-using Assets::Common::Scripts::Models::FontSizes;
-using Assets::Common::Scripts::Models::SupportedLanguages;
-using Assets::Common::Scripts::Systems::DiContainer;
-
-struct TestSettings : BaseGameSettings {};
+using namespace Assets::Common::Scripts;
+using Components::TextMeshProLocalized;
+using Models::SupportedLanguages;
 
 // A scene with the hub, the tables and a settings record in English.
 struct LocalizedComponents : ::testing::Test {
@@ -41,13 +32,15 @@ struct LocalizedComponents : ::testing::Test {
         resources.AddText("Localization\\Russian", R"({"Title": "Настройки", "Count": "Игроков: {0}",
                                                       "Braces": "Оставить {0}", "Other": "Другое"})");
         settings->Language = SupportedLanguages::English;
-        DiContainer::RegisterInstance<MessagingHub>(hub);
-        DiContainer::RegisterInstance<LocalizationManager>(std::make_shared<LocalizationManager>());
-        DiContainer::RegisterInstance<BaseGameSettings>(settings);
+        Systems::DiContainer::RegisterInstance<Messaging::MessagingHub>(hub);
+        Systems::DiContainer::RegisterInstance<Managers::LocalizationManager>(
+            std::make_shared<Managers::LocalizationManager>());
+        Systems::DiContainer::RegisterInstance<Models::BaseGameSettings>(settings);
     }
 
     // A label object whose localized text shows `key`.
-    std::pair<Engine::TextLabel*, TextMeshProLocalized*> MakeLabel(std::string key, std::vector<FontSizes> sizes = {}) {
+    std::pair<Engine::TextLabel*, TextMeshProLocalized*> MakeLabel(std::string key,
+                                                                   std::vector<Models::FontSizes> sizes = {}) {
         auto& object = engine.runtime.ActiveScene().CreateObject("Label");
         auto& label = object.AddComponent<Engine::TextLabel>();
         label.SetText("scene text");
@@ -57,13 +50,13 @@ struct LocalizedComponents : ::testing::Test {
 
     void SwitchTo(int language) {
         settings->Language = language;
-        hub->Send(LanguageChangedMessage(language));
+        hub->Send(Messaging::LanguageChangedMessage(language));
     }
 
     TestSupport::RegistryReset registry;
     TestSupport::EngineHarness engine;
-    std::shared_ptr<MessagingHub> hub = std::make_shared<MessagingHub>();
-    std::shared_ptr<TestSettings> settings = std::make_shared<TestSettings>();
+    std::shared_ptr<Messaging::MessagingHub> hub = std::make_shared<Messaging::MessagingHub>();
+    std::shared_ptr<TestSupport::TestSettings> settings = std::make_shared<TestSupport::TestSettings>();
 };
 
 TEST_F(LocalizedComponents, LabelFollowsTheLanguageWithItsFontSizes) {
@@ -89,7 +82,7 @@ TEST_F(LocalizedComponents, FormatArgumentsFillPlaceholdersAndSurviveALanguageSw
     engine.Frames(1);
     EXPECT_EQ(label->Text(), "Keep {0} as is") << "no arguments: shown unformatted";
 
-    const FormatArgument count[] = {std::int64_t{1234}};
+    const Helpers::FormatArgument count[] = {std::int64_t{1234}};
     localized->SetLocalizationKey("Count", count);
     EXPECT_EQ(label->Text(), "Players: 1234");
     SwitchTo(SupportedLanguages::Russian);
@@ -118,7 +111,7 @@ TEST_F(LocalizedComponents, MissingKeyOrArgumentRaisesAndKeepsThePreviousText) {
     }
     EXPECT_EQ(label->Text(), "Settings");
 
-    const FormatArgument one[] = {std::string("x")};
+    const Helpers::FormatArgument one[] = {std::string("x")};
     EXPECT_THROW(localized->SetLocalizationKey("Two", one), std::out_of_range);
     EXPECT_EQ(label->Text(), "Settings");
 }
@@ -147,8 +140,8 @@ TEST_F(LocalizedComponents, ImageShowsTheSpriteOfTheLanguageAndRaisesWithoutOne)
     auto russian = std::make_shared<Engine::Sprite>(Engine::Sprite{"Logo.ru", {}});
     auto& object = engine.runtime.ActiveScene().CreateObject("Logo");
     auto& image = object.AddComponent<Engine::Image>();
-    object.AddComponent<ImageLocalizedComponent>(
-        std::vector<Assets::Common::Scripts::Models::ImageLocalization>{{SupportedLanguages::Russian, russian}});
+    object.AddComponent<Components::ImageLocalizedComponent>(
+        std::vector<Models::ImageLocalization>{{SupportedLanguages::Russian, russian}});
     settings->Language = SupportedLanguages::Russian;
     engine.Frames(1);
     EXPECT_EQ(image.GetSprite(), russian);
@@ -156,7 +149,7 @@ TEST_F(LocalizedComponents, ImageShowsTheSpriteOfTheLanguageAndRaisesWithoutOne)
     EXPECT_THROW(SwitchTo(SupportedLanguages::English), std::out_of_range);
     EXPECT_EQ(image.GetSprite(), russian);
 
-    object.GetComponent<ImageLocalizedComponent>()->SetLocalizedImages(
+    object.GetComponent<Components::ImageLocalizedComponent>()->SetLocalizedImages(
         {{SupportedLanguages::Russian, russian}, {SupportedLanguages::English, english}});
     SwitchTo(SupportedLanguages::English);
     EXPECT_EQ(image.GetSprite(), english);

@@ -89,6 +89,13 @@ protected:
         return modal;
     }
 
+    // A scene window of that kind, opened.
+    TestModal& OpenWindow(const std::string& tag, bool closeable) {
+        TestModal& window = Window(tag, false, closeable);
+        manager->Open(window, nullptr, {});
+        return window;
+    }
+
     std::vector<std::string> Opened() const {
         std::vector<std::string> tags;
         for (auto* m : manager->OpenedModals()) tags.push_back(static_cast<TestModal*>(m)->tag);
@@ -165,10 +172,8 @@ TEST_F(BaseModalManagerTest, ASceneWindowIsShownAndHiddenInPlaceAndCanOpenAgain)
 }
 
 TEST_F(BaseModalManagerTest, BackKeyFromBothPathsInOneFrameClosesTheTopWindowOnce) {
-    TestModal& bottom = Window("Bottom", false, true);
-    TestModal& top = Window("Top", false, true);
-    manager->Open(bottom, nullptr, {});
-    manager->Open(top, nullptr, {});
+    TestModal& bottom = OpenWindow("Bottom", true);
+    OpenWindow("Top", true);
     scene.Frames(30);
     log.clear();
     scene.Next().BackKey();
@@ -182,10 +187,8 @@ TEST_F(BaseModalManagerTest, BackKeyFromBothPathsInOneFrameClosesTheTopWindowOnc
 }
 
 TEST_F(BaseModalManagerTest, ANonCloseableTopWindowConsumesTheBackKeyAndStays) {
-    TestModal& below = Window("Below", false, true);
-    TestModal& locked = Window("Locked", false, false);
-    manager->Open(below, nullptr, {});
-    manager->Open(locked, nullptr, {});
+    TestModal& below = OpenWindow("Below", true);
+    TestModal& locked = OpenWindow("Locked", false);
     scene.Frames(30);
     EXPECT_TRUE(manager->ProcessBackButton());
     scene.Next().BackKey();
@@ -197,8 +200,7 @@ TEST_F(BaseModalManagerTest, ANonCloseableTopWindowConsumesTheBackKeyAndStays) {
 }
 
 TEST_F(BaseModalManagerTest, BackgroundClosesOnlyWhereThePanelDoesNotBlock) {
-    TestModal& window = Window("W", false, true);
-    manager->Open(window, nullptr, {});
+    OpenWindow("W", true);
     scene.Frames(12);
     scene.Next().Touch(0, {500, 1000}, TouchPhase::Began); // on the panel
     scene.Frames(1);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,21 @@ public:
     std::vector<std::string> names{"ErrorModalMessage"};
     std::vector<std::string> received;
 };
+
+// A loaded page's board size and the player's place on it.
+struct Standing {
+    std::uint64_t users;
+    std::int32_t rank;
+    std::int64_t value;
+    bool operator==(const Standing&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Standing& s) {
+        return out << s.users << " players, the player " << s.rank << " with " << s.value;
+    }
+};
+
+Standing StandingOf(const Models::LeaderboardPlayerInfo& info) {
+    return {info.UsersCount(), info.PlayerScore().Rank, info.PlayerScore().Value};
+}
 
 class LeaderboardManagerTest : public ::testing::Test {
 protected:
@@ -74,18 +91,14 @@ protected:
 TEST_F(LeaderboardManagerTest, APageWithoutThePlayerGetsASyntheticEntryOnePlacePastTheBoard) {
     auto empty = Load();
     ASSERT_TRUE(empty);
-    EXPECT_EQ(empty->UsersCount(), 0u);
-    EXPECT_EQ(empty->PlayerScore().Rank, 1);
-    EXPECT_EQ(empty->PlayerScore().Value, 0);
+    EXPECT_EQ(StandingOf(*empty), (Standing{0, 1, 0}));
 
     std::vector<EmbeddedGameServices::SeededScore> others;
     for (int i = 0; i < 57; ++i) others.push_back({"Other" + std::to_string(i), 100 + i});
     services->SeedScores(Board, others);
     auto absent = Load();
     ASSERT_TRUE(absent);
-    EXPECT_EQ(absent->UsersCount(), 57u);
-    EXPECT_EQ(absent->PlayerScore().Rank, 58);
-    EXPECT_EQ(absent->PlayerScore().Value, 0);
+    EXPECT_EQ(StandingOf(*absent), (Standing{57, 58, 0}));
 
     // The count is cut to 32 bits before the addition.
     EXPECT_EQ(LeaderboardManager::SyntheticPlayerScore((1ull << 32) + 5).Rank, 6);
@@ -96,9 +109,7 @@ TEST_F(LeaderboardManagerTest, ThePlayersOwnEntryPassesThroughUnchanged) {
     services->SeedScores(Board, board);
     auto info = Load();
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->UsersCount(), 4u);
-    EXPECT_EQ(info->PlayerScore().Rank, 2);
-    EXPECT_EQ(info->PlayerScore().Value, 40);
+    EXPECT_EQ(StandingOf(*info), (Standing{4, 2, 40}));
     ASSERT_EQ(info->Scores().size(), 1u);
     EXPECT_EQ(info->Scores()[0].PlayerName, "Me");
 }

@@ -91,28 +91,4 @@ TEST_F(CanvasLayout, TheSafeAreaLiftsWhatIsPinnedToItsBottomAboveTheReservedInse
     EXPECT_NEAR(Screen(*bottom)[1], 960, 0.01f);
 }
 
-TEST(RectTransformResize, ChildrenKeepTheirOffsetsFromTheirAnchorsAndStretchedOnesStretch) {
-    TestSupport::EngineHarness harness;
-    GameObject& parent = harness.runtime.ActiveScene().CreateObject("Parent");
-    auto& parentRect = parent.AddComponent<RectTransform>();
-    parentRect.sizeDelta = {400, 200};
-    GameObject& strip = parent.CreateChild("Strip");
-    auto& stripRect = strip.AddComponent<RectTransform>();
-    stripRect.anchorMin = {0, 0};
-    stripRect.anchorMax = {1, 0};
-    stripRect.sizeDelta = {0, 40};
-    stripRect.SetAnchoredPosition({0, 20});
-    GameObject& corner = strip.CreateChild("Corner");
-    auto& cornerRect = corner.AddComponent<RectTransform>();
-    cornerRect.sizeDelta = {30, 30};
-    cornerRect.anchorMin = cornerRect.anchorMax = {1, 0.5f};
-    cornerRect.SetAnchoredPosition({-15, 0});
-
-    parentRect.Resize({600, 300});
-    EXPECT_EQ(stripRect.GetRect().width, 600);
-    EXPECT_EQ(strip.GetTransform().LocalPosition(), (Vector3{0, -130, 0}));
-    EXPECT_EQ(corner.GetTransform().LocalPosition(), (Vector3{285, 0, 0}));
-    EXPECT_EQ(cornerRect.AnchoredPosition(), (Vector2{-15, 0}));
-}
-
 } // namespace

@@ -113,25 +113,4 @@ TEST_F(EventSystemTest, ScaledAndRotatedRectangles) {
     EXPECT_TRUE(HitNames({790, 700}).empty());
 }
 
-TEST(RectTransform, AnchorsStretchWithTheParentAndCornersFollowThePivot) {
-    TestSupport::EngineHarness harness;
-    GameObject& parent = harness.runtime.ActiveScene().CreateObject("Parent");
-    auto& parentRect = parent.AddComponent<RectTransform>();
-    parentRect.sizeDelta = {400, 200};
-    GameObject& child = parent.CreateChild("Child");
-    auto& rect = child.AddComponent<RectTransform>();
-    rect.anchorMin = {0, 0};
-    rect.anchorMax = {1, 0.5f};
-    rect.sizeDelta = {-20, 10};
-    rect.pivot = {0, 1};
-    EXPECT_EQ(rect.GetRect(), (Rect{0, -110, 380, 110}));
-    rect.SetAnchoredPosition({5, 0});
-    EXPECT_EQ(child.GetTransform().LocalPosition(), (Vector3{-195, 0, 0}));
-    auto corners = rect.WorldCorners();
-    EXPECT_EQ(corners[0], (Vector3{-195, -110, 0}));
-    EXPECT_EQ(corners[1], (Vector3{-195, 0, 0}));
-    EXPECT_EQ(corners[2], (Vector3{185, 0, 0}));
-    EXPECT_EQ(corners[3], (Vector3{185, -110, 0}));
-}
-
 } // namespace

@@ -27,30 +27,24 @@
 namespace {
 
 using namespace Assets::Scripts::Components;
-using Assets::Common::Scripts::Components::TextMeshProLocalized;
-using Assets::Common::Scripts::Managers::LocalizationManager;
-using Assets::Common::Scripts::Messaging::IHubMessage;
-using Assets::Common::Scripts::Messaging::LanguageChangedMessage;
-using Assets::Common::Scripts::Models::BaseGameSettings;
-using Assets::Common::Scripts::Systems::DiContainer;
-using Assets::Common::Scripts::Systems::InputSystem;
+using namespace Assets::Common::Scripts;
 using Assets::Scripts::Constants::ModalTypes;
 using Assets::Scripts::Models::GameSettings;
 using Assets::Scripts::Models::Messages::PlayStartUiAnimationMessage;
 using Assets::Scripts::Models::Messages::ShowModalMessage;
 using Assets::Scripts::Models::States::GameState;
+using Systems::DiContainer;
 
 // Changes the live record like the real manager and remembers every call.
-class RecordingSettingsManager : public Assets::Common::Scripts::Contracts::ISettingsManager {
+class RecordingSettingsManager : public Contracts::ISettingsManager {
 public:
-    RecordingSettingsManager(std::shared_ptr<GameSettings> settings,
-                             Assets::Common::Scripts::Messaging::MessagingHub& hub)
+    RecordingSettingsManager(std::shared_ptr<GameSettings> settings, Messaging::MessagingHub& hub)
         : settings(std::move(settings)), hub(hub) {}
-    std::shared_ptr<BaseGameSettings> Load() override { return settings; }
+    std::shared_ptr<Models::BaseGameSettings> Load() override { return settings; }
     int SwitchLanguage(int language) override {
         languages.push_back(language);
         settings->Language = language;
-        hub.Send(LanguageChangedMessage(language));
+        hub.Send(Messaging::LanguageChangedMessage(language));
         return language;
     }
     void UpdateAudio(bool enabled) override {
@@ -64,7 +58,7 @@ public:
 
 private:
     std::shared_ptr<GameSettings> settings;
-    Assets::Common::Scripts::Messaging::MessagingHub& hub;
+    Messaging::MessagingHub& hub;
 };
 
 class Menus : public SceneTests::SceneFixture {
@@ -73,17 +67,17 @@ protected:
         h.runtime.GetResources().SetAssetRoot(std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." /
                                               "assets");
         settings->Language = 10;
-        DiContainer::RegisterInstance(std::make_shared<InputSystem>());
-        DiContainer::RegisterInstance(std::make_shared<LocalizationManager>());
+        DiContainer::RegisterInstance(std::make_shared<Systems::InputSystem>());
+        DiContainer::RegisterInstance(std::make_shared<Managers::LocalizationManager>());
         DiContainer::RegisterInstance<GameSettings>(settings);
-        DiContainer::RegisterInstance<BaseGameSettings>(settings);
+        DiContainer::RegisterInstance<Models::BaseGameSettings>(settings);
         settingsManager = std::make_shared<RecordingSettingsManager>(settings, *hub);
-        DiContainer::RegisterInstance<Assets::Common::Scripts::Contracts::ISettingsManager>(settingsManager);
+        DiContainer::RegisterInstance<Contracts::ISettingsManager>(settingsManager);
         DiContainer::RegisterInstance(state);
     }
 
     // The composition root's InitializeComponents, for one component.
-    void RunInitialization(Assets::Common::Scripts::Contracts::IInitializable& component) {
+    void RunInitialization(Contracts::IInitializable& component) {
         Engine::RoutineHandle running = h.host->StartRoutine(component.Initialize());
         ASSERT_TRUE(RunUntil([&] { return running.Ended(); }, 10));
     }
@@ -97,7 +91,7 @@ protected:
         menu.adsCounterText->SetText("scene count");
         auto& from = Object("From", &bar.GetTransform());
         from.AddComponent<Engine::TextLabel>().SetText("scene players");
-        menu.fromText = &from.AddComponent<TextMeshProLocalized>("Top.FromFormat");
+        menu.fromText = &from.AddComponent<Components::TextMeshProLocalized>("Top.FromFormat");
         return menu;
     }
     static const std::string& FromLine(TopMenu& menu) {
@@ -208,10 +202,9 @@ TEST_F(Menus, LanguageButtonSwitchesToRussianOnlyFromEnglish) {
 }
 
 TEST_F(Menus, OptionsButtonAsksForTheSettingsWindowOnceInitialized) {
-    struct Recorder : Assets::Common::Scripts::Messaging::MessagingSubscriber {
-        explicit Recorder(Assets::Common::Scripts::Messaging::MessagingHub& hub)
-            : MessagingSubscriber(hub, {"ShowModalMessage"}) {}
-        void Notify(const IHubMessage& message) override {
+    struct Recorder : Messaging::MessagingSubscriber {
+        explicit Recorder(Messaging::MessagingHub& hub) : MessagingSubscriber(hub, {"ShowModalMessage"}) {}
+        void Notify(const Messaging::IHubMessage& message) override {
             auto& show = static_cast<const ShowModalMessage&>(message);
             types.push_back(show.Type());
             withAction.push_back(static_cast<bool>(show.SuccessAction));
@@ -223,7 +216,7 @@ TEST_F(Menus, OptionsButtonAsksForTheSettingsWindowOnceInitialized) {
     auto& object = Object("Options");
     auto& button = object.AddComponent<OptionsButton>();
     h.Frames(1);
-    EXPECT_THROW(button.TouchBeganCallback({}), Assets::Common::Scripts::Exceptions::NotImplementedError);
+    EXPECT_THROW(button.TouchBeganCallback({}), Exceptions::NotImplementedError);
 
     RunInitialization(button);
     button.TouchBeganCallback({});

@@ -144,6 +144,11 @@ protected:
     Engine::Color BodyColor() const { return renderer->EffectiveColor(1, "_BaseColor"); }
     float ContainerY() const { return button->parentContainer->Position().y; }
     std::uint64_t Next() const { return h.Frame() + 1; }
+    // A touch of `finger` on the button that begins in `frame` and ends in the one after.
+    void Tap(std::uint64_t frame, int finger = 0) {
+        input.At(frame).Touch(finger, Centre, Engine::TouchPhase::Began);
+        input.At(frame + 1).Touch(finger, Centre, Engine::TouchPhase::Ended);
+    }
     static constexpr Engine::Vector2 Centre{540, 960};
     static constexpr Engine::Vector2 Corner{10, 10};
 
@@ -193,9 +198,7 @@ TEST_F(WatchButtonTest, TheGlowShowsAvailabilityOnlyOnceTheButtonHasOpened) {
 TEST_F(WatchButtonTest, APressSinksCoversShowsTheVideoAndTheRewardAddsTwo) {
     InitializeButton();
     const float y0 = ContainerY();
-    const std::uint64_t touchFrame = Next();
-    input.At(touchFrame).Touch(0, Centre, Engine::TouchPhase::Began);
-    input.At(touchFrame + 1).Touch(0, Centre, Engine::TouchPhase::Ended);
+    Tap(Next());
     h.Frames(1);
     EXPECT_NEAR(ContainerY(), y0 - 0.1f, 1e-5f);
     EXPECT_NE(button->ActiveCoroutine(), nullptr);
@@ -226,8 +229,8 @@ TEST_F(WatchButtonTest, OnlyATouchThatBeginsThisFrameOnTheButtonPresses) {
     input.At(f).Touch(0, Centre, Engine::TouchPhase::Stationary);
     input.At(f + 1).Touch(0, Centre, Engine::TouchPhase::Moved);
     input.At(f + 2).Touch(1, Corner, Engine::TouchPhase::Began);
-    input.At(f + 3).Touch(2, Corner, Engine::TouchPhase::Began).Touch(3, Centre, Engine::TouchPhase::Began);
-    input.At(f + 4).Touch(3, Centre, Engine::TouchPhase::Ended);
+    input.At(f + 3).Touch(2, Corner, Engine::TouchPhase::Began);
+    Tap(f + 3, 3);
     h.Frames(6);
     EXPECT_EQ(ContainerY(), y0);
     EXPECT_EQ(button->ActiveCoroutine(), nullptr);

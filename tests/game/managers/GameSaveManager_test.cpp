@@ -137,6 +137,17 @@ protected:
         return loaded;
     }
 
+    // Signed in with a count of 7 in the cloud, over a local save that cannot be used: the load answers
+    // with the cloud's state and keeps the local file aside.
+    void ExpectTheCloudStateOverABadLocalSave() {
+        SignIn();
+        WriteCloud(Encode(StateOf(7, Jan2024)));
+        auto loaded = Load();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->RoomState.AdsWatchedCount, 7);
+        EXPECT_TRUE(std::filesystem::exists(folder.Path() / "save.data.bad"));
+    }
+
     TestSupport::RegistryReset registry;
     TestSupport::LogCapture logs;
     TestSupport::TempFolder folder;
@@ -222,12 +233,7 @@ TEST_F(GameSaveManagerTest, SignedOutLoadAnswersAtOnceWithTheLocalCopy) {
 
 TEST_F(GameSaveManagerTest, AnUndecodableLocalSaveIsKeptAsideAndTheLoadStillAnswers) {
     std::ofstream(folder.Path() / "save.data", std::ios::binary) << "not a record";
-    SignIn();
-    WriteCloud(Encode(StateOf(7, Jan2024)));
-    auto fromCloud = Load();
-    ASSERT_TRUE(fromCloud);
-    EXPECT_EQ(fromCloud->RoomState.AdsWatchedCount, 7);
-    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "save.data.bad"));
+    ExpectTheCloudStateOverABadLocalSave();
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "save.data"));
     const auto warnings = logs.Texts(Engine::LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 1u);
@@ -280,12 +286,7 @@ TEST_F(GameSaveManagerTest, ALocalSaveThatCannotBeReadIsKeptAsideAndTheCloudCopy
 TEST_F(GameSaveManagerTest, ALocalSaveWithoutReadPermissionIsKeptAside) {
     if (!TestSupport::CanDenyReading()) GTEST_SKIP() << "root reads a file without read permission";
     TestSupport::MakeUnreadableByPermission(folder.Path() / "save.data");
-    SignIn();
-    WriteCloud(Encode(StateOf(7, Jan2024)));
-    auto loaded = Load();
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->RoomState.AdsWatchedCount, 7);
-    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "save.data.bad"));
+    ExpectTheCloudStateOverABadLocalSave();
     EXPECT_EQ(logs.Texts(Engine::LogLevel::Warning).size(), 1u);
 }
 

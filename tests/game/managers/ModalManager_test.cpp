@@ -27,14 +27,15 @@
 namespace {
 
 using namespace Assets::Scripts;
-using Assets::Common::Scripts::Components::PressButton;
-using Assets::Common::Scripts::Components::SimpleButton;
-using Assets::Common::Scripts::Components::TextMeshProLocalized;
-using Assets::Common::Scripts::Systems::DiContainer;
+namespace Common = Assets::Common::Scripts;
+using Common::Components::PressButton;
+using Common::Components::SimpleButton;
+using Common::Components::TextMeshProLocalized;
+using Common::Systems::DiContainer;
 using Constants::ModalTypes;
 using Engine::GameObject;
 using Engine::TouchPhase;
-namespace Messaging = Assets::Common::Scripts::Messaging;
+namespace Messaging = Common::Messaging;
 
 class ModalManagerTest : public ::testing::Test {
 protected:
@@ -46,8 +47,8 @@ protected:
         hub = &DiContainer::RegisterInstance(std::make_shared<Messaging::MessagingHub>());
         auto settings = std::make_shared<Models::GameSettings>();
         settings->Language = 10;
-        DiContainer::RegisterInstance<Assets::Common::Scripts::Models::BaseGameSettings>(settings);
-        DiContainer::RegisterInstance(std::make_shared<Assets::Common::Scripts::Managers::LocalizationManager>());
+        DiContainer::RegisterInstance<Common::Models::BaseGameSettings>(settings);
+        DiContainer::RegisterInstance(std::make_shared<Common::Managers::LocalizationManager>());
 
         GameObject& contextObject = scene.harness.runtime.ActiveScene().CreateObject("Resources");
         context = &contextObject.AddComponent<Contexts::ResourceContext>();
@@ -66,7 +67,7 @@ protected:
         error.messageLabel = &Label(error.GetGameObject(), "Message");
 
         manager = std::make_unique<Managers::ModalManager>(
-            *context, DiContainer::Resolve<Assets::Common::Scripts::Coroutines::CoroutineFactory>(), *hub);
+            *context, DiContainer::Resolve<Common::Coroutines::CoroutineFactory>(), *hub);
         backButtons.Listeners.push_back(manager.get());
         scene.ticks.push_back([this] { backButtons.TickWithInterval(); });
         scene.ticks.push_back([this] { manager->TickWithInterval(); });
@@ -87,7 +88,7 @@ protected:
         content.AddComponent<Engine::RectTransform>();
         modal.contentTransform = &content.GetTransform();
         GameObject& panel = Element(content, "Panel", 500, 1000, 600, 600);
-        panel.AddComponent<Assets::Common::Scripts::Components::BlockingInputComponent>();
+        panel.AddComponent<Common::Components::BlockingInputComponent>();
         modal.closeButton = &Child<PressButton>(panel, "Close", 750, 1250);
         context->KeepTemplate(std::move(root));
         return modal;
@@ -126,7 +127,7 @@ protected:
     TestSupport::UiScene scene;
     Messaging::MessagingHub* hub = nullptr;
     Contexts::ResourceContext* context = nullptr;
-    Assets::Common::Scripts::Systems::BackButtonSystem backButtons;
+    Common::Systems::BackButtonSystem backButtons;
     std::unique_ptr<Managers::ModalManager> manager;
 };
 

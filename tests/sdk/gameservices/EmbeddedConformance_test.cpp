@@ -1,7 +1,6 @@
 #include "sdk/gameservices/EmbeddedGameServices.h"
 
 #include "sdk/gameservices/GameServicesConformance.h"
-#include "support/TempFolder.h"
 
 namespace {
 
@@ -11,16 +10,11 @@ public:
     std::unique_ptr<Sdk::GameServices::IGameServices> Device(const std::string& profile) override {
         return std::make_unique<Sdk::GameServices::EmbeddedGameServices>(folder.Path(), profile);
     }
-
-private:
-    TestSupport::TempFolder folder;
 };
 
 using Conformance::GameServicesConformance;
 
-INSTANTIATE_TEST_SUITE_P(Embedded, GameServicesConformance,
-                         ::testing::Values(Conformance::Backend{"Embedded",
-                                                                [] { return std::make_unique<EmbeddedWorld>(); }}),
+INSTANTIATE_TEST_SUITE_P(Embedded, GameServicesConformance, Conformance::BackendOf<EmbeddedWorld>("Embedded"),
                          Conformance::BackendName);
 
 } // namespace

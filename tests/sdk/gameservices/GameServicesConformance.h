@@ -2,7 +2,8 @@
 
 // What every game-services backend does alike, as one parameterised suite. Include this header in
 // exactly one file per test program and instantiate GameServicesConformance there with the backend's
-// world, e.g. INSTANTIATE_TEST_SUITE_P(Embedded, GameServicesConformance, ::testing::Values(EmbeddedWorld)).
+// world, e.g. INSTANTIATE_TEST_SUITE_P(Embedded, GameServicesConformance, BackendOf<EmbeddedWorld>("Embedded"),
+// BackendName).
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include "sdk/gameservices/IGameServices.h"
 #include "support/PumpUntilAnswered.h"
+#include "support/TempFolder.h"
 
 namespace Conformance {
 
@@ -28,12 +30,22 @@ public:
     virtual ~World() = default;
     // A fresh backend for the player named `profile`; the same profile twice is one player on two devices.
     virtual std::unique_ptr<IGameServices> Device(const std::string& profile) = 0;
+
+protected:
+    // Where the world's devices keep their files.
+    TestSupport::TempFolder folder;
 };
 
 struct Backend {
     const char* Name;
     std::function<std::unique_ptr<World>()> Make;
 };
+
+// The suite's parameter for the backend whose world is W.
+template <class W>
+auto BackendOf(const char* name) {
+    return ::testing::Values(Backend{name, [] { return std::make_unique<W>(); }});
+}
 
 inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info) { return info.param.Name; }
 
