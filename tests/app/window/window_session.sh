@@ -15,7 +15,7 @@ export SDL_AUDIODRIVER=dummy
 # (the ad's screen hides the scene, so it has no probes)
 for shot in opening:400:11:540x960:540x960:session watch-ad:540:0:540x960:540x960:session \
             reward:628:11:540x960:540x960:session settings:900:3:540x960:540x960:session \
-            place:742:11:540x960:540x960:climb settings-off:520:3:540x960:540x960:settings \
+            place:742:11:540x960:540x960:place settings-off:520:3:540x960:540x960:settings \
             landscape:400:11:900x700:394x700:session banner:1900:11:1000x1000:563x1000:idle; do
   IFS=: read -r name frame minimum window picture scenario <<<"$shot"
   rm -rf "$out/data-$name"
