@@ -3,7 +3,6 @@
 #include "engine/core/ObjectMap.h"
 #include "engine/core/Time.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/TextMesh.h"
 #include "game/components/PillarEntity.h"
 #include "game/components/PillarsContainer.h"
 
@@ -39,10 +38,6 @@ void PillarLook::OnLateUpdate() {
         capBlock.SetColor(ColorProperty,
                           player ? playerCapColor : Engine::Color::Lerp(colour, Engine::Color::White(), capLightening));
         cap->SetPropertyBlock(capBlock);
-    }
-    if (pillar && pillar->rankingText) {
-        Engine::TextMesh& text = *pillar->rankingText;
-        text.SetColor((placed ? labelOnPlace : label).WithAlpha(text.GetColor().a));
     }
 }
 

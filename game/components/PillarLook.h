@@ -17,8 +17,7 @@ class PillarsContainer;
 
 // How one pillar looks beyond the loading wave's colour: a pillar showing one of the best places
 // takes that place's colour, the pillar the avatar stands on gives off light and wears its own cap,
-// every other cap is a lighter shade of its pillar, and the place label takes an ink that reads on
-// its pillar. Laid over the wave every frame after the wave has coloured the pillar (the wave writes
+// every other cap is a lighter shade of its pillar. Laid over the wave every frame after the wave has coloured the pillar (the wave writes
 // in its update, this after every update), in the same property block.
 class PillarLook : public Engine::Cloneable<PillarLook> {
 public:
@@ -40,9 +39,6 @@ public:
     // to show).
     float playerGlow = 0.3f;
     float glowSeconds = 1.6f;
-    // The label's ink on a place colour and on the rest; the label keeps its own alpha.
-    Engine::Color labelOnPlace = Engine::Color::Black();
-    Engine::Color label = Engine::Color::White();
 
     bool ShowsPlaceColor() const;
     bool CarriesPlayer() const;

@@ -11,6 +11,7 @@ struct Probe {
     std::string name;
     int x = 0, y = 0;
     float r = 0, g = 0, b = 0; // expected colour before light, 0 … 1
+    int reach = 3;             // pixels around (x, y) where the colour may show
     // Unlit (the sky): every channel within this of the expected (0 … 1). 0: lit, the hue decides.
     float within = 0;
 };

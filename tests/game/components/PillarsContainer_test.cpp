@@ -313,6 +313,40 @@ INSTANTIATE_TEST_SUITE_P(Changes, TeleportTest,
                                            PlaceChangeCase{4, 5, false, 3, 2}, PlaceChangeCase{3, 5, true, 3, 2},
                                            PlaceChangeCase{1, 9, true, 3, 6}));
 
+struct PulseCase {
+    int from, to;
+    std::size_t pulsing;
+};
+
+class PulseTest : public PlaceChangeTest, public ::testing::WithParamInterface<PulseCase> {};
+
+TEST_P(PulseTest, OnlyThePlayersNewPlacePulsesOnceItsLabelShowsIt) {
+    const PulseCase c = GetParam();
+    Build();
+    auto controller = std::make_shared<Engine::AnimatorController>();
+    const std::string pulse(PillarEntity::RankPulseTrigger);
+    controller->states = {{"Idle", 1, true, ""}, {pulse, 0.5f, false, "Idle"}};
+    controller->transitions = {{"", pulse, pulse}};
+    std::vector<Engine::Animator*> animators;
+    for (auto* pillar : container->pillars)
+        animators.push_back(&pillar->rankingText->GetGameObject().AddComponent<Engine::Animator>(controller));
+    Place(c.from);
+    SetPlace(c.to);
+    Send(Messages::PlaceChangedMessage(c.from, c.to));
+    std::vector<std::string> shownWhenPulsing(animators.size());
+    for (int frame = 0; frame < 100; ++frame) {
+        h.Frames(1);
+        for (std::size_t i = 0; i < animators.size(); ++i)
+            if (shownWhenPulsing[i].empty() && animators[i]->GetCurrentAnimatorStateInfo(0).IsName(pulse))
+                shownWhenPulsing[i] = container->pillars[i]->rankingText->Text();
+    }
+    for (std::size_t i = 0; i < animators.size(); ++i)
+        EXPECT_EQ(shownWhenPulsing[i], i == c.pulsing ? std::to_string(c.to) : "") << "pillar " << i;
+}
+
+// Down the board the player's own pillar keeps its spot; near the top the place moves pillars.
+INSTANTIATE_TEST_SUITE_P(Changes, PulseTest, ::testing::Values(PulseCase{7, 6, 3}, PulseCase{3, 2, 1}));
+
 TEST_F(PlaceChangeTest, APlaceChangeBeforeTheAvatarExistsRelabelsWarnsAndTheAvatarLaterAppearsOnTheNewPlace) {
     Build();
     SetPlace(7);
@@ -398,8 +432,6 @@ protected:
                 Engine::MeshKind::RoundedBox, std::vector<std::shared_ptr<Engine::Material>>{material});
             look.placeColors = {Gold, Silver, Bronze};
             look.playerCapColor = PlayerCap;
-            look.labelOnPlace = DarkInk;
-            look.label = Engine::Color::White();
             looks.push_back(&look);
         }
         Send(Messages::PlayLoadingAnimationMessage());
@@ -407,7 +439,6 @@ protected:
     Engine::Color Body(std::size_t i) const { return looks[i]->body->EffectiveColor(0, "_BaseColor"); }
     Engine::Color Glow(std::size_t i) const { return looks[i]->body->EffectiveColor(0, "_EmissionColor"); }
     Engine::Color Cap(std::size_t i) const { return looks[i]->cap->EffectiveColor(0, "_BaseColor"); }
-    Engine::Color Ink(std::size_t i) const { return container->pillars[i]->rankingText->GetColor().WithAlpha(1); }
     // The row at a glance: pillar i shows place firstPlace + i, the avatar stands on `player`.
     void ExpectRow(int firstPlace, std::size_t player) {
         const Engine::Color medal[] = {Gold, Silver, Bronze};
@@ -417,8 +448,6 @@ protected:
             if (isMedal) EXPECT_EQ(Body(i), medal[place - 1]) << i;
             else
                 for (Engine::Color c : medal) EXPECT_NE(Body(i), c) << i << ": the wave's colour shows";
-            EXPECT_EQ(Ink(i), isMedal ? DarkInk : Engine::Color::White()) << i;
-            EXPECT_EQ(container->pillars[i]->rankingText->GetColor().a, 1.0f) << i << ": the label keeps its alpha";
             EXPECT_EQ(Glow(i) != Engine::Color::Black(), i == player) << i;
             EXPECT_EQ(Cap(i), i == player ? PlayerCap : Engine::Color::Lerp(Body(i), Engine::Color::White(), 0.4f))
                 << i;
@@ -426,7 +455,7 @@ protected:
     }
 
     static constexpr Engine::Color Gold{1, 0.8f, 0.2f, 1}, Silver{0.8f, 0.8f, 0.85f, 1}, Bronze{0.8f, 0.5f, 0.3f, 1};
-    static constexpr Engine::Color PlayerCap{0.4f, 1, 0.8f, 1}, DarkInk{0.1f, 0.1f, 0.1f, 1};
+    static constexpr Engine::Color PlayerCap{0.4f, 1, 0.8f, 1};
     std::vector<PillarLook*> looks;
 };
 
