@@ -433,7 +433,7 @@ const Components::PlayerEntity& BuildAvatarTemplate(Contexts::ResourceContext& c
     particles.burst = 64;
     particles.burstSpeed = 5.5f;
     particles.gravity = 1.5f;
-    particles.lifetime = 1.1f;
+    particles.lifetime = 0.7f;
     particles.size = 0.2f;
     particles.colors = TeleportSparks;
     player.modelTransform = &model.GetTransform();
