@@ -452,7 +452,7 @@ Components::PillarsContainer& BuildPillars(Engine::Scene& scene) {
     for (int i = 0; i < PillarCount; ++i) {
         const float x = (i - (PillarCount - 1) / 2.0f) * PillarSpacing;
         // On the ground, a little to the side the light leaves (+x, away from the camera).
-        Shadow(row, "Shadow" + std::to_string(i), {x + 0.25f, 0.01f, 0.35f}, {2.1f, 2.1f});
+        Shadow(row, "Shadow" + std::to_string(i), {x + 0.15f, 0.01f, 0.1f}, {2.3f, 2.0f});
         GameObject& pillar = row.CreateChild("Pillar" + std::to_string(i));
         // The object sits at the pillar's top; the body hangs below it into the ground.
         pillar.GetTransform().SetLocalPosition({x, PillarTopStart, 0});

@@ -106,11 +106,8 @@ GlesRenderer::GlesRenderer(IGlSurface& glSurface, Options opts) : surface(glSurf
         const float corners[] = {-1, 0, 1, 0, 1, 1, -1, 1};
         glGenVertexArrays(1, &skyVao);
         glBindVertexArray(skyVao);
-        glGenBuffers(1, &skyVbo);
-        glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        skyVbo = NewBuffer(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+        FloatAttribute(0, 2, 2 * sizeof(float), 0);
         glBindVertexArray(0);
     } catch (...) {
         painter.reset();
