@@ -28,6 +28,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RollingNumber.h"
 #include "engine/ui/ScreenWipe.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteLook.h"
@@ -42,6 +43,7 @@
 #include "game/components/PillarsContainer.h"
 #include "game/components/PlaneEntity.h"
 #include "game/components/PlayerEntity.h"
+#include "game/components/RewardBurst.h"
 #include "game/components/SettingsManagerComponent.h"
 #include "game/components/StartupManagerComponent.h"
 #include "game/components/TopMenu.h"
@@ -87,16 +89,24 @@ constexpr int LoadingScreenSortingOrder = 100; // in front of the game's canvas 
 constexpr Vector3 WatchButtonScale{3.2f, 0.8f, 3.2f};
 constexpr float TopBarHeight = 220;
 constexpr float BottomBarHeight = 130;
-constexpr float GearSize = 116;
+constexpr float GearSize = 96;
+constexpr float Margin = 24; // between the screen's edge and a bar's plate, and inside plates
 
-// The palette.
+// The palette: bars, buttons and windows draw from these alone. Text on a plate or button keeps
+// at least 4.5:1 contrast to it; text over the scene has an outline.
 const Color SkyInk{0.10f, 0.12f, 0.22f, 1};
-const Color BarColor{0.08f, 0.09f, 0.16f, 0.85f};
-const Color PanelColor{0.16f, 0.18f, 0.30f, 1};
-const Color ShadeColor{0, 0, 0, 0.55f};
-const Color AccentColor{1.0f, 0.78f, 0.22f, 1};
-const Color ButtonColor{0.30f, 0.55f, 0.95f, 1};
+const Color PanelColor{0.14f, 0.17f, 0.36f, 1};            // windows and bars
+const Color BarColor{PanelColor.r, PanelColor.g, PanelColor.b, 0.92f};
+const Color ChoiceColor{0.22f, 0.26f, 0.48f, 1};           // a choice not taken
+const Color ShadeColor{0.02f, 0.03f, 0.08f, 0.6f};
+const Color AccentColor{1.0f, 0.78f, 0.22f, 1};            // gold: the count, the main buttons
+const Color ButtonColor{0.16f, 0.42f, 0.90f, 1};           // blue: buttons, the choice taken
 const Color TextColor{0.97f, 0.97f, 1.0f, 1};
+const Color MutedTextColor{0.74f, 0.78f, 0.92f, 1};        // captions, a choice not taken
+const Color DarkTextColor{0.12f, 0.11f, 0.24f, 1};         // on gold
+const Color OutlineColor{0.06f, 0.07f, 0.16f, 1};          // around text over the scene
+const Color DropShadowColor{0.02f, 0.03f, 0.10f, 0.45f};
+constexpr const char* BoldFont = "Bold";
 const Color GroundColor{0.22f, 0.42f, 0.30f, 1};
 const Color WatchEnabled{0.20f, 0.85f, 0.35f, 1};
 const Color WatchDisabled{0.45f, 0.47f, 0.52f, 1};
@@ -105,6 +115,41 @@ const Color EyeColor{0.07f, 0.07f, 0.12f, 1};
 
 // The counter's icon, drawn inline before the count.
 constexpr const char* AdIconSprite = "AdIcon";
+// The panel shapes: sprites whose looks the canvas's look table gives.
+constexpr const char* PanelSprite = "Panel";
+constexpr const char* BarSprite = "Bar";
+constexpr const char* ButtonSprite = "Button";
+constexpr const char* RoundSprite = "Round";
+
+// Text over the scene, whatever lies behind it: a dark outline and a soft drop.
+Engine::TextEffects SceneTextEffects() {
+    Engine::TextEffects effects;
+    effects.outlineColor = OutlineColor;
+    effects.outlineWidth = 0.09f;
+    effects.shadowColor = DropShadowColor;
+    effects.shadowOffset = {0.02f, -0.07f};
+    return effects;
+}
+
+// Text on a panel or a button: only a slight drop, for depth.
+Engine::TextEffects PanelTextEffects() {
+    Engine::TextEffects effects;
+    effects.shadowColor = DropShadowColor.WithAlpha(0.35f);
+    effects.shadowOffset = {0, -0.05f};
+    return effects;
+}
+
+void AddPanelLooks(Engine::SpriteLookTable& looks) {
+    const Color shadow{0.01f, 0.02f, 0.08f, 0.5f};
+    looks.Set(PanelSprite, Engine::SpriteLook::Rounded(0.07f).WithShadow(shadow, {0, -14}, 48));
+    looks.Set(BarSprite, Engine::SpriteLook::Rounded(0.22f).WithShadow(shadow.WithAlpha(0.35f), {0, -8}, 28));
+    looks.Set(ButtonSprite, Engine::SpriteLook::Rounded(0.3f, 0.12f).WithShadow(shadow, {0, -8}, 14));
+    looks.Set(RoundSprite, Engine::SpriteLook::Rounded(0.5f, 0.12f).WithShadow(shadow, {0, -6}, 12));
+}
+
+std::shared_ptr<const Engine::Sprite> Shape(const char* name) {
+    return std::make_shared<const Engine::Sprite>(Engine::Sprite{name, {}});
+}
 
 std::shared_ptr<Engine::Material> MakeMaterial(const std::string& name, const std::string& shader, Color color) {
     auto m = std::make_shared<Engine::Material>(name, shader);
@@ -173,11 +218,12 @@ public:
         rect->SetAnchoredPosition(offset);
     }
     GameObject& Panel(GameObject& parent, const std::string& name, Vector2 at, Vector2 size, Color color,
-                      bool raycastTarget = true) {
+                      bool raycastTarget = true, const char* shape = nullptr) {
         GameObject& o = Rect(parent, name, at, size);
         auto& image = o.AddComponent<Engine::Image>();
         image.SetColor(color);
         image.SetRaycastTarget(raycastTarget);
+        if (shape) image.SetSprite(Shape(shape));
         return o;
     }
     Engine::TextLabel& Text(GameObject& parent, const std::string& name, Vector2 at, Vector2 size, float fontSize,
@@ -199,13 +245,25 @@ public:
             std::string(key), std::vector<FontSizes>{{SupportedLanguages::English, fontSize},
                                                      {SupportedLanguages::Russian, fontSize * 0.85f}});
     }
+    // A button: a shaded rounded plate with a bold label, dark on gold and light on anything else.
     template <class TButton>
     TButton& Button(GameObject& parent, const std::string& name, Vector2 at, Vector2 size, Color color,
-                    std::string_view key, float fontSize = 48) {
-        GameObject& o = Panel(parent, name, at, size, color);
+                    std::string_view key, float fontSize = 48, const char* shape = ButtonSprite) {
+        GameObject& o = Panel(parent, name, at, size, color, true, shape);
         auto& button = o.AddComponent<TButton>();
-        if (!key.empty()) Localized(o, name + "Label", {0, 0}, size, fontSize, key);
+        if (!key.empty()) {
+            auto& label = Localized(o, name + "Label", {0, 0}, size, fontSize, key).GetGameObject();
+            Style(*label.GetComponent<Engine::TextLabel>(), color == AccentColor ? DarkTextColor : TextColor,
+                  PanelTextEffects());
+        }
         return button;
+    }
+    static Engine::TextLabel& Style(Engine::TextLabel& label, Color color, const Engine::TextEffects& effects,
+                                    const char* font = BoldFont) {
+        label.SetColor(color);
+        label.SetFont(font);
+        label.SetEffects(effects);
+        return label;
     }
 
 private:
@@ -232,12 +290,16 @@ TModal& Window(Ui& ui, Contexts::ResourceContext& context, const std::string& na
     modal.background = &shade.AddComponent<SimpleButton>();
     GameObject& content = ui.Rect(root, "Content", {0, 0}, panelSize);
     modal.contentTransform = &content.GetTransform();
-    GameObject& panel = ui.Panel(content, "Panel", {0, 0}, panelSize, PanelColor);
+    GameObject& panel = ui.Panel(content, "Panel", {0, 0}, panelSize, PanelColor, true, PanelSprite);
     panel.AddComponent<BlockingInputComponent>();
-    ui.Localized(panel, "Title", {0, panelSize.y / 2 - 90}, {panelSize.x - 200, 110}, 64, titleKey);
-    modal.closeButton = &ui.Button<PressButton>(panel, "CloseButton", {panelSize.x / 2 - 75, panelSize.y / 2 - 75},
-                                                {110, 110}, ButtonColor, {});
-    ui.Text(modal.closeButton->GetGameObject(), "Cross", {0, 0}, {110, 110}, 60, "×");
+    auto& title = ui.Localized(panel, "Title", {0, panelSize.y / 2 - 100}, {panelSize.x - 280, 110}, 60, titleKey);
+    Ui::Style(*title.GetGameObject().GetComponent<Engine::TextLabel>(), AccentColor, PanelTextEffects());
+    constexpr float Cross = 100;
+    modal.closeButton = &ui.Button<PressButton>(panel, "CloseButton",
+                                                {panelSize.x / 2 - Margin - Cross / 2, panelSize.y / 2 - Margin - Cross / 2},
+                                                {Cross, Cross}, ButtonColor, {}, 48, RoundSprite);
+    Ui::Style(ui.Text(modal.closeButton->GetGameObject(), "Cross", {0, 4}, {Cross, Cross}, 64, "×"), TextColor,
+              PanelTextEffects());
     panelOut = &panel;
     context.KeepTemplate(std::move(owned));
     return modal;
@@ -252,6 +314,7 @@ void BuildWindows(Ui& ui, Contexts::ResourceContext& context, GameObject& modals
         ui, context, "AuthorizationRequiredModal", Constants::ModalTypes::AuthorizationIsRequired,
         LocalizationKeys::AuthorizationTitle, {900, 760}, false, panel);
     ui.Localized(*panel, "Message", {0, 40}, {760, 360}, 44, CommonLocalizationKeys::PleaseAuthorizeMessage);
+    Ui::Style(*panel->FindInChildren("Message")->GetComponent<Engine::TextLabel>(), TextColor, {}, "Default");
     auth.retryButton = &ui.Button<PressButton>(*panel, "RetryButton", {0, -260}, {520, 150}, AccentColor,
                                                LocalizationKeys::AuthorizationRetry, 52);
     modals.AuthorizationRequiredModal = &auth;
@@ -267,20 +330,52 @@ void BuildWindows(Ui& ui, Contexts::ResourceContext& context, GameObject& modals
 
     auto& settings = Window<Components::SettingsModal>(ui, context, "SettingsModal", Constants::ModalTypes::Settings,
                                                        LocalizationKeys::SettingsTitle, {900, 900}, true, panel);
-    ui.Localized(*panel, "SoundCaption", {0, 200}, {760, 90}, 48, LocalizationKeys::SettingsSound);
-    auto& soundOn = ui.Button<Components::AudioToggleButton>(*panel, "SoundOnButton", {-170, 80}, {300, 130},
-                                                             ButtonColor, LocalizationKeys::SettingsSoundOn);
-    soundOn.enabled = true;
-    soundOn.textMesh = soundOn.GetGameObject().FindInChildren("SoundOnButtonLabel")->GetComponent<Engine::TextLabel>();
-    auto& soundOff = ui.Button<Components::AudioToggleButton>(*panel, "SoundOffButton", {170, 80}, {300, 130},
-                                                              ButtonColor, LocalizationKeys::SettingsSoundOff);
-    soundOff.enabled = false;
-    soundOff.textMesh =
-        soundOff.GetGameObject().FindInChildren("SoundOffButtonLabel")->GetComponent<Engine::TextLabel>();
-    ui.Localized(*panel, "LanguageCaption", {0, -90}, {760, 90}, 48, LocalizationKeys::SettingsLanguage);
-    ui.Button<Components::LanguageButton>(*panel, "LanguageButton", {0, -230}, {520, 140}, AccentColor,
+    auto caption = [&](const std::string& name, float y, std::string_view key) {
+        auto& text = ui.Localized(*panel, name, {0, y}, {760, 90}, 46, key);
+        Ui::Style(*text.GetGameObject().GetComponent<Engine::TextLabel>(), MutedTextColor, {});
+    };
+    caption("SoundCaption", 200, LocalizationKeys::SettingsSound);
+    // The choice taken is a blue button with white text, the other a quieter one: both read.
+    auto toggle = [&](const std::string& name, float x, std::string_view key, bool enabled) {
+        auto& button = ui.Button<Components::AudioToggleButton>(*panel, name, {x, 75}, {320, 130}, ButtonColor, key);
+        button.enabled = enabled;
+        button.textMesh = button.GetGameObject().FindInChildren(name + "Label")->GetComponent<Engine::TextLabel>();
+        button.enabledColor = TextColor;
+        button.disabledColor = MutedTextColor;
+        button.background = button.GetGameObject().template GetComponent<Engine::Image>();
+        button.enabledBackground = ButtonColor;
+        button.disabledBackground = ChoiceColor;
+    };
+    toggle("SoundOnButton", -(160 + Margin / 2), LocalizationKeys::SettingsSoundOn, true);
+    toggle("SoundOffButton", 160 + Margin / 2, LocalizationKeys::SettingsSoundOff, false);
+    caption("LanguageCaption", -90, LocalizationKeys::SettingsLanguage);
+    ui.Button<Components::LanguageButton>(*panel, "LanguageButton", {0, -225}, {664, 140}, AccentColor,
                                           LocalizationKeys::SettingsCurrentLanguage, 50);
     modals.SettingsModal = &settings;
+}
+
+// A particle system on a child of `parent`.
+Engine::ParticleSystem& Particles(GameObject& parent, const std::string& name, Vector3 at, bool looping, float seconds) {
+    GameObject& o = parent.CreateChild(name);
+    o.GetTransform().SetLocalPosition(at);
+    auto& particles = o.AddComponent<Engine::ParticleSystem>();
+    particles.looping = looping;
+    particles.duration = seconds;
+    return particles;
+}
+
+// A place label that pops out and settles when its pillar's place becomes the player's new one.
+void AddPlacePulse(GameObject& label) {
+    using Engine::AnimationCurve;
+    constexpr float Seconds = 0.5f;
+    Engine::AnimatorState idle{"Idle", 1, true, ""};
+    Engine::AnimatorState pulse{std::string(Components::PillarEntity::RankPulseTrigger), Seconds, false, "Idle"};
+    for (std::string_view axis : {"Transform.localScale.x", "Transform.localScale.y", "Transform.localScale.z"}) {
+        idle.motion.Curve(axis, AnimationCurve::Constant(1));
+        pulse.motion.Curve(axis, AnimationCurve({{0, 1, 0, 0}, {0.14f, 1.5f, 0, 0}, {0.32f, 0.92f, 0, 0}, {Seconds, 1, 0, 0}}));
+    }
+    const std::string trigger(Components::PillarEntity::RankPulseTrigger);
+    label.AddComponent<Engine::Animator>(Controller({std::move(idle), std::move(pulse)}, {{"", trigger, trigger}}));
 }
 
 // The avatar: a figure on its pillar, with its spawn and teleport sparkle.
@@ -299,11 +394,7 @@ const Components::PlayerEntity& BuildAvatarTemplate(Contexts::ResourceContext& c
         {{"Idle", 2.0f, true, ""}, {std::string(Components::PlayerEntity::HoorayTrigger), 1.2f, false, "Idle"}},
         {{"", std::string(Components::PlayerEntity::HoorayTrigger),
           std::string(Components::PlayerEntity::HoorayTrigger)}}));
-    GameObject& sparkle = root->CreateChild("SpawnParticles");
-    sparkle.GetTransform().SetLocalPosition({0, 0.8f, 0});
-    auto& particles = sparkle.AddComponent<Engine::ParticleSystem>();
-    particles.looping = false;
-    particles.duration = 0.4f;
+    auto& particles = Particles(*root, "SpawnParticles", {0, 0.8f, 0}, false, 0.4f);
     player.modelTransform = &model.GetTransform();
     player.modelAnimator = &animator;
     player.spawnParticleSystem = &particles;
@@ -333,7 +424,8 @@ Components::PillarsContainer& BuildPillars(Engine::Scene& scene) {
         label.GetTransform().SetLocalPosition({0, 1.4f - PillarTopStart, -0.9f});
         auto& text = label.AddComponent<Engine::TextMesh>();
         text.SetFontSize(0.7f);
-        text.SetColor(TextColor);
+        Ui::Style(text, TextColor, SceneTextEffects());
+        AddPlacePulse(label);
         entity.rankingText = &text;
         container.pillars.push_back(&entity);
     }
@@ -359,16 +451,24 @@ void BuildWatchButton(Engine::Scene& scene, Components::TransitionScreenComponen
                           {{"Transform.localScale.x", 0, WatchButtonScale.x, 0.12f},
                            {"Transform.localScale.y", 0, WatchButtonScale.y, 0.12f},
                            {"Transform.localScale.z", 0, WatchButtonScale.z, 0.12f}}));
-    GameObject& glow = button.CreateChild("Glow");
-    glow.SetActive(false);
-    auto& particles = glow.AddComponent<Engine::ParticleSystem>();
-    particles.looping = true;
-    particles.duration = 1.5f;
+    auto& particles = Particles(button, "Glow", {0, 0, 0}, true, 1.5f);
+    particles.GetGameObject().SetActive(false);
     watch.parentContainer = &holder.GetTransform();
     watch.transitionScreenComponent = &transition;
     watch.glowParticleSystem = &particles;
     watch.enableColor = WatchEnabled;
     watch.disabledColor = WatchDisabled;
+
+    // Each reward throws sparks out of the button; beside it, so its squashed scale does not squash them.
+    auto& burst = Particles(holder, "RewardBurst", {0, 1.0f, 0}, false, 1.3f);
+    burst.rate = 0;
+    burst.burst = 70;
+    burst.lifetime = burst.duration;
+    burst.burstSpeed = 9;
+    burst.gravity = 7;
+    burst.size = 0.26f;
+    burst.colors = {AccentColor, TextColor, Color{1.0f, 0.45f, 0.62f, 1}, Color{0.35f, 0.85f, 1.0f, 1}, WatchEnabled};
+    holder.AddComponent<Components::RewardBurst>().burst = &burst;
 }
 
 // The scene loader's cover, the "LoadingScreen" resource: a canvas of its own in front of every
@@ -381,7 +481,8 @@ void AddLoadingScreen(Ui& ui, Engine::Resources& resources) {
     canvas.SetReferenceResolution({CanvasWidth, CanvasHeight});
     GameObject& cover = ui.Panel(*root, "Cover", {0, 0}, {CanvasWidth, CanvasHeight}, SkyInk);
     cover.AddComponent<BlockingInputComponent>();
-    ui.Localized(cover, "Caption", {0, 0}, {1000, 140}, 72, LocalizationKeys::LoadingCaption);
+    auto& loadingCaption = ui.Localized(cover, "Caption", {0, 0}, {1000, 140}, 72, LocalizationKeys::LoadingCaption);
+    Ui::Style(*loadingCaption.GetGameObject().GetComponent<Engine::TextLabel>(), AccentColor, PanelTextEffects());
     resources.AddTemplate(Assets::Common::Scripts::Components::LoadingManager::LoadingScreenResource, std::move(root));
 }
 
@@ -406,6 +507,7 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
     icons->sprites.push_back(std::make_shared<Engine::Sprite>(Engine::Sprite{AdIconSprite, {64, 64}}));
     auto looks = std::make_shared<Engine::SpriteLookTable>();
     looks->Set(AdIconSprite, Engine::SpriteLook::Glyph("\u25B6"));
+    AddPanelLooks(*looks);
     Ui ui(icons);
 
     // The camera looks at the row of pillars from the front and a little above.
@@ -440,7 +542,7 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
         caption.SetActive(false);
         auto& text = caption.AddComponent<Engine::TextMesh>();
         text.SetFontSize(1.1f);
-        text.SetColor(AccentColor);
+        Ui::Style(text, AccentColor, SceneTextEffects());
         text.SetText(tables.GetLocalizedString(LocalizationKeys::LoadingCaption, static_cast<int>(language)));
         (language == SupportedLanguages::English ? loadingComponent.englishText : loadingComponent.russianText) =
             &caption;
@@ -456,40 +558,53 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
 
     GameObject& counterObject = ui.Rect(canvasObject, StartSceneNames::Counter, {0, -330}, {700, 120});
     auto& counterLabel = counterObject.AddComponent<Engine::TextLabel>();
-    counterLabel.SetFontSize(96);
-    counterLabel.SetColor(AccentColor);
+    counterLabel.SetFontSize(100);
+    Ui::Style(counterLabel, AccentColor, SceneTextEffects());
     counterLabel.SetRaycastTarget(false);
     counterLabel.SetSpriteAsset(icons);
     counterObject.AddComponent<Components::AdsCounterComponent>();
+    counterObject.AddComponent<Engine::RollingNumber>();
 
     // The bars sit on the safe area's edges, the bottom one above an ad banner. Each waits out of
     // sight above or below its edge, faded out, until the interface opens.
     GameObject& safeArea = ui.Rect(canvasObject, StartSceneNames::SafeArea, {0, 0}, {0, 0});
     canvas.SetSafeArea(safeArea.GetComponent<Engine::RectTransform>());
 
-    GameObject& top = ui.Panel(safeArea, "TopBar", {0, 0}, {CanvasWidth, TopBarHeight}, BarColor, false);
+    // Each bar is a floating plate inside its rectangle, a margin from the screen's edges.
+    GameObject& top = ui.Rect(safeArea, "TopBar", {0, 0}, {CanvasWidth, TopBarHeight});
     Ui::Anchor(top, {0.5f, 1}, {0, TopBarHeight / 2});
+    const float topPlateHeight = TopBarHeight - Margin - Margin / 2;
+    ui.Panel(top, "TopPlate", {0, (TopBarHeight - topPlateHeight) / 2 - Margin}, {CanvasWidth - 2 * Margin, topPlateHeight},
+             BarColor, false, BarSprite);
     top.AddComponent<Engine::CanvasGroup>().alpha = 0;
     top.AddComponent<Engine::Animator>(
         OpeningController("Shown", {{"RectTransform.anchoredPosition.y", TopBarHeight / 2, -TopBarHeight / 2},
                                     {"CanvasGroup.alpha", 0, 1}}));
     auto& topMenu = top.AddComponent<Components::TopMenu>();
-    topMenu.adsCounterText = &ui.Text(top, "TopCounter", {0, 40}, {900, 100}, 72);
-    topMenu.fromText = &ui.Localized(top, "PlayersLine", {0, -55}, {900, 70}, 40, LocalizationKeys::FromFormat);
+    topMenu.adsCounterText = &Ui::Style(ui.Text(top, "TopCounter", {0, 30}, {900, 100}, 76), AccentColor, PanelTextEffects());
+    topMenu.adsCounterText->GetGameObject().AddComponent<Engine::RollingNumber>();
+    topMenu.fromText = &ui.Localized(top, "PlayersLine", {0, -52}, {900, 70}, 40, LocalizationKeys::FromFormat);
+    Ui::Style(*topMenu.fromText->GetGameObject().GetComponent<Engine::TextLabel>(), MutedTextColor, {}, "Default");
 
-    GameObject& bottom = ui.Panel(safeArea, "BottomBar", {0, 0}, {CanvasWidth, BottomBarHeight}, BarColor, false);
+    GameObject& bottom = ui.Rect(safeArea, "BottomBar", {0, 0}, {CanvasWidth, BottomBarHeight});
     Ui::Anchor(bottom, {0.5f, 0}, {0, -BottomBarHeight / 2});
+    const float bottomPlateHeight = BottomBarHeight - Margin;
+    ui.Panel(bottom, "BottomPlate", {0, Margin / 2 - Margin / 2}, {CanvasWidth - 2 * Margin, bottomPlateHeight}, BarColor,
+             false, BarSprite);
     bottom.AddComponent<Engine::CanvasGroup>().alpha = 0;
     bottom.AddComponent<Engine::Animator>(
         OpeningController("Shown", {{"RectTransform.anchoredPosition.y", -BottomBarHeight / 2, BottomBarHeight / 2},
                                     {"CanvasGroup.alpha", 0, 1}}));
     bottom.AddComponent<Components::BottomButtons>();
     auto& optionsButton = ui.Button<Components::OptionsButton>(
-        bottom, StartSceneNames::OptionsButton, {CanvasWidth / 2 - 90, 0}, {GearSize, GearSize}, ButtonColor, {});
-    ui.Text(optionsButton.GetGameObject(), "Gear", {0, 0}, {GearSize, GearSize}, GearSize * 0.55f, "⚙");
+        bottom, StartSceneNames::OptionsButton, {CanvasWidth / 2 - 2 * Margin - GearSize / 2, 0}, {GearSize, GearSize},
+        ButtonColor, {});
+    Ui::Style(ui.Text(optionsButton.GetGameObject(), "Gear", {0, 0}, {GearSize, GearSize}, GearSize * 0.6f, "⚙"), TextColor,
+              PanelTextEffects(), "Default");
 
     // Just under the button, drawn over the bottom bar: with a banner up the bar rises close to it.
-    ui.Localized(canvasObject, "WatchCaption", {0, -612}, {900, 80}, 56, LocalizationKeys::Watch);
+    auto& watchCaption = ui.Localized(canvasObject, "WatchCaption", {0, -612}, {900, 80}, 58, LocalizationKeys::Watch);
+    Ui::Style(*watchCaption.GetGameObject().GetComponent<Engine::TextLabel>(), TextColor, SceneTextEffects());
 
     GameObject& transitionObject = ui.Rect(canvasObject, "TransitionScreen", {0, 0}, {CanvasWidth, CanvasHeight});
     auto& transitionImage = transitionObject.AddComponent<Engine::Image>();
@@ -503,8 +618,8 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
 
     GameObject& splash = ui.Panel(canvasObject, "Splash", {0, 0}, {CanvasWidth, CanvasHeight}, SkyInk);
     splash.AddComponent<BlockingInputComponent>();
-    ui.Text(splash, "Title", {0, 120}, {1000, 160}, 110, "Brevantolmirade");
-    ui.Text(splash, "Subtitle", {0, -40}, {1000, 100}, 48, "▶ ▶ ▶");
+    Ui::Style(ui.Text(splash, "Title", {0, 120}, {1000, 160}, 110, "Brevantolmirade"), AccentColor, SceneTextEffects());
+    Ui::Style(ui.Text(splash, "Subtitle", {0, -40}, {1000, 100}, 48, "▶ ▶ ▶"), MutedTextColor, {}, "Default");
     auto& splashComponent = splash.AddComponent<SplashScreenComponent>();
 
     // Windows draw over everything, the splash included: the sign-in window shows while it is up.

@@ -6,6 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/TextMesh.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -16,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -34,9 +36,20 @@ Engine::Vector3 FacePoint(const Engine::MeshRenderer& renderer, bool top) {
     return edge - Engine::Vector3{0, 0.35f, 0};
 }
 
+// A pillar's place label hides the face behind it: the point moves below the label, or above it.
+Engine::Vector3 ClearOfLabel(Engine::Vector3 point, const Engine::TextMesh* label, float top) {
+    if (!label || !label->GetGameObject().ActiveInHierarchy() || label->Text().empty()) return point;
+    const float y = label->GetTransform().Position().y, half = label->FontSize() * 0.75f;
+    if (point.y < y - half || point.y > y + half) return point;
+    point.y = y - half > 0.2f ? y - half - 0.05f : std::min(top - 0.1f, y + half + 0.05f);
+    return point;
+}
+
 std::optional<SceneProbe::Sample> Project(const Engine::Camera& camera, const std::string& name,
-                                          const Engine::MeshRenderer& renderer, int material, bool top) {
+                                          const Engine::MeshRenderer& renderer, int material, bool top,
+                                          const Engine::TextMesh* label = nullptr) {
     Engine::Vector3 world = FacePoint(renderer, top);
+    world = ClearOfLabel(world, label, renderer.GetTransform().TransformPoint({0, 0.5f, 0}).y);
     Engine::Vector3 screen = camera.WorldToScreenPoint(world);
     const int w = Engine::Application::ScreenWidth(), h = Engine::Application::ScreenHeight();
     // Keep clear of the edges, where half the probe's neighbourhood would be off the picture.
@@ -71,7 +84,7 @@ std::vector<SceneProbe::Sample> SceneProbe::Take(Engine::Runtime& runtime) {
             const std::string name = "pillar" + std::to_string(index++);
             if (!pillar->GetGameObject().ActiveInHierarchy()) continue;
             if (auto* body = pillar->GetGameObject().GetComponentInChildren<Engine::MeshRenderer>())
-                if (auto s = Project(*camera, name, *body, 0, false)) samples.push_back(*s);
+                if (auto s = Project(*camera, name, *body, 0, false, pillar->rankingText)) samples.push_back(*s);
         }
     }
     // The gear, where the interface puts it once open: a corner of its face, clear of the glyph and
@@ -84,6 +97,32 @@ std::vector<SceneProbe::Sample> SceneProbe::Take(Engine::Runtime& runtime) {
             const int w = Engine::Application::ScreenWidth(), h = Engine::Application::ScreenHeight();
             if (x >= 4 && y >= 4 && x <= w - 5 && y <= h - 5)
                 samples.push_back({"gear", static_cast<int>(x), h - 1 - static_cast<int>(y), image->GetColor()});
+        }
+    const int w = Engine::Application::ScreenWidth(), h = Engine::Application::ScreenHeight();
+    // A point of an image at a share of its width and height, where it shows whole.
+    auto imagePoint = [&](const std::string& name, const Engine::GameObject* o, float across, float up) {
+        auto* image = o ? o->GetComponent<Engine::Image>() : nullptr;
+        if (!image || !o->ActiveInHierarchy() || Engine::CanvasGroup::AlphaAt(*o) < 0.99f) return;
+        auto c = o->GetComponent<Engine::RectTransform>()->WorldCorners();
+        const float x = c[0].x + (c[2].x - c[0].x) * across, y = c[0].y + (c[2].y - c[0].y) * up;
+        if (x >= 4 && y >= 4 && x <= w - 5 && y <= h - 5)
+            samples.push_back({name, static_cast<int>(x), h - 1 - static_cast<int>(y), image->GetColor()});
+    };
+    const Engine::GameObject* modals = runtime.ActiveScene().Find(StartSceneNames::Modals);
+    Engine::GameObject* window = nullptr;
+    if (modals)
+        for (auto& child : modals->Children())
+            if (child->ActiveInHierarchy()) window = child.get();
+    // The window in front: its panel beside the content; the shade dims what lies behind it.
+    if (window) imagePoint("windowPanel", window->FindInChildren("Panel"), 0.05f, 0.5f);
+    else imagePoint("topPlate", runtime.ActiveScene().Find("TopPlate"), 0.04f, 0.5f);
+    // The caption's outline: somewhere around its letters, over whatever the scene shows there.
+    if (auto* caption = runtime.ActiveScene().Find("WatchCaption"); caption && !window && caption->ActiveInHierarchy())
+        if (auto* label = caption->GetComponent<Engine::TextLabel>(); label && label->Effects().HasOutline()) {
+            auto c = caption->GetComponent<Engine::RectTransform>()->WorldCorners();
+            const float x = (c[0].x + c[2].x) / 2, y = (c[0].y + c[2].y) / 2;
+            samples.push_back({"outline", static_cast<int>(x), h - 1 - static_cast<int>(y), label->Effects().outlineColor,
+                               static_cast<int>((c[2].y - c[0].y) / 2)});
         }
     if (auto* button = runtime.ActiveScene().Find(StartSceneNames::WatchButton))
         if (button->ActiveInHierarchy())
@@ -99,7 +138,8 @@ void SceneProbe::Write(Engine::Runtime& runtime, const std::filesystem::path& fi
     std::vector<Sample> samples;
     if (!sceneHidden) samples = Take(runtime);
     for (const Sample& s : samples)
-        out << nlohmann::json{{"name", s.name}, {"x", s.x}, {"y", s.y}, {"rgb", {s.color.r, s.color.g, s.color.b}}}
+        out << nlohmann::json{
+                   {"name", s.name}, {"x", s.x}, {"y", s.y}, {"rgb", {s.color.r, s.color.g, s.color.b}}, {"reach", s.reach}}
                    .dump()
             << '\n';
     if (!out) throw std::runtime_error("Cannot write the probe file " + file.string());

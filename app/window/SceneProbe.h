@@ -12,7 +12,8 @@ class Runtime;
 
 namespace App {
 
-// Where the start scene puts the pillars, the watch button and the gear on screen and in which colour, as
+// Where the start scene puts the pillars, the watch button, the gear, the bars' plates, an open
+// window's panel and the outline of the caption under the button on screen and in which colour, as
 // the engine's own camera math and property blocks say: what a screenshot check compares with.
 class SceneProbe {
 public:
@@ -20,10 +21,11 @@ public:
         std::string name;
         int x = 0, y = 0; // pixel column and row, rows from the top as in the PNG
         Engine::Color color;
+        int reach = 3; // pixels around the point where the colour may show
     };
 
     static std::vector<Sample> Take(Engine::Runtime& runtime);
-    // One JSON object per line: {"name", "x", "y", "rgb": [r, g, b]} (0 … 1); no lines when
+    // One JSON object per line: {"name", "x", "y", "rgb": [r, g, b] (0 … 1), "reach"}; no lines when
     // `sceneHidden` (a full-screen ad is in front).
     static void Write(Engine::Runtime& runtime, const std::filesystem::path& file, bool sceneHidden = false);
 };

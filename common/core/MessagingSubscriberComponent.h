@@ -6,6 +6,9 @@
 #include "common/core/UndDestroyableComponent.h"
 #include "engine/core/Component.h"
 
+#include <string>
+#include <vector>
+
 namespace Assets::Common::Scripts::Messaging {
 
 // A scene subscriber: subscribes when it first becomes active, leaves when destroyed.
@@ -22,6 +25,25 @@ protected:
     void OnDestroy() override;
 
     MessagingHub* messagingHub = nullptr;
+};
+
+// A scene subscriber to one message class, routed by its name: OnMessage runs for each one sent.
+template <class TMessage>
+class SingleMessageSubscriberComponent : public MessagingSubscriberComponent {
+public:
+    const std::vector<std::string>& SubscribedMessages() const override {
+        static const std::vector<std::string> names{std::string(TMessage::ClassName)};
+        return names;
+    }
+    void Notify(const IHubMessage& message) override {
+        if (message.GetClassName() == TMessage::ClassName) OnMessage(static_cast<const TMessage&>(message));
+    }
+
+protected:
+    SingleMessageSubscriberComponent() = default;
+    SingleMessageSubscriberComponent(const SingleMessageSubscriberComponent&) = default;
+
+    virtual void OnMessage(const TMessage& message) = 0;
 };
 
 // A persistent scene subscriber that subscribes in the first step of its initialisation routine.

@@ -3,6 +3,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/TextEffects.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,9 @@ public:
     const std::string& Font() const { return font; }
     void SetFont(std::string value) { font = std::move(value); }
 
+    const TextEffects& Effects() const { return effects; }
+    void SetEffects(const TextEffects& value) { effects = value; }
+
     const std::shared_ptr<const SpriteAsset>& GetSpriteAsset() const { return spriteAsset; }
     void SetSpriteAsset(std::shared_ptr<const SpriteAsset> value) { spriteAsset = std::move(value); }
 
@@ -35,6 +39,7 @@ private:
     std::string text;
     std::string font = "Default";
     float fontSize = 36;
+    TextEffects effects;
     std::shared_ptr<const SpriteAsset> spriteAsset;
     std::uint64_t version = 0;
     mutable std::vector<TextRun> runs;

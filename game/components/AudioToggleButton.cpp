@@ -3,6 +3,7 @@
 #include "common/core/DiContainer.h"
 #include "common/persistence/ISettingsManager.h"
 #include "engine/core/ObjectMap.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 
 namespace Assets::Scripts::Components {
@@ -19,12 +20,16 @@ void AudioToggleButton::OnStart() {
 
 void AudioToggleButton::OnUpdate() {
     if (!settings || !textMesh) return;
-    textMesh->SetColor(settings->IsSoundEnabled == enabled ? enabledColor : disabledColor);
+    const bool current = settings->IsSoundEnabled == enabled;
+    textMesh->SetColor(current ? enabledColor : disabledColor);
+    if (background)
+        background->SetColor((current ? enabledBackground : disabledBackground).WithAlpha(background->Alpha()));
 }
 
 void AudioToggleButton::RemapReferences(const Engine::ObjectMap& map) {
     SimpleButton::RemapReferences(map);
     map.Remap(textMesh);
+    map.Remap(background);
 }
 
 } // namespace Assets::Scripts::Components

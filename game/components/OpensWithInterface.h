@@ -2,6 +2,7 @@
 
 #include "common/core/MessagingSubscriberComponent.h"
 #include "game/components/InitializableRoutine.h"
+#include "game/messages/PlayStartUiAnimationMessage.h"
 
 #include <string>
 #include <string_view>
@@ -15,15 +16,14 @@ namespace Assets::Scripts::Components {
 
 // A part of the interface that opens with it: its animator gets OpenedTrigger when the start
 // sequence opens the interface.
-class OpensWithInterface : public Common::Scripts::Messaging::MessagingSubscriberComponent,
+class OpensWithInterface : public Common::Scripts::Messaging::SingleMessageSubscriberComponent<
+                               Models::Messages::PlayStartUiAnimationMessage>,
                            public InitializableRoutine {
 public:
     static constexpr std::string_view OpenedTrigger = "Opened";
 
-    const std::vector<std::string>& SubscribedMessages() const override;
-    void Notify(const Common::Scripts::Messaging::IHubMessage& message) override;
-
 protected:
+    void OnMessage(const Models::Messages::PlayStartUiAnimationMessage& message) override;
     // The first step of a derived initialisation routine: subscribes (the hub ignores a repeat)
     // and finds the animator on this object.
     void InitializeOpening();

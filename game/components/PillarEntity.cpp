@@ -6,6 +6,7 @@
 #include "common/ui/ColorExtensions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ObjectMap.h"
+#include "engine/render/Animator.h"
 #include "engine/render/TextMesh.h"
 
 #include <stdexcept>
@@ -40,6 +41,12 @@ CoroutineFactory& PillarEntity::Factory() {
 
 void PillarEntity::HideTexts() {
     if (rankingText) rankingText->GetGameObject().SetActive(false);
+}
+
+void PillarEntity::PulseRankText() {
+    if (!rankingText) return;
+    if (auto* animator = rankingText->GetGameObject().GetComponent<Engine::Animator>())
+        animator->SetTrigger(RankPulseTrigger);
 }
 
 BuilderPtr PillarEntity::SetRankText(int newRank) {

@@ -5,6 +5,8 @@
 #include "engine/core/Math.h"
 #include "game/components/Entity.h"
 
+#include <string_view>
+
 namespace Engine {
 class TextMesh;
 class Transform;
@@ -15,6 +17,9 @@ namespace Assets::Scripts::Components {
 // One pillar of the leaderboard row, with the label of the place it shows.
 class PillarEntity : public Engine::Cloneable<PillarEntity, Entity> {
 public:
+    // The trigger of the label's animator (scene data, optional) that makes its place pulse.
+    static constexpr std::string_view RankPulseTrigger = "Pulse";
+
     PillarEntity() = default;
 
     // The pillar's place label.
@@ -26,6 +31,8 @@ public:
     Engine::Vector3 RankingTextInitialPosition() const { return rankingTextInitialPosition; }
 
     void HideTexts();
+    // Shows that the place on the label is new: sets RankPulseTrigger on the label's animator.
+    void PulseRankText();
     // Sets Rank at once and returns the unrun label chain: fade out (unless empty), new text, fade in.
     Common::Scripts::Coroutines::BuilderPtr SetRankText(int newRank);
 

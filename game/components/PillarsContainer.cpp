@@ -141,9 +141,14 @@ BuilderPtr PillarsContainer::RefreshPillarRank(ICoroutineBuilder& builder, Pilla
     return labels;
 }
 
-void PillarsContainer::AddLabels(ICoroutineBuilder& builder, int playerRank) {
-    for (std::size_t i = pillars.size(); i-- > 0;)
-        if (pillars[i]) RefreshPillarRank(builder, *pillars[i], GetPillarRank(playerRank, static_cast<int>(i)));
+void PillarsContainer::AddLabels(ICoroutineBuilder& builder, int playerRank, int pulseRank) {
+    for (std::size_t i = pillars.size(); i-- > 0;) {
+        PillarEntity* pillar = pillars[i];
+        if (!pillar) continue;
+        const int rank = GetPillarRank(playerRank, static_cast<int>(i));
+        RefreshPillarRank(builder, *pillar, rank);
+        if (pulseRank != 0 && rank == pulseRank) Steps::AddAction(builder, [pillar] { pillar->PulseRankText(); });
+    }
 }
 
 void PillarsContainer::PlayPlacementAnimation() {
@@ -227,7 +232,8 @@ void PillarsContainer::UpdatePlayerPlace(const PlaceChangedMessage& message) {
                                                          std::numeric_limits<int>::max()));
     }
     BuilderPtr chain = coroutineFactory->Create();
-    AddLabels(*chain, *rank);
+    // The player's own place pulses as its label turns to the new number.
+    AddLabels(*chain, *rank, *rank);
     const std::int64_t newPlace = message.NewPlace();
     const std::int64_t oldPlace = message.OldPlace();
     if (placementPending) {

@@ -59,7 +59,8 @@ protected:
 private:
     Common::Scripts::Coroutines::BuilderPtr RefreshPillarRank(Common::Scripts::Coroutines::ICoroutineBuilder& builder,
                                                               PillarEntity& pillar, int rank);
-    void AddLabels(Common::Scripts::Coroutines::ICoroutineBuilder& builder, int playerRank);
+    // Relabels the row for `playerRank`; the label that then shows `pulseRank` pulses once it has.
+    void AddLabels(Common::Scripts::Coroutines::ICoroutineBuilder& builder, int playerRank, int pulseRank = 0);
     void SpawnPlayer(int rank);
     void SpawnPlayerOn(PillarEntity& pillar);
     // Spawns the avatar on the pillar of `rank`, or teleports it there from another pillar.

@@ -18,6 +18,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
 #include "sdk/gameservices/FaultPlan.h"
@@ -185,6 +186,8 @@ public:
         Frames(2);
     }
     bool Opened() const { return messages.Count("PlayStartUiAnimationMessage") > 0; }
+    // Plays until the interface has opened and its opening has run.
+    void Open();
 
     App::GameSession session;
     Engine::NullPlatform platform;
@@ -203,6 +206,11 @@ private:
 // The opening lasts 0.4 s.
 constexpr int OpeningFrames = 30;
 
+void StartedGame::Open() {
+    ASSERT_LT(RunUntil([&] { return Opened(); }, 1200), 1200);
+    Frames(OpeningFrames);
+}
+
 TEST(StartScene, TheGearIsOutOfSightAndReachUntilTheInterfaceOpensThenOpensTheSettings) {
     TestSupport::RegistryReset reset;
     TestSupport::LogCapture logs;
@@ -210,8 +218,7 @@ TEST(StartScene, TheGearIsOutOfSightAndReachUntilTheInterfaceOpensThenOpensTheSe
     Engine::Vector2 gear;
     {
         StartedGame game(folder.Path() / "first");
-        ASSERT_LT(game.RunUntil([&] { return game.Opened(); }, 1200), 1200);
-        game.Frames(OpeningFrames);
+        game.Open();
         gear = Centre(*Named(*game.runtime, "OptionsButton"));
     }
     // A slow game service keeps the first placement loading for seconds; meanwhile nothing
@@ -233,6 +240,64 @@ TEST(StartScene, TheGearIsOutOfSightAndReachUntilTheInterfaceOpensThenOpensTheSe
     EXPECT_EQ(Centre(*Named(*game.runtime, "OptionsButton")), gear);
     game.Tap(gear);
     EXPECT_EQ(game.messages.Count("ShowModalMessage"), 1u);
+    for (const auto& text : logs.Texts(Engine::LogLevel::Exception)) ADD_FAILURE() << text;
+}
+
+// WCAG's relative luminance of a colour as the screen shows it (sRGB).
+double Luminance(Engine::Color c) {
+    auto channel = [](float v) {
+        return v <= 0.04045f ? v / 12.92 : std::pow((static_cast<double>(v) + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+
+double Contrast(Engine::Color a, Engine::Color b) {
+    const double x = Luminance(a), y = Luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// Every label a player can see now either lies on an opaque image drawn before it, whose colour
+// it keeps at least 4.5:1 contrast to, or has an outline (it lies over the scene).
+std::vector<std::string> UnreadableLabels(Engine::Runtime& runtime) {
+    std::vector<std::string> problems;
+    std::vector<const Engine::Image*> drawn; // opaque plates so far, in drawing order
+    std::function<void(Engine::GameObject&)> visit = [&](Engine::GameObject& o) {
+        if (!o.ActiveInHierarchy() || Engine::CanvasGroup::AlphaAt(o) < 0.99f) return;
+        if (auto* image = o.GetComponent<Engine::Image>(); image && !image->Wipe() && image->Alpha() >= 0.85f)
+            drawn.push_back(image);
+        if (auto* label = o.GetComponent<Engine::TextLabel>(); label && !label->Text().empty() && label->Alpha() > 0.5f) {
+            const Engine::Vector2 at = Centre(o);
+            const Engine::Image* plate = nullptr;
+            for (const Engine::Image* image : drawn) {
+                const auto r = OnScreen(image->GetGameObject());
+                if (at.x >= r[0] && at.x <= r[2] && at.y >= r[1] && at.y <= r[3]) plate = image;
+            }
+            if (!plate && !label->Effects().HasOutline()) problems.push_back(o.GetName() + ": over the scene without an outline");
+            if (plate && Contrast(label->GetColor(), plate->GetColor()) < 4.5)
+                problems.push_back(o.GetName() + " on " + plate->GetGameObject().GetName() + ": contrast " +
+                                   std::to_string(Contrast(label->GetColor(), plate->GetColor())));
+        }
+        for (auto& child : o.Children()) visit(*child);
+    };
+    visit(*Named(runtime, App::StartSceneNames::Canvas));
+    return problems;
+}
+
+TEST(StartScene, EveryLabelReadsAgainstWhatLiesBehindItWithTheSoundOnAndOff) {
+    TestSupport::RegistryReset reset;
+    TestSupport::LogCapture logs;
+    TestSupport::TempFolder folder;
+    StartedGame game(folder.Path() / "data");
+    game.Open();
+    for (const auto& problem : UnreadableLabels(*game.runtime)) ADD_FAILURE() << "interface: " << problem;
+    game.Tap(Centre(*Named(*game.runtime, "OptionsButton")));
+    game.Frames(30);
+    ASSERT_NE(Named(*game.runtime, "SoundOffButton"), nullptr);
+    for (const char* press : {"SoundOffButton", "SoundOnButton"}) {
+        for (const auto& problem : UnreadableLabels(*game.runtime)) ADD_FAILURE() << "settings: " << problem;
+        game.Tap(Centre(*Named(*game.runtime, press)));
+        game.Frames(2);
+    }
     for (const auto& text : logs.Texts(Engine::LogLevel::Exception)) ADD_FAILURE() << text;
 }
 

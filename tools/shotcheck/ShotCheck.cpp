@@ -68,8 +68,8 @@ std::vector<std::string> Check(const Engine::PngImage& image, int width, int hei
                            std::to_string(minimumProbes));
     for (const Probe& probe : probes) {
         bool found = false;
-        for (int dy = -3; dy <= 3 && !found; ++dy)
-            for (int dx = -3; dx <= 3 && !found; ++dx) {
+        for (int dy = -probe.reach; dy <= probe.reach && !found; ++dy)
+            for (int dx = -probe.reach; dx <= probe.reach && !found; ++dx) {
                 int x = probe.x + dx, y = probe.y + dy;
                 if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
                 found = Matches(image.At(x, y), probe);
@@ -97,7 +97,8 @@ std::vector<Probe> LoadProbes(const std::string& file) {
             auto j = nlohmann::json::parse(line);
             auto rgb = j.at("rgb");
             probes.push_back({j.at("name").get<std::string>(), j.at("x").get<int>(), j.at("y").get<int>(),
-                              rgb.at(0).get<float>(), rgb.at(1).get<float>(), rgb.at(2).get<float>()});
+                              rgb.at(0).get<float>(), rgb.at(1).get<float>(), rgb.at(2).get<float>(),
+                              j.value("reach", 3)});
         } catch (const std::exception& e) {
             throw std::runtime_error(file + " line " + std::to_string(number) + ": " + e.what());
         }

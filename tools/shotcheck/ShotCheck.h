@@ -11,6 +11,7 @@ struct Probe {
     std::string name;
     int x = 0, y = 0;
     float r = 0, g = 0, b = 0; // expected colour before light, 0 … 1
+    int reach = 3;             // pixels around (x, y) where the colour may show
 };
 
 // Problems found, one line each; empty when the picture passes.

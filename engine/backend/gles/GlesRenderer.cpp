@@ -14,6 +14,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RollingNumber.h"
 #include "engine/ui/SpriteLook.h"
 
 #include "engine/backend/gles/ShaderSources.h"
@@ -326,30 +327,26 @@ void GlesRenderer::DrawWorldLabels() {
         int raster = UiPainter::RasterSize(pixels);
         if (raster <= 0) continue;
 
+        const TextEffects* effects = &label.Effects();
+        const TextLayers layers = UiPainter::LayersFor(effects, raster);
         const std::vector<TextRun>& runs = label.Runs();
         float total = 0;
         for (const TextRun& run : runs)
             if (run.kind == TextRun::Kind::Text)
-                if (const TextCache::Texture* tex = text->Get(run.text, label.Font(), raster))
-                    total += static_cast<float>(tex->width);
+                if (const TextCache::Texture* tex = text->Get(run.text, label.Font(), raster, 0, layers))
+                    total += static_cast<float>(tex->width - 2 * tex->padding);
         float unit = height / static_cast<float>(raster); // local units per raster pixel
+        const Vector3 across = item.world.TransformDirection({unit, 0, 0});
+        const Vector3 up = item.world.TransformDirection({0, unit, 0});
         float x = -total * 0.5f;
         for (const TextRun& run : runs) {
             if (run.kind != TextRun::Kind::Text) continue;
-            const TextCache::Texture* tex = text->Get(run.text, label.Font(), raster);
+            const TextCache::Texture* tex = text->Get(run.text, label.Font(), raster, 0, layers);
             if (!tex) continue;
-            float w = static_cast<float>(tex->width) * unit, h = static_cast<float>(tex->height) * unit;
-            float left = x * unit;
-            UiPainter::Style style;
-            style.mode = UiPainter::Mode::AlphaTexture;
-            style.color = color;
-            style.texture = tex->id;
-            painter->Quad({item.world.TransformPoint({left, -h * 0.5f, 0}),
-                           item.world.TransformPoint({left, h * 0.5f, 0}),
-                           item.world.TransformPoint({left + w, h * 0.5f, 0}),
-                           item.world.TransformPoint({left + w, -h * 0.5f, 0})},
-                          style, 0, 1, 1, 0, {static_cast<float>(tex->width), static_cast<float>(tex->height)});
-            x += static_cast<float>(tex->width);
+            const float h = static_cast<float>(tex->height - 2 * tex->padding) * unit;
+            painter->TextTexture(*tex, {item.world.TransformPoint({x * unit, -h * 0.5f, 0}), across, up}, color,
+                                 effects);
+            x += static_cast<float>(tex->width - 2 * tex->padding);
         }
         ++counts.labels3d;
     }
@@ -361,7 +358,8 @@ void GlesRenderer::DrawParticles() {
     for (const ParticleItem& item : particleItems) {
         const ParticleSystem& system = *item.system;
         if (!system.IsEmitting()) continue;
-        const float rate = 40, life = 0.9f;
+        const float rate = system.rate, life = system.lifetime;
+        if (!(life > 0)) continue;
         float now = system.PlaybackTime();
         Vector3 centre = item.world.TransformPoint({0, 0, 0});
         Vector3 ax = item.world.TransformDirection({1, 0, 0}), ay = item.world.TransformDirection({0, 1, 0}),
@@ -370,7 +368,7 @@ void GlesRenderer::DrawParticles() {
         auto seed = static_cast<std::uint32_t>(std::hash<std::string_view>{}(system.GetGameObject().GetName()));
         auto first = static_cast<std::int64_t>(std::max(0.0f, std::floor((now - life) * rate)));
         auto last = static_cast<std::int64_t>(std::floor(now * rate));
-        for (std::int64_t i = first; i <= last && particleVertices.size() < MaxParticles; ++i) {
+        for (std::int64_t i = first; rate > 0 && i <= last && particleVertices.size() < MaxParticles; ++i) {
             float age = now - static_cast<float>(i) / rate;
             if (age < 0 || age >= life) continue;
             float u = age / life;
@@ -380,8 +378,31 @@ void GlesRenderer::DrawParticles() {
             float height = Noise(seed, index, 4) * 2 - 1 + (0.4f + 0.6f * Noise(seed, index, 2)) * age * 2;
             Vector3 p = centre + ax * (std::cos(angle) * ring) + az * (std::sin(angle) * ring) + ay * height;
             float alpha = std::min(u * 8, 1.0f) * (1 - u) * 0.8f;
-            float size = 0.12f * std::sqrt(scale) * (1.1f - 0.6f * u) * (0.7f + 0.6f * Noise(seed, index, 3));
+            float size = system.size * std::sqrt(scale) * (1.1f - 0.6f * u) * (0.7f + 0.6f * Noise(seed, index, 3));
             particleVertices.push_back({p.x, p.y, p.z, item.tint.r, item.tint.g, item.tint.b, alpha, size});
+        }
+        if (system.burst > 0 && now < life) {
+            // Out and up from the emitter, slowed by the air (speed falls by e every half second),
+            // then pulled down; bright at first, gone at the end of their life.
+            const float u = now / life;
+            const float travelled = (1 - std::exp(-2 * now)) / 2;
+            const Vector3 down = ay.Normalized() * (-0.5f * system.gravity * now * now);
+            const float alpha = std::min(1.0f, (1 - u) * 2.5f);
+            for (int i = 0; i < system.burst && particleVertices.size() < MaxParticles; ++i) {
+                auto index = static_cast<std::uint32_t>(i) + 0x8000u;
+                float angle = 6.2831853f * Noise(seed, index, 0);
+                float rise = 0.15f + 1.25f * Noise(seed, index, 1); // radians above the emitter's plane
+                float speed = system.burstSpeed * (0.55f + 0.45f * Noise(seed, index, 2)) * travelled;
+                Vector3 direction = ax.Normalized() * (std::cos(rise) * std::cos(angle)) +
+                                    az.Normalized() * (std::cos(rise) * std::sin(angle)) + ay.Normalized() * std::sin(rise);
+                Vector3 p = centre + direction * (speed * scale) + down;
+                Color tint = item.tint;
+                if (!system.colors.empty())
+                    tint = system.colors[static_cast<std::size_t>(Noise(seed, index, 3) * static_cast<float>(system.colors.size())) %
+                                         system.colors.size()];
+                float size = system.size * std::sqrt(scale) * (0.7f + 0.6f * Noise(seed, index, 4)) * (1.2f - 0.5f * u);
+                particleVertices.push_back({p.x, p.y, p.z, tint.r, tint.g, tint.b, alpha, size});
+            }
         }
         ++counts.particles;
     }
@@ -458,6 +479,9 @@ void GlesRenderer::VisitUi(GameObject& object, float groupAlpha) {
     for (auto& component : object.Components())
         if (auto* group = dynamic_cast<const CanvasGroup*>(component.get())) groupAlpha *= group->alpha;
     if (groupAlpha <= InvisibleAlpha) return;
+    const RollingNumber* roll = nullptr;
+    for (auto& component : object.Components())
+        if (auto* r = dynamic_cast<const RollingNumber*>(component.get())) roll = r;
     for (auto& component : object.Components()) {
         if (skipUntil) {
             if (component.get() == skipUntil) skipUntil = nullptr; // drawn by the clear
@@ -465,7 +489,7 @@ void GlesRenderer::VisitUi(GameObject& object, float groupAlpha) {
         }
         if (auto* image = dynamic_cast<const Image*>(component.get())) DrawImage(*image, groupAlpha);
         else if (auto* label = dynamic_cast<const TextLabel*>(component.get()))
-            if (!dynamic_cast<const TextMesh*>(label)) DrawLabel(*label, groupAlpha);
+            if (!dynamic_cast<const TextMesh*>(label)) DrawLabel(*label, groupAlpha, roll);
     }
     for (auto& child : object.Children()) VisitUi(*child, groupAlpha);
 }
@@ -510,17 +534,37 @@ void GlesRenderer::DrawImage(const Image& image, float groupAlpha) {
         break;
     }
     case SpriteLook::Shape::Ellipse: style.mode = UiPainter::Mode::Ellipse; break;
-    case SpriteLook::Shape::RoundedRect:
+    case SpriteLook::Shape::RoundedRect: {
         style.mode = UiPainter::Mode::RoundedRect;
         style.radius = std::min(size.x, size.y) * look.radiusFraction;
+        const Rect local = rect->GetRect();
+        const float unit = local.width > 0 ? size.x / local.width : 1.0f; // pixels per unit of the image
+        if (look.shadowColor.a > 0) {
+            // The same shape, offset and grown by half its blur, which then fades out across it.
+            UiPainter::Style shadow = style;
+            shadow.color = look.shadowColor.WithAlpha(look.shadowColor.a * color.a);
+            shadow.softness = look.shadowBlur * unit;
+            shadow.radius += shadow.softness * 0.5f;
+            const float grow = shadow.softness * 0.5f;
+            const Vector3 shift{look.shadowOffset.x * unit, look.shadowOffset.y * unit, 0};
+            const Vector3 dx = (c[3] - c[0]).Normalized() * grow, dy = (c[1] - c[0]).Normalized() * grow;
+            painter->Quad({c[0] + shift - dx - dy, c[1] + shift - dx + dy, c[2] + shift + dx + dy, c[3] + shift + dx - dy},
+                          shadow, 0, 0, 1, 1, {size.x + 2 * grow, size.y + 2 * grow});
+        }
+        if (look.sheen > 0) {
+            style.shaded = true;
+            style.color = Color::Lerp(color, Color::White(), look.sheen).WithAlpha(color.a);
+            style.color2 = Color::Lerp(color, Color::Black(), look.sheen).WithAlpha(color.a);
+        }
         break;
+    }
     case SpriteLook::Shape::Flat: style.mode = UiPainter::Mode::Flat; break;
     }
     if (look.shape != SpriteLook::Shape::Glyph) painter->Quad(c, style, 0, 0, u1, 1, size);
     ++counts.images;
 }
 
-void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha) {
+void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha, const RollingNumber* roll) {
     const RectTransform* rect = label.GetRectTransform();
     Color color = label.GetColor();
     color.a *= groupAlpha;
@@ -532,47 +576,127 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha) {
     float scale = local.width > 0 ? widthPx / local.width : 1.0f;
     float pixelSize = label.FontSize() * scale;
     Vector3 centre = (c[0] + c[2]) * 0.5f;
-
+    const TextEffects& effects = label.Effects();
     const std::vector<TextRun>& runs = label.Runs();
-    const SpriteAsset* sprites = label.GetSpriteAsset().get();
+    const int raster = UiPainter::RasterSize(pixelSize);
+    if (runs.empty() || raster <= 0) return;
+
+    // A rolling number draws the digits at the end of its last run as wheels, the label popping a
+    // little meanwhile; textures stay at the label's own size and are only drawn larger.
+    std::size_t digitsAt = 0, wheelDigits = 0;
+    float pop = 1;
+    if (roll && roll->Rolling() && runs.back().kind == TextRun::Kind::Text) {
+        std::uint64_t target = 0;
+        if (RollingNumber::TrailingNumber(runs.back().text, digitsAt, target)) {
+            const auto widest = std::max(target, static_cast<std::uint64_t>(std::ceil(std::max(0.0, roll->Shown()))));
+            wheelDigits = 1;
+            for (std::uint64_t v = widest; v >= 10; v /= 10) ++wheelDigits;
+            const float bump = std::sin(3.14159265f * roll->Progress());
+            pop = 1 + roll->pop * bump;
+        }
+    }
+
+    const float k = pixelSize / static_cast<float>(raster) * pop;
+    const TextLayers layers = UiPainter::LayersFor(&effects, raster);
+    const int iconRaster = UiPainter::RasterSize(pixelSize * 0.9f);
+    const TextLayers iconLayers = UiPainter::LayersFor(&effects, iconRaster);
+    auto texture = [&](std::string_view s) { return text->Get(s, label.Font(), raster, 0, layers); };
+    auto width = [](const TextCache::Texture* t) { return t ? static_cast<float>(t->width - 2 * t->padding) : 0.0f; };
+    const float digitWidth = wheelDigits ? width(texture("0")) * k : 0;
+    auto textOf = [&](std::size_t i) {
+        std::string_view s = runs[i].text;
+        return i + 1 == runs.size() && wheelDigits ? s.substr(0, digitsAt) : s;
+    };
+
     // Measure, then draw left to right around the rectangle's centre.
     float total = 0;
-    bool single = runs.size() == 1 && runs[0].kind == TextRun::Kind::Text;
-    float wrap = 0;
-    for (const TextRun& run : runs)
-        total += run.kind == TextRun::Kind::Text ? painter->MeasureText(run.text, pixelSize, label.Font()).x
-                                                 : pixelSize * 1.1f;
-    if (single && total > widthPx * 1.02f && widthPx > pixelSize * 2) wrap = widthPx;
-    if (wrap > 0) {
-        painter->TextAt(runs[0].text, centre.x, centre.y, pixelSize, color, label.Font(), wrap);
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        total += runs[i].kind == TextRun::Kind::Text ? width(texture(textOf(i))) * k : pixelSize * 1.1f * pop;
+    total += digitWidth * static_cast<float>(wheelDigits);
+    if (runs.size() == 1 && !wheelDigits && runs[0].kind == TextRun::Kind::Text && total > widthPx * 1.02f &&
+        widthPx > pixelSize * 2) {
+        painter->TextAt(runs[0].text, centre.x, centre.y, pixelSize, color, label.Font(), widthPx, &effects);
         ++counts.labels;
         return;
     }
+    const SpriteAsset* sprites = label.GetSpriteAsset().get();
     float x = centre.x - total * 0.5f;
-    for (const TextRun& run : runs) {
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const TextRun& run = runs[i];
         if (run.kind == TextRun::Kind::Text) {
-            Vector2 s = painter->MeasureText(run.text, pixelSize, label.Font());
-            painter->TextAt(run.text, x + s.x * 0.5f, centre.y, pixelSize, color, label.Font());
-            x += s.x;
+            if (const TextCache::Texture* t = texture(textOf(i))) {
+                const float h = static_cast<float>(t->height - 2 * t->padding) * k;
+                painter->TextTexture(*t, {Vector3{std::round(x), std::round(centre.y - h * 0.5f), 0}, {k, 0, 0}, {0, k, 0}},
+                                     color, &effects);
+                x += width(t) * k;
+            }
             continue;
         }
-        float box = pixelSize * 1.1f;
+        float box = pixelSize * 1.1f * pop;
         const Sprite* sprite = nullptr;
         if (sprites && run.spriteIndex >= 0 && static_cast<std::size_t>(run.spriteIndex) < sprites->sprites.size())
             sprite = sprites->sprites[static_cast<std::size_t>(run.spriteIndex)].get();
         const SpriteLook& look = sprite ? LookIn(spriteLooks, sprite->name) : SpriteLookTable::Default();
         float cx = x + box * 0.5f;
         if (look.shape == SpriteLook::Shape::Glyph) {
-            painter->TextAt(look.glyph, cx, centre.y, pixelSize * 0.9f, color);
+            if (const TextCache::Texture* t = text->Get(look.glyph, "Default", iconRaster, 0, iconLayers)) {
+                const float ik = pixelSize * 0.9f / static_cast<float>(iconRaster) * pop;
+                const float w = width(t) * ik, h = static_cast<float>(t->height - 2 * t->padding) * ik;
+                painter->TextTexture(*t, {Vector3{std::round(cx - w * 0.5f), std::round(centre.y - h * 0.5f), 0}, {ik, 0, 0}, {0, ik, 0}},
+                                     color, &effects);
+            }
         } else {
-            float s = pixelSize * 0.8f;
+            float s = pixelSize * 0.8f * pop;
             if (look.shape == SpriteLook::Shape::Ellipse)
                 painter->Ellipse(cx - s * 0.5f, centre.y - s * 0.5f, s, s, color);
             else painter->Rect(cx - s * 0.5f, centre.y - s * 0.5f, s, s, color, s * look.radiusFraction);
         }
         x += box;
     }
+    if (wheelDigits) {
+        const TextCache::Texture* zero = texture("0");
+        const float h = zero ? static_cast<float>(zero->height - 2 * zero->padding) * k : 0;
+        DrawWheels(*roll, wheelDigits, x, std::round(centre.y - h * 0.5f), k, raster, color, effects, label.Font());
+    }
     ++counts.labels;
+}
+
+float GlesRenderer::DrawWheels(const RollingNumber& roll, std::size_t digits, float left, float bottom, float k,
+                               int raster, Color color, const TextEffects& effects, const std::string& font) {
+    static constexpr std::string_view Digits = "0123456789";
+    const TextLayers layers = UiPainter::LayersFor(&effects, raster);
+    const TextCache::Texture* zero = text->Get(Digits.substr(0, 1), font, raster, 0, layers);
+    if (!zero) return 0;
+    const auto advance = static_cast<float>(zero->width - 2 * zero->padding);
+    const auto pad = static_cast<float>(zero->padding);
+    // Each wheel shows one digit through a slot around a digit's ink and its outline; the next
+    // digit follows one slot below, so one leaves as the other comes in, fading as it goes.
+    const auto inkLow = static_cast<float>(zero->inkLow), inkHigh = static_cast<float>(zero->inkHigh);
+    const float margin = (inkHigh - inkLow) * 0.12f + pad;
+    const float slotLow = inkLow - margin, slotHigh = inkHigh + margin, pitch = slotHigh - slotLow;
+    const double shown = std::max(0.0, roll.Shown());
+    double unit = 1;
+    for (std::size_t p = 1; p < digits; ++p) unit *= 10;
+    float x = left;
+    // From the highest wheel down; a wheel turns on from 9 only in the last step of the one below.
+    for (std::size_t p = digits; p-- > 0; unit /= 10) {
+        const double turns = std::floor(shown / unit);
+        const double rest = shown - turns * unit;
+        const float turning = static_cast<float>(p == 0 ? rest : std::max(0.0, rest - (unit - 1)));
+        const int current = static_cast<int>(std::fmod(turns, 10.0));
+        const UiPainter::TextFrame frame{Vector3{std::round(x), bottom, 0}, {k, 0, 0}, {0, k, 0}};
+        // A leading zero stays blank; the digit turning in from below still shows.
+        if (p == 0 || turns > 0)
+            if (const TextCache::Texture* t = text->Get(Digits.substr(static_cast<std::size_t>(current), 1), font, raster, 0, layers))
+                painter->TextTexture(*t, frame, color.WithAlpha(color.a * std::min(1.0f, 2 * (1 - turning))), &effects,
+                                     turning * pitch, slotLow, slotHigh);
+        if (turning > 0)
+            if (const TextCache::Texture* t = text->Get(Digits.substr(static_cast<std::size_t>((current + 1) % 10), 1), font, raster, 0, layers))
+                painter->TextTexture(*t, frame, color.WithAlpha(color.a * std::min(1.0f, 2 * turning)), &effects,
+                                     (turning - 1) * pitch, slotLow, slotHigh);
+        x += advance * k;
+    }
+    return x - left;
 }
 
 void GlesRenderer::ReadViewport(PngImage& out) {

@@ -9,7 +9,9 @@
 // particle systems as glowing sparks; root canvases in sorting order (scaled to their reference
 // resolution, their safe area above the reserved bottom inset), canvas groups' alpha, images (sprites drawn
 // by the canvas's sprite looks, fill amount, alpha), text labels with inline sprites, and screen
-// wipes (ScreenWipe) driven by their material; overlays; PNG screenshots of the viewport. Text is
+// wipes (ScreenWipe) driven by their material, rounded panels with shading and soft shadows (sprite
+// looks), text outlines and shadows (TextEffects), numbers rolling to a new value (RollingNumber);
+// overlays; PNG screenshots of the viewport. Text is
 // rasterised with stb_truetype from DejaVu, so every platform draws the same glyphs; its textures
 // are cached by content and nothing is allocated per frame once every text and object has been seen.
 // Missing: sprite pixels (sprites carry none), textures and custom shaders on meshes, shadows,
@@ -39,6 +41,7 @@ class GameObject;
 class Image;
 class MeshRenderer;
 class ParticleSystem;
+class RollingNumber;
 class SpriteLookTable;
 class TextLabel;
 class TextMesh;
@@ -117,7 +120,10 @@ private:
     void DrawCanvas(Canvas& canvas);
     void VisitUi(GameObject& object, float groupAlpha);
     void DrawImage(const Image& image, float groupAlpha);
-    void DrawLabel(const TextLabel& label, float groupAlpha);
+    void DrawLabel(const TextLabel& label, float groupAlpha, const RollingNumber* roll);
+    // A rolling number's digits as wheels from `left`; returns the width they took.
+    float DrawWheels(const RollingNumber& roll, std::size_t digits, float left, float bottom, float scale,
+                     int raster, Color color, const TextEffects& effects, const std::string& font);
     void ReadViewport(PngImage& out);
 
     IGlSurface& surface;

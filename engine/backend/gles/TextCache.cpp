@@ -1,5 +1,6 @@
 #include "engine/backend/gles/TextCache.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace Engine {
@@ -7,7 +8,12 @@ namespace Engine {
 std::size_t TextCache::Hash::operator()(const KeyView& k) const noexcept {
     std::size_t h = std::hash<std::string_view>{}(k.text);
     h ^= std::hash<std::string_view>{}(k.font) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-    h ^= static_cast<std::size_t>(k.pixelSize) * 0x100000001b3ULL + static_cast<std::size_t>(k.wrapWidth);
+    h ^= static_cast<std::size_t>(k.shape.pixelSize) * 0x100000001b3ULL + static_cast<std::size_t>(k.shape.wrapWidth);
+    // Every field in 32 bits, so the mix is the same where size_t is (the browser's build).
+    const TextLayers& l = k.shape.layers;
+    const auto layers = static_cast<std::uint32_t>(l.outline & 0xff) | static_cast<std::uint32_t>(l.shadowX & 0xff) << 8 |
+                        static_cast<std::uint32_t>(l.shadowY & 0xff) << 16;
+    h ^= static_cast<std::size_t>(layers) + 0x9e3779b9u + (h << 6) + (h >> 2);
     return h;
 }
 
@@ -17,9 +23,11 @@ TextCache::~TextCache() {
     for (auto& [key, texture] : textures) glDeleteTextures(1, &texture.id);
 }
 
-const TextCache::Texture* TextCache::Get(std::string_view text, std::string_view font, int pixelSize, int wrapWidth) {
+const TextCache::Texture* TextCache::Get(std::string_view text, std::string_view font, int pixelSize, int wrapWidth,
+                                         TextLayers layers) {
     if (text.empty() || pixelSize <= 0) return nullptr;
-    auto found = textures.find(KeyView{text, font, pixelSize, wrapWidth});
+    layers.outline = std::max(layers.outline, 0);
+    auto found = textures.find(KeyView{text, font, {pixelSize, wrapWidth, layers}});
     if (found != textures.end()) {
         found->second.lastUsed = frame;
         return &found->second;
@@ -29,20 +37,41 @@ const TextCache::Texture* TextCache::Get(std::string_view text, std::string_view
     ++renders;
 
     Texture texture;
-    texture.width = bitmap.width;
-    texture.height = bitmap.height;
     texture.lastUsed = frame;
+    const auto rowHasInk = [&](int row) {
+        const auto* begin = bitmap.coverage.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(bitmap.width);
+        return std::any_of(begin, begin + bitmap.width, [](std::uint8_t c) { return c != 0; });
+    };
+    int top = 0, bottom = bitmap.height - 1;
+    while (top < bitmap.height && !rowHasInk(top)) ++top;
+    while (bottom > top && !rowHasInk(bottom)) --bottom;
+    texture.inkHigh = bitmap.height - top;
+    texture.inkLow = top < bitmap.height ? bitmap.height - 1 - bottom : 0;
     glGenTextures(1, &texture.id);
     glBindTexture(GL_TEXTURE_2D, texture.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, bitmap.width, bitmap.height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 bitmap.coverage.data());
+    if (layers.Any()) {
+        // Four channels: the format a software GL samples fastest.
+        BakeTextLayers(bitmap, layers, layered);
+        texture.width = layered.width;
+        texture.height = layered.height;
+        texture.padding = layered.padding;
+        texture.layered = true;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, layered.width, layered.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     layered.pixels.data());
+    } else {
+        texture.width = bitmap.width;
+        texture.height = bitmap.height;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, bitmap.width, bitmap.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     bitmap.coverage.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    auto [it, inserted] = textures.emplace(Key{std::string(text), std::string(font), pixelSize, wrapWidth}, texture);
+    auto [it, inserted] =
+        textures.emplace(Key{std::string(text), std::string(font), {pixelSize, wrapWidth, layers}}, texture);
     return &it->second;
 }
 

@@ -80,8 +80,10 @@ UiPainter::ModeProgram& UiPainter::Program(std::size_t mode) {
     m.uTransform = m.program.Uniform("uTransform");
     m.uColor = m.program.Uniform("uColor");
     m.uColor2 = m.program.Uniform("uColor2");
+    m.uColor3 = m.program.Uniform("uColor3");
     m.uSize = m.program.Uniform("uSize");
     m.uRadius = m.program.Uniform("uRadius");
+    m.uSoftness = m.program.Uniform("uSoftness");
     m.uProgress = m.program.Uniform("uProgress");
     m.uTexture = m.program.Uniform("uTexture");
     return m;
@@ -131,12 +133,17 @@ void UiPainter::Flush() {
             blending = opaque ? 0 : 1;
         }
         SetColor(m.uColor, style.color);
-        if (style.mode == Mode::Wipe || style.mode == Mode::Gradient) SetColor(m.uColor2, style.color2);
+        if (style.mode == Mode::Wipe || style.mode == Mode::Gradient || style.mode == Mode::LayeredText)
+            SetColor(m.uColor2, style.color2);
+        if (style.mode == Mode::LayeredText) SetColor(m.uColor3, style.color3);
         glUniform2f(m.uSize, size.x, size.y);
-        if (style.mode == Mode::RoundedRect)
+        if (style.mode == Mode::RoundedRect) {
+            SetColor(m.uColor2, style.shaded ? style.color2 : style.color);
             glUniform1f(m.uRadius, std::min(style.radius, std::min(size.x, size.y) * 0.5f));
+            glUniform1f(m.uSoftness, style.softness);
+        }
         if (style.mode == Mode::Wipe) glUniform1f(m.uProgress, style.progress);
-        if (style.mode == Mode::AlphaTexture && style.texture != bound) {
+        if ((style.mode == Mode::AlphaTexture || style.mode == Mode::LayeredText) && style.texture != bound) {
             glBindTexture(GL_TEXTURE_2D, style.texture);
             bound = style.texture;
         }
@@ -170,30 +177,63 @@ int UiPainter::RasterSize(float pixelSize) {
     return std::clamp(size, 6, 320);
 }
 
-Vector2 UiPainter::MeasureText(std::string_view value, float pixelSize, std::string_view font, float wrapWidth) {
+TextLayers UiPainter::LayersFor(const TextEffects* effects, int rasterSize) {
+    TextLayers layers;
+    if (!effects || rasterSize <= 0) return layers;
+    const auto size = static_cast<float>(rasterSize);
+    if (effects->HasOutline()) layers.outline = std::max(1, static_cast<int>(std::lround(effects->outlineWidth * size)));
+    if (effects->HasShadow()) {
+        layers.shadowX = static_cast<int>(std::lround(effects->shadowOffset.x * size));
+        layers.shadowY = static_cast<int>(std::lround(effects->shadowOffset.y * size));
+    }
+    return layers;
+}
+
+Vector2 UiPainter::MeasureText(std::string_view value, float pixelSize, std::string_view font, float wrapWidth,
+                               const TextEffects* effects) {
     int raster = RasterSize(pixelSize);
-    const TextCache::Texture* t = text.Get(value, font, raster, static_cast<int>(wrapWidth * raster / pixelSize));
+    const TextCache::Texture* t = text.Get(value, font, raster, static_cast<int>(wrapWidth * raster / pixelSize),
+                                           LayersFor(effects, raster));
     if (!t) return {};
     float k = pixelSize / static_cast<float>(raster);
-    return {static_cast<float>(t->width) * k, static_cast<float>(t->height) * k};
+    return {static_cast<float>(t->width - 2 * t->padding) * k, static_cast<float>(t->height - 2 * t->padding) * k};
 }
 
 Vector2 UiPainter::TextAt(std::string_view value, float cx, float cy, float pixelSize, Color color,
-                          std::string_view font, float wrapWidth) {
+                          std::string_view font, float wrapWidth, const TextEffects* effects) {
     int raster = RasterSize(pixelSize);
     if (raster <= 0) return {};
-    const TextCache::Texture* t = text.Get(value, font, raster, static_cast<int>(wrapWidth * raster / pixelSize));
+    const TextCache::Texture* t = text.Get(value, font, raster, static_cast<int>(wrapWidth * raster / pixelSize),
+                                           LayersFor(effects, raster));
     if (!t) return {};
     float k = pixelSize / static_cast<float>(raster);
-    float w = static_cast<float>(t->width) * k, h = static_cast<float>(t->height) * k;
+    float w = static_cast<float>(t->width - 2 * t->padding) * k, h = static_cast<float>(t->height - 2 * t->padding) * k;
     float x = std::round(cx - w * 0.5f), y = std::round(cy - h * 0.5f);
-    Style style;
-    style.mode = Mode::AlphaTexture;
-    style.color = color;
-    style.texture = t->id;
-    // Texture rows run top-down.
-    Quad({Vector3{x, y, 0}, Vector3{x, y + h, 0}, Vector3{x + w, y + h, 0}, Vector3{x + w, y, 0}}, style, 0, 1, 1, 0);
+    TextTexture(*t, {Vector3{x, y, 0}, Vector3{k, 0, 0}, Vector3{0, k, 0}}, color, effects);
     return {w, h};
+}
+
+void UiPainter::TextTexture(const TextCache::Texture& t, const TextFrame& frame, Color color,
+                            const TextEffects* effects, float lift, float clipLow, float clipHigh) {
+    // The texture spans [-padding, size - padding) around the text's own box; texture rows run top-down.
+    const auto pad = static_cast<float>(t.padding);
+    const float x0 = -pad, x1 = static_cast<float>(t.width) - pad;
+    const float y0 = std::max(lift - pad, clipLow), y1 = std::min(lift + static_cast<float>(t.height) - pad, clipHigh);
+    if (y1 <= y0) return;
+    const auto height = static_cast<float>(t.height);
+    const float v0 = 1 - (y0 - lift + pad) / height, v1 = 1 - (y1 - lift + pad) / height;
+    auto at = [&](float x, float y) { return frame.origin + frame.across * x + frame.up * y; };
+    Style style;
+    style.mode = t.layered ? Mode::LayeredText : Mode::AlphaTexture;
+    style.texture = t.id;
+    style.color = color;
+    if (t.layered && effects) {
+        style.color2 = effects->outlineColor.WithAlpha(effects->outlineColor.a * color.a);
+        style.color3 = effects->shadowColor.WithAlpha(effects->shadowColor.a * color.a);
+    } else {
+        style.color2 = style.color3 = Color::Clear();
+    }
+    Quad({at(x0, y0), at(x0, y1), at(x1, y1), at(x1, y0)}, style, 0, v0, 1, v1, {static_cast<float>(t.width), y1 - y0});
 }
 
 } // namespace Engine

@@ -4,6 +4,7 @@
 #include "engine/backend/gles/Matrix4.h"
 #include "engine/backend/gles/TextCache.h"
 #include "engine/render/Color.h"
+#include "engine/ui/TextEffects.h"
 
 #include <array>
 #include <vector>
@@ -17,14 +18,17 @@ namespace Engine {
 // between draws would make a software GL wait for every draw before it.
 class UiPainter {
 public:
-    enum class Mode { Flat = 0, RoundedRect = 1, Ellipse = 2, AlphaTexture = 3, Wipe = 4, Gradient = 5 };
+    enum class Mode { Flat = 0, RoundedRect = 1, Ellipse = 2, AlphaTexture = 3, Wipe = 4, Gradient = 5, LayeredText = 6 };
 
     // What a quad looks like beyond its corners.
     struct Style {
         Mode mode = Mode::Flat;
         Color color = Color::White();
-        Color color2 = Color::White(); // wipe and gradient
+        Color color2 = Color::White(); // wipe, gradient, a shaded rounded rectangle's bottom, an outline
+        Color color3 = Color::Clear(); // layered text: the shadow
         float radius = 0;              // rounded rectangle, pixels
+        float softness = 0;            // rounded rectangle: pixels its edge fades over (a shadow)
+        bool shaded = false;           // rounded rectangle: from color at the top to color2 at the bottom
         float progress = 0;            // wipe: the covered share, 0 … 1
         GLuint texture = 0;            // alpha texture
     };
@@ -56,14 +60,30 @@ public:
 
     void Rect(float x, float y, float w, float h, Color color, float radius = 0);
     void Ellipse(float x, float y, float w, float h, Color color);
-    // Text centred on (centreX, centreY); returns its size in pixels (zero when nothing drew).
+    // Text centred on (centreX, centreY), with its outline and shadow when `effects` has them;
+    // returns its size in pixels without them (zero when nothing drew).
     Vector2 TextAt(std::string_view value, float centreX, float centreY, float pixelSize, Color color,
-                   std::string_view font = "Default", float wrapWidth = 0);
+                   std::string_view font = "Default", float wrapWidth = 0, const TextEffects* effects = nullptr);
     // Size of text as TextAt would draw it, without drawing.
     Vector2 MeasureText(std::string_view value, float pixelSize, std::string_view font = "Default",
-                        float wrapWidth = 0);
+                        float wrapWidth = 0, const TextEffects* effects = nullptr);
     // Rasterised size: text is rendered at whole pixel sizes in steps, so zooming reuses textures.
     static int RasterSize(float pixelSize);
+    // The outline and shadow, in pixels, of a text rasterised at `rasterSize`; none without effects.
+    static TextLayers LayersFor(const TextEffects* effects, int rasterSize);
+
+    // Where a text texture goes: the bottom-left corner of its text (inside any outline padding)
+    // and one texture pixel's step to the right and up, in the pass's coordinates.
+    struct TextFrame {
+        Vector3 origin;
+        Vector3 across;
+        Vector3 up;
+    };
+    // Draws a text texture from the cache in `color`, its layers in the colours of `effects`, raised
+    // `lift` texture pixels and showing only what lies between `clipLow` and `clipHigh` texture
+    // pixels above the frame's origin (a counter's digit rolling through its slot).
+    void TextTexture(const TextCache::Texture& texture, const TextFrame& frame, Color color,
+                     const TextEffects* effects, float lift = 0, float clipLow = -1e9f, float clipHigh = 1e9f);
 
 private:
     struct Command {
@@ -80,9 +100,10 @@ private:
     // One program per mode, with its uniform locations.
     struct ModeProgram {
         GlProgram program;
-        GLint uTransform = -1, uColor = -1, uColor2 = -1, uSize = -1, uRadius = -1, uProgress = -1, uTexture = -1;
+        GLint uTransform = -1, uColor = -1, uColor2 = -1, uColor3 = -1, uSize = -1, uRadius = -1, uSoftness = -1, uProgress = -1,
+              uTexture = -1;
     };
-    static constexpr std::size_t ModeCount = 6;
+    static constexpr std::size_t ModeCount = 7;
     ModeProgram& Program(std::size_t mode);
     std::array<ModeProgram, ModeCount> programs;
     GLuint vao = 0, vbo = 0, ibo = 0;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Scripted sessions in a real window under Xvfb, each written as a screenshot and checked against
-# where the scene puts things: the opening, the watch button's house ad and the settings window at
-# the portrait size; the opening in a landscape window; the banner in a square one.
+# where the scene puts things: the opening, the watch button's house ad, the reward (the count
+# rolling, the burst) and the settings window at the portrait size; the place pulsing after a climb;
+# the settings window in Russian with the sound off; the opening in a landscape window; the banner in
+# a square one.
 # Usage: window_session.sh GAME SHOTCHECK OUTPUT_FOLDER
 set -euo pipefail
 game=$1 shotcheck=$2 out=$3
@@ -11,9 +13,10 @@ mkdir -p "$out"
 export SDL_AUDIODRIVER=dummy
 # name:frame:minimum probes:window:picture (the scene's 540:960 part of the window):scenario
 # (the ad's screen hides the scene, so it has no probes)
-for shot in opening:400:9:540x960:540x960:session watch-ad:540:0:540x960:540x960:session \
-            settings:900:2:540x960:540x960:session landscape:400:9:900x700:394x700:session \
-            banner:1900:9:1000x1000:563x1000:idle; do
+for shot in opening:400:11:540x960:540x960:session watch-ad:540:0:540x960:540x960:session \
+            reward:628:11:540x960:540x960:session settings:900:3:540x960:540x960:session \
+            place:742:11:540x960:540x960:place settings-off:520:3:540x960:540x960:settings \
+            landscape:400:11:900x700:394x700:session banner:1900:11:1000x1000:563x1000:idle; do
   IFS=: read -r name frame minimum window picture scenario <<<"$shot"
   rm -rf "$out/data-$name"
   BREVANTOLMIRADE_PROBE="$out/$name.probe.json" \

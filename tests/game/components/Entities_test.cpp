@@ -8,6 +8,7 @@
 #include "game/components/PlaneEntity.h"
 #include "game/components/PlayerEntity.h"
 #include "game/components/Rotate.h"
+#include "game/components/RewardBurst.h"
 #include "game/messages/AdCountIncreasedMessage.h"
 
 #include <algorithm>
@@ -185,6 +186,32 @@ TEST_F(PlayerEntityTest, RotateTurnsAboutTheLocalZAxisAtItsSpeed) {
     EXPECT_NEAR(x.x, want.x, 1e-4f);
     EXPECT_NEAR(x.y, want.y, 1e-4f);
     EXPECT_NEAR(x.z, want.z, 1e-4f);
+}
+
+} // namespace
+
+namespace {
+
+class RewardBurstTest : public SceneTests::SceneFixture {};
+
+TEST_F(RewardBurstTest, EachRewardThrowsTheBurstAgainFromItsStart) {
+    Engine::ParticleSystem* burst = nullptr;
+    BuildScene([&](Engine::Scene& scene) {
+        auto& holder = scene.CreateObject("Button");
+        auto& sparks = holder.CreateChild("Burst");
+        burst = &sparks.AddComponent<Engine::ParticleSystem>();
+        burst->looping = false;
+        burst->duration = 1;
+        holder.AddComponent<Assets::Scripts::Components::RewardBurst>().burst = burst;
+    });
+    h.Frames(1); // subscribed when it first became active
+    EXPECT_FALSE(burst->IsPlaying());
+    hub->Send(AdCountIncreasedMessage(2));
+    EXPECT_TRUE(burst->IsPlaying());
+    h.Frames(4);
+    EXPECT_GT(burst->PlaybackTime(), 0.1f);
+    hub->Send(AdCountIncreasedMessage(4));
+    EXPECT_EQ(burst->PlaybackTime(), 0.0f);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "common/messages/LanguageChangedMessage.h"
 #include "common/persistence/ISettingsManager.h"
 #include "engine/render/Animator.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "game/components/AudioToggleButton.h"
 #include "game/components/BottomButtons.h"
@@ -149,16 +150,24 @@ TEST_F(Menus, SoundButtonsShowTheCurrentStateAndSetTheirOwn) {
         button.enabledColor = on;
         button.disabledColor = off;
         button.textMesh = &object.AddComponent<Engine::TextLabel>();
+        // The plate follows the state too, keeping the alpha a closing window fades.
+        button.background = &object.AddComponent<Engine::Image>();
+        button.background->SetColor(Engine::Color::White().WithAlpha(0.5f));
+        button.enabledBackground = Engine::Color::Blue();
+        button.disabledBackground = Engine::Color::Black();
         buttons.push_back(&button);
     }
     h.Frames(1);
     EXPECT_EQ(buttons[0]->textMesh->GetColor(), on);
     EXPECT_EQ(buttons[1]->textMesh->GetColor(), off);
+    EXPECT_EQ(buttons[0]->background->GetColor(), Engine::Color::Blue().WithAlpha(0.5f));
+    EXPECT_EQ(buttons[1]->background->GetColor(), Engine::Color::Black().WithAlpha(0.5f));
 
     buttons[1]->TouchBeganCallback({});
     h.Frames(1);
     EXPECT_EQ(buttons[0]->textMesh->GetColor(), off);
     EXPECT_EQ(buttons[1]->textMesh->GetColor(), on);
+    EXPECT_EQ(buttons[1]->background->GetColor(), Engine::Color::Blue().WithAlpha(0.5f));
 
     buttons[1]->TouchBeganCallback({});
     EXPECT_EQ(settingsManager->audio, (std::vector<bool>{false, false})) << "the current state is set again";
@@ -171,11 +180,15 @@ TEST_F(Menus, SoundButtonCopiedFromAWindowTemplateColoursItsOwnLabel) {
     button.enabled = false;
     button.disabledColor = Engine::Color::Blue();
     button.textMesh = &label;
+    button.background = &window->AddComponent<Engine::Image>();
+    button.disabledBackground = Engine::Color::Red();
 
     auto& copy = h.runtime.Instantiate(*window);
     h.Frames(1);
     EXPECT_EQ(copy.FindInChildren("Label")->GetComponent<Engine::TextLabel>()->GetColor(), Engine::Color::Blue());
+    EXPECT_EQ(copy.GetComponent<Engine::Image>()->GetColor(), Engine::Color::Red());
     EXPECT_EQ(label.GetColor(), Engine::Color::White());
+    EXPECT_EQ(button.background->GetColor(), Engine::Color::White());
 }
 
 TEST_F(Menus, LanguageButtonSwitchesToRussianOnlyFromEnglish) {

@@ -312,6 +312,40 @@ INSTANTIATE_TEST_SUITE_P(Changes, TeleportTest,
                                            PlaceChangeCase{4, 5, false, 3, 2}, PlaceChangeCase{3, 5, true, 3, 2},
                                            PlaceChangeCase{1, 9, true, 3, 6}));
 
+struct PulseCase {
+    int from, to;
+    std::size_t pulsing;
+};
+
+class PulseTest : public PlaceChangeTest, public ::testing::WithParamInterface<PulseCase> {};
+
+TEST_P(PulseTest, OnlyThePlayersNewPlacePulsesOnceItsLabelShowsIt) {
+    const PulseCase c = GetParam();
+    Build();
+    auto controller = std::make_shared<Engine::AnimatorController>();
+    const std::string pulse(PillarEntity::RankPulseTrigger);
+    controller->states = {{"Idle", 1, true, ""}, {pulse, 0.5f, false, "Idle"}};
+    controller->transitions = {{"", pulse, pulse}};
+    std::vector<Engine::Animator*> animators;
+    for (auto* pillar : container->pillars)
+        animators.push_back(&pillar->rankingText->GetGameObject().AddComponent<Engine::Animator>(controller));
+    Place(c.from);
+    SetPlace(c.to);
+    Send(Messages::PlaceChangedMessage(c.from, c.to));
+    std::vector<std::string> shownWhenPulsing(animators.size());
+    for (int frame = 0; frame < 100; ++frame) {
+        h.Frames(1);
+        for (std::size_t i = 0; i < animators.size(); ++i)
+            if (shownWhenPulsing[i].empty() && animators[i]->GetCurrentAnimatorStateInfo(0).IsName(pulse))
+                shownWhenPulsing[i] = container->pillars[i]->rankingText->Text();
+    }
+    for (std::size_t i = 0; i < animators.size(); ++i)
+        EXPECT_EQ(shownWhenPulsing[i], i == c.pulsing ? std::to_string(c.to) : "") << "pillar " << i;
+}
+
+// Down the board the player's own pillar keeps its spot; near the top the place moves pillars.
+INSTANTIATE_TEST_SUITE_P(Changes, PulseTest, ::testing::Values(PulseCase{7, 6, 3}, PulseCase{3, 2, 1}));
+
 TEST_F(PlaceChangeTest, APlaceChangeBeforeTheAvatarExistsRelabelsWarnsAndTheAvatarLaterAppearsOnTheNewPlace) {
     Build();
     SetPlace(7);

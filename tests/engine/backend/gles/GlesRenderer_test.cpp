@@ -6,10 +6,12 @@
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/PosedModel.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RollingNumber.h"
 #include "engine/ui/ScreenWipe.h"
 #include "engine/ui/SpriteLook.h"
 #include "engine/ui/TextLabel.h"
@@ -271,3 +273,119 @@ TEST_F(GlesRendererTest, PosedModelHoldsItsPoseAtSpeedZeroAndMovesInTheStateTheS
 }
 
 } // namespace
+
+namespace {
+
+// A root canvas over the screen with one label in the middle.
+TextLabel& CentredLabel(Engine::Scene& scene, std::string_view text, float fontSize) {
+    GameObject& root = scene.CreateObject("Canvas");
+    root.AddComponent<RectTransform>();
+    root.AddComponent<Canvas>();
+    GameObject& child = scene.CreateObject("Label", &root.GetTransform());
+    child.AddComponent<RectTransform>().sizeDelta = {500, 300};
+    TextLabel& label = child.AddComponent<TextLabel>();
+    label.SetFontSize(fontSize);
+    label.SetText(text);
+    return label;
+}
+
+int CountPixels(const PngImage& image, bool (*wanted)(const std::uint8_t*), int fromRow = 0, int toRow = -1) {
+    int n = 0;
+    for (int y = fromRow; y < (toRow < 0 ? image.height : toRow); ++y)
+        for (int x = 0; x < image.width; ++x) n += wanted(image.At(x, y)) ? 1 : 0;
+    return n;
+}
+
+bool Reddish(const std::uint8_t* p) { return p[0] > 180 && p[1] < 70 && p[2] < 70; }
+bool Greenish(const std::uint8_t* p) { return p[1] > 180 && p[0] < 70 && p[2] < 70; }
+
+} // namespace
+
+TEST_F(GlesRendererTest, TextEffectsDrawAnOutlineAroundTheGlyphsAndAShadowWhereItPoints) {
+    TextLabel& label = CentredLabel(Scene(), "H", 200);
+    label.SetColor(Color::White());
+    TextEffects outline;
+    outline.outlineColor = Color::Red();
+    outline.outlineWidth = 0.06f;
+    TextEffects shadow;
+    shadow.shadowColor = Color::Green();
+    shadow.shadowOffset = {0, -0.25f};
+    struct Case {
+        const char* name;
+        TextEffects effects;
+        bool red, greenBelow;
+    };
+    const Case cases[] = {{"none", {}, false, false}, {"outline", outline, true, false}, {"shadow", shadow, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        label.SetEffects(c.effects);
+        PngImage image = Shot();
+        EXPECT_EQ(CountPixels(image, Reddish) > 200, c.red);
+        // The shadow falls down: green below the middle of the screen only.
+        EXPECT_EQ(CountPixels(image, Greenish, image.height / 2) > 200, c.greenBelow);
+        EXPECT_LT(CountPixels(image, Greenish, 0, image.height / 2 - 80), 10);
+    }
+}
+
+TEST_F(GlesRendererTest, ARollingNumberTurnsItsWheelsThenLooksLikeThePlainNumber) {
+    TextLabel& label = CentredLabel(Scene(), "Score 7", 120);
+    PngImage plain = Shot();
+    label.SetText("Score 9");
+    PngImage plainNine = Shot();
+    label.SetText("Score 7");
+    auto& roll = label.GetGameObject().AddComponent<RollingNumber>();
+    runtime->Frame(); // the roll takes the value it starts from
+    label.SetText("Score 9");
+    runtime->Frame();
+    EXPECT_TRUE(roll.Rolling());
+    for (int i = 0; i < 12; ++i) runtime->Frame();
+    PngImage turning = Shot();
+    EXPECT_NE(std::memcmp(turning.pixels.data(), plainNine.pixels.data(), plainNine.pixels.size()), 0);
+    EXPECT_NE(std::memcmp(turning.pixels.data(), plain.pixels.data(), plain.pixels.size()), 0);
+    for (int i = 0; i < 60 && roll.Rolling(); ++i) runtime->Frame();
+    PngImage settled = Shot();
+    EXPECT_EQ(std::memcmp(settled.pixels.data(), plainNine.pixels.data(), plainNine.pixels.size()), 0);
+}
+
+TEST_F(GlesRendererTest, ARoundedLookCastsItsShadowBelowAndShadesFromTopToBottom) {
+    auto looks = std::make_shared<SpriteLookTable>();
+    Image& image = FullScreenImage(Color{0.2f, 0.4f, 0.9f, 1}, looks);
+    RectTransform& rect = *image.GetRectTransform();
+    rect.anchorMin = rect.anchorMax = {0.5f, 0.5f};
+    rect.sizeDelta = {300, 200};
+    image.SetSprite(std::make_shared<Sprite>(Sprite{"Card", {}}));
+    looks->Set("Card", SpriteLook::Rounded(0.1f, 0.2f).WithShadow(Color{0, 0, 0, 0.8f}, {0, -40}, 20));
+    PngImage shaded = Shot();
+    looks->Set("Card", SpriteLook::Rounded(0.1f));
+    PngImage plain = Shot();
+    auto luma = [](const std::uint8_t* p) { return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]; };
+    // Under the card's bottom edge (row 580 of 960) the shadow darkens the sky; above it nothing.
+    EXPECT_LT(luma(shaded.At(270, 600)), luma(plain.At(270, 600)) - 40);
+    EXPECT_EQ(luma(shaded.At(270, 360)), luma(plain.At(270, 360)));
+    EXPECT_GT(luma(shaded.At(270, 400)), luma(shaded.At(270, 560)) + 10) << "lighter at the top";
+}
+
+TEST_F(GlesRendererTest, ABurstThrowsItsParticlesOutInItsColoursAndIsGoneAfterItsLifetime) {
+    GameObject& emitter = Scene().CreateObject("Burst");
+    auto& burst = emitter.AddComponent<ParticleSystem>();
+    burst.looping = false;
+    burst.rate = 0;
+    burst.burst = 60;
+    burst.lifetime = burst.duration = 1;
+    burst.size = 0.6f;
+    burst.colors = {Color::Red()};
+    // Sparks add their light: pixels whose red rose over the empty picture while green stayed.
+    const PngImage empty = Shot();
+    auto lit = [&](const PngImage& image) {
+        int n = 0;
+        for (std::size_t i = 0; i + 2 < image.pixels.size(); i += 3)
+            n += image.pixels[i] > empty.pixels[i] + 20 && image.pixels[i + 1] <= empty.pixels[i + 1] + 4 ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(lit(Shot()), 0) << "not before it plays";
+    burst.Play();
+    for (int i = 0; i < 10; ++i) runtime->Frame();
+    EXPECT_GT(lit(Shot()), 100);
+    for (int i = 0; i < 60; ++i) runtime->Frame();
+    EXPECT_EQ(lit(Shot()), 0);
+}
