@@ -146,6 +146,8 @@ test('the page looks like the desktop window at the same frame', { skip, timeout
   await done;
   const browserShot = PNG.sync.read(await page.screenshot({ type: 'png' }));
   await page.close();
+  // The README's picture of the page: BREV_BROWSER_SHOT=docs/browser-opening.png
+  if (process.env.BREV_BROWSER_SHOT) fs.writeFileSync(process.env.BREV_BROWSER_SHOT, PNG.sync.write(browserShot));
   const { overShare, meanDifference } = difference(browserShot, desktop, 24);
   t.diagnostic(`pixels over 24/255: ${(overShare * 100).toFixed(2)} %, mean difference ${meanDifference.toFixed(2)}/255`);
   if (overShare > 0.01 || meanDifference > 1.5) {
