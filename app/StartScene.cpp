@@ -18,6 +18,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/render/Animator.h"
+#include "engine/render/Atmosphere.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -40,6 +41,7 @@
 #include "game/components/LoadingComponent.h"
 #include "game/components/OptionsButton.h"
 #include "game/components/PillarEntity.h"
+#include "game/components/PillarLook.h"
 #include "game/components/PillarsContainer.h"
 #include "game/components/PlaneEntity.h"
 #include "game/components/PlayerEntity.h"
@@ -56,7 +58,10 @@
 #include "game/contexts/ResourceContext.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace App {
 
@@ -107,11 +112,30 @@ const Color DarkTextColor{0.12f, 0.11f, 0.24f, 1};         // on gold
 const Color OutlineColor{0.06f, 0.07f, 0.16f, 1};          // around text over the scene
 const Color DropShadowColor{0.02f, 0.03f, 0.10f, 0.45f};
 constexpr const char* BoldFont = "Bold";
-const Color GroundColor{0.22f, 0.42f, 0.30f, 1};
+const Color GroundColor{0.26f, 0.54f, 0.32f, 1};
 const Color WatchEnabled{0.20f, 0.85f, 0.35f, 1};
 const Color WatchDisabled{0.45f, 0.47f, 0.52f, 1};
-const Color SkinColor{1.0f, 0.85f, 0.72f, 1};
-const Color EyeColor{0.07f, 0.07f, 0.12f, 1};
+
+// The scene's own colours.
+const Color ZenithColor{0.25f, 0.47f, 0.93f, 1};
+const Color HorizonColor{0.80f, 0.89f, 1.0f, 1};
+const Color ShadowColor{0.03f, 0.06f, 0.12f, 0.5f};
+const Color PillarColor{0.55f, 0.60f, 0.85f, 1};
+// Gold, silver and bronze for the places 1, 2 and 3.
+const std::vector<Color> PlaceColors{{1.0f, 0.76f, 0.16f, 1}, {0.80f, 0.84f, 0.90f, 1}, {0.80f, 0.48f, 0.26f, 1}};
+const Color PlayerCapColor{0.40f, 1.0f, 0.80f, 1};
+const std::vector<Color> TeleportSparks{PlayerCapColor, {1.0f, 0.85f, 0.35f, 1}, {1, 1, 1, 1}};
+constexpr float PlayerGlow = 0.3f;
+// The avatar's materials in AvatarFigure's order.
+const std::pair<const char*, Color> AvatarLooks[] = {
+    {"AvatarShirt", {1.0f, 0.34f, 0.30f, 1}},   {"AvatarSkin", {1.0f, 0.82f, 0.68f, 1}},
+    {"AvatarEyes", {0.07f, 0.07f, 0.12f, 1}},   {"AvatarShine", {1, 1, 1, 1}},
+    {"AvatarCheeks", {1.0f, 0.55f, 0.58f, 1}},  {"AvatarMouth", {0.55f, 0.12f, 0.16f, 1}},
+    {"AvatarHair", {0.36f, 0.20f, 0.12f, 1}},   {"AvatarTrousers", {0.20f, 0.26f, 0.55f, 1}},
+    {"AvatarShoes", {0.96f, 0.96f, 0.98f, 1}}};
+static_assert(std::size(AvatarLooks) == AvatarFigure::MaterialCount);
+constexpr float FogStart = 28;
+constexpr float FogEnd = 150;
 
 // The counter's icon, drawn inline before the count.
 constexpr const char* AdIconSprite = "AdIcon";
@@ -155,6 +179,16 @@ std::shared_ptr<Engine::Material> MakeMaterial(const std::string& name, const st
     auto m = std::make_shared<Engine::Material>(name, shader);
     m->SetColor("_BaseColor", color);
     return m;
+}
+
+// A blob shadow: a soft dark disc lying on whatever is under it, `size` across.
+GameObject& Shadow(GameObject& parent, const std::string& name, Vector3 at, Vector2 size) {
+    GameObject& o = parent.CreateChild(name);
+    o.GetTransform().SetLocalPosition(at);
+    o.GetTransform().SetLocalScale({size.x, 1, size.y});
+    o.AddComponent<Engine::MeshRenderer>(Engine::MeshKind::SoftDisc, std::vector<std::shared_ptr<Engine::Material>>{
+                                                                         MakeMaterial(name, "Soft", ShadowColor)});
+    return o;
 }
 
 std::shared_ptr<const Engine::AnimatorController> Controller(std::vector<Engine::AnimatorState> states,
@@ -383,18 +417,25 @@ const Components::PlayerEntity& BuildAvatarTemplate(Contexts::ResourceContext& c
     auto root = GameObject::CreateTemplate("Player");
     auto& player = root->AddComponent<Components::PlayerEntity>();
     GameObject& model = root->CreateChild("Model");
-    auto& figure = model.AddComponent<Engine::PosedModel>(
-        AvatarFigure::Poses(),
-        std::vector<std::shared_ptr<Engine::Material>>{MakeMaterial("Avatar", "Lit", AccentColor),
-                                                       MakeMaterial("AvatarSkin", "Lit", SkinColor),
-                                                       MakeMaterial("AvatarEyes", "Lit", EyeColor)});
+    std::vector<std::shared_ptr<Engine::Material>> looks;
+    for (const auto& [name, color] : AvatarLooks) looks.push_back(MakeMaterial(name, "Lit", color));
+    auto& figure = model.AddComponent<Engine::PosedModel>(AvatarFigure::Poses(), std::move(looks));
     figure.MapState("Idle", AvatarFigure::IdlePose);
     figure.MapState(std::string(Components::PlayerEntity::HoorayTrigger), AvatarFigure::CheerPose);
     auto& animator = model.AddComponent<Engine::Animator>(Controller(
         {{"Idle", 2.0f, true, ""}, {std::string(Components::PlayerEntity::HoorayTrigger), 1.2f, false, "Idle"}},
         {{"", std::string(Components::PlayerEntity::HoorayTrigger),
           std::string(Components::PlayerEntity::HoorayTrigger)}}));
+    // On the pillar's top, under the feet; it stays there while the figure jumps.
+    Shadow(*root, "Shadow", {-0.04f, 0.01f, -0.04f}, {0.95f, 0.8f});
     auto& particles = Particles(*root, "SpawnParticles", {0, 0.8f, 0}, false, 0.4f);
+    // A teleport plays it for an instant: the burst is what shows, at the new place.
+    particles.burst = 64;
+    particles.burstSpeed = 5.5f;
+    particles.gravity = 1.5f;
+    particles.lifetime = 0.7f;
+    particles.size = 0.2f;
+    particles.colors = TeleportSparks;
     player.modelTransform = &model.GetTransform();
     player.modelAnimator = &animator;
     player.spawnParticleSystem = &particles;
@@ -405,17 +446,29 @@ const Components::PlayerEntity& BuildAvatarTemplate(Contexts::ResourceContext& c
 Components::PillarsContainer& BuildPillars(Engine::Scene& scene) {
     GameObject& row = scene.CreateObject(StartSceneNames::Pillars);
     auto& container = row.AddComponent<Components::PillarsContainer>();
-    auto pillarMaterial = MakeMaterial("Pillar", "Lit", Color{0.55f, 0.60f, 0.85f, 1});
+    auto pillarMaterial = MakeMaterial("Pillar", "Lit", PillarColor);
+    pillarMaterial->SetColor(Components::PillarLook::EmissionProperty, Color::Black());
+    auto capMaterial = MakeMaterial("PillarCap", "Lit", PillarColor);
     for (int i = 0; i < PillarCount; ++i) {
+        const float x = (i - (PillarCount - 1) / 2.0f) * PillarSpacing;
+        // On the ground, a little to the side the light leaves (+x, away from the camera).
+        Shadow(row, "Shadow" + std::to_string(i), {x + 0.25f, 0.01f, 0.35f}, {2.1f, 2.1f});
         GameObject& pillar = row.CreateChild("Pillar" + std::to_string(i));
         // The object sits at the pillar's top; the body hangs below it into the ground.
-        pillar.GetTransform().SetLocalPosition({(i - (PillarCount - 1) / 2.0f) * PillarSpacing, PillarTopStart, 0});
+        pillar.GetTransform().SetLocalPosition({x, PillarTopStart, 0});
         auto& entity = pillar.AddComponent<Components::PillarEntity>();
         GameObject& body = pillar.CreateChild("Body");
-        body.GetTransform().SetLocalPosition({0, -PillarDepth / 2, 0});
+        // Its top stays inside the cap, clear of the cap's own top.
+        body.GetTransform().SetLocalPosition({0, -PillarDepth / 2 - 0.05f, 0});
         body.GetTransform().SetLocalScale({1.05f, PillarDepth, 1.05f});
-        body.AddComponent<Engine::MeshRenderer>(Engine::MeshKind::Box,
-                                                std::vector<std::shared_ptr<Engine::Material>>{pillarMaterial});
+        auto& bodyRenderer = body.AddComponent<Engine::MeshRenderer>(
+            Engine::MeshKind::Box, std::vector<std::shared_ptr<Engine::Material>>{pillarMaterial});
+        // A wider slab with rounded edges crowns it; the avatar stands on its top.
+        GameObject& cap = pillar.CreateChild("Cap");
+        cap.GetTransform().SetLocalPosition({0, -0.2f, 0});
+        cap.GetTransform().SetLocalScale({1.22f, 0.4f, 1.22f});
+        auto& capRenderer = cap.AddComponent<Engine::MeshRenderer>(
+            Engine::MeshKind::RoundedBox, std::vector<std::shared_ptr<Engine::Material>>{capMaterial});
         GameObject& spawn = pillar.CreateChild("PlayerSpawnPosition");
         spawn.GetTransform().SetLocalRotation(Engine::Quaternion::Euler(0, 180, 0)); // facing the camera
         entity.PlayerSpawnPosition = &spawn.GetTransform();
@@ -428,6 +481,14 @@ Components::PillarsContainer& BuildPillars(Engine::Scene& scene) {
         AddPlacePulse(label);
         entity.rankingText = &text;
         container.pillars.push_back(&entity);
+        auto& look = pillar.AddComponent<Components::PillarLook>();
+        look.pillar = &entity;
+        look.container = &container;
+        look.body = &bodyRenderer;
+        look.cap = &capRenderer;
+        look.placeColors = PlaceColors;
+        look.playerCapColor = PlayerCapColor;
+        look.playerGlow = PlayerGlow;
     }
     return container;
 }
@@ -456,6 +517,8 @@ void BuildWatchButton(Engine::Scene& scene, Components::TransitionScreenComponen
     watch.parentContainer = &holder.GetTransform();
     watch.transitionScreenComponent = &transition;
     watch.glowParticleSystem = &particles;
+    // On the ground under the button (in its own units), so it pops up with it.
+    Shadow(button, "Shadow", {0.09f, -0.72f, 0.11f}, {1.35f, 1.2f});
     watch.enableColor = WatchEnabled;
     watch.disabledColor = WatchDisabled;
 
@@ -516,6 +579,11 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
     cameraObject.GetTransform().SetLocalRotation(Engine::Quaternion::Euler(8, 0, 0));
     auto& camera = cameraObject.AddComponent<Engine::Camera>();
     camera.fieldOfView = 50;
+    auto& atmosphere = cameraObject.AddComponent<Engine::Atmosphere>();
+    atmosphere.zenithColor = ZenithColor;
+    atmosphere.horizonColor = HorizonColor;
+    atmosphere.fogStart = FogStart;
+    atmosphere.fogEnd = FogEnd;
 
     GameObject& ground = scene.CreateObject("Ground");
     ground.AddComponent<Components::PlaneEntity>();
@@ -524,9 +592,10 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
                                                                            MakeMaterial("Ground", "Lit", GroundColor)});
 
     auto& tuning = scene.CreateObject("SettingsManager").AddComponent<Components::SettingsManagerComponent>();
+    // Cool colours and pinks only, so no pillar of the wave passes for one of the medal colours.
     tuning.PillarsGradient = Engine::Gradient({{Color{0.35f, 0.45f, 1.0f, 1}, 0.0f},
-                                               {Color{0.65f, 0.35f, 0.95f, 1}, 0.35f},
-                                               {Color{1.0f, 0.55f, 0.35f, 1}, 0.7f},
+                                               {Color{0.62f, 0.36f, 0.95f, 1}, 0.35f},
+                                               {Color{0.95f, 0.40f, 0.72f, 1}, 0.7f},
                                                {Color{0.35f, 0.45f, 1.0f, 1}, 1.0f}});
 
     auto& pillars = BuildPillars(scene);

@@ -29,6 +29,7 @@
 #include "engine/core/Runtime.h"
 #include "sdk/gameservices/IGameServicesBackend.h"
 #include "sdk/gameservices/NetworkClientState.h"
+#include "sdk/gameservices/NetworkGameServices.h"
 #include "app/MusicStyles.h"
 
 #include <emscripten.h>
@@ -79,6 +80,13 @@ EM_JS(void, brev_web_first_frame, (), {
 
 EM_JS(void, brev_web_done, (), { window.brevantolmirade.done = true; });
 
+// A page being left hears "online" too, while the browser still counts itself offline.
+EM_JS(void, brev_web_watch_online, (), {
+    window.addEventListener('online', function() {
+        if (navigator.onLine && document.visibilityState === 'visible') Module._brev_web_online();
+    });
+});
+
 namespace App {
 
 namespace {
@@ -111,6 +119,7 @@ public:
     void Tick();
     std::string State() const;
     void OnHidden();
+    void OnOnline();
 
 private:
     void Finish();
@@ -195,6 +204,7 @@ bool WebGame::Begin(const HeadlessScenario* scenario, std::optional<std::string>
             Engine::WebStorage::RequestFlush();
             Engine::WebStorage::Pump();
         });
+        brev_web_watch_online();
     }
 
     adScreens = std::make_unique<HouseAdScreens>(session->Ads());
@@ -284,6 +294,13 @@ void WebGame::OnHidden() {
     Engine::WebStorage::Pump();
 }
 
+void WebGame::OnOnline() {
+    // Scores queued while offline need not wait out their retry delays.
+    if (stopped || script || !session) return;
+    if (auto* network = dynamic_cast<Sdk::GameServices::NetworkGameServices*>(&session->GameServices()))
+        network->RetryNow();
+}
+
 std::string WebGame::State() const {
     if (session && session->Running()) return EndSummary(session->Runtime()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     nlohmann::json none = {{"AdsWatchedCount", nullptr}, {"CurrentUsersCount", nullptr}, {"PlayerScore", nullptr},
@@ -317,6 +334,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brev_web_state() {
     text = App::game.State();
     return text.c_str();
 }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void brev_web_online() { App::game.OnOnline(); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void brev_web_scenario(const char* text, const char* error) {
     if (!text) {

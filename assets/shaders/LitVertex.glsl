@@ -1,6 +1,8 @@
 #version 300 es
-// Meshes, lit per vertex: one key light, a sky-to-ground ambient, a soft highlight and a rim.
-// The built-in meshes are fine enough for it, and a software GL then shades each pixel with a copy.
+// Meshes, lit and fogged per vertex: one key light, a sky-to-ground ambient, a soft highlight, a
+// rim, and the haze. The built-in meshes are fine enough for it (the plane is a grid for the haze),
+// and a software GL then shades each pixel with a copy: a haze worked out per pixel doubles the
+// frame's cost there.
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
@@ -10,6 +12,8 @@ uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform vec3 uLightDirection; // towards the light
 uniform vec3 uCameraPosition;
+uniform vec4 uFog; // the fog's share at a world point: dot(uFog.xyz, point) + uFog.w, clamped
+uniform vec3 uFogColor;
 out vec4 vColor;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
@@ -23,6 +27,8 @@ void main() {
     float highlight = h8 * h8 * h8 * h8 * h8 * 0.18; // h^40
     float edge = 1.0 - max(dot(n, toEye), 0.0);
     float rim = edge * edge * edge * 0.12;
-    vColor = vec4(uColor.rgb * (ambient + diffuse * vec3(0.62, 0.60, 0.56)) + vec3(highlight + rim) + uEmission, uColor.a);
+    vec3 lit = uColor.rgb * (ambient + diffuse * vec3(0.62, 0.60, 0.56)) + vec3(highlight + rim) + uEmission;
+    float fog = clamp(dot(uFog.xyz, world.xyz) + uFog.w, 0.0, 1.0);
+    vColor = vec4(mix(lit, uFogColor, fog), uColor.a);
     gl_Position = uViewProjection * world;
 }

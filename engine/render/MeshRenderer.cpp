@@ -17,13 +17,15 @@ bool MeshRenderer::HasPropertyBlock(int materialIndex) const {
            materialBlocks[static_cast<std::size_t>(materialIndex)].has_value();
 }
 
+// Copied into `out`'s own storage: a block read and written back every frame allocates nothing.
 void MeshRenderer::GetPropertyBlock(MaterialPropertyBlock& out) const {
-    out = rendererBlock ? *rendererBlock : MaterialPropertyBlock{};
+    if (rendererBlock) out = *rendererBlock;
+    else out.Clear();
 }
 
 void MeshRenderer::GetPropertyBlock(MaterialPropertyBlock& out, int materialIndex) const {
-    out = HasPropertyBlock(materialIndex) ? *materialBlocks[static_cast<std::size_t>(materialIndex)]
-                                          : MaterialPropertyBlock{};
+    if (HasPropertyBlock(materialIndex)) out = *materialBlocks[static_cast<std::size_t>(materialIndex)];
+    else out.Clear();
 }
 
 const MaterialPropertyBlock* MeshRenderer::BlockInEffect(int materialIndex) const {

@@ -9,7 +9,10 @@
 
 namespace Engine {
 
-enum class MeshKind { Box, Cylinder, Sphere, Plane };
+// The built-in meshes (their sizes are the gles MeshLibrary's). A SoftDisc is not lit: it is drawn
+// in its colour with an alpha that fades from the middle to nothing at the rim, over whatever lies
+// under it (a blob shadow on the ground, a glow on a floor).
+enum class MeshKind { Box, Cylinder, Sphere, Plane, RoundedBox, SoftDisc };
 
 // Draws one built-in mesh with one material per sub-mesh. Property blocks override material
 // properties for this renderer only: one for the whole renderer and one per material index.

@@ -7,16 +7,20 @@ namespace Engine {
 void ParticleSystem::Play() {
     playing = true;
     time = 0;
+    fadingSince = -1;
 }
 
-void ParticleSystem::Stop() { playing = false; }
+void ParticleSystem::Stop() {
+    if (IsEmitting()) fadingSince = time;
+    playing = false;
+}
 
 void ParticleSystem::Advance(float deltaTime) {
-    if (!playing) return;
+    if (!IsAlive()) return;
     time += deltaTime;
-    if (!looping && time >= duration) {
+    if (playing && !looping && time >= duration) {
         time = duration;
-        playing = false;
+        Stop();
     }
 }
 

@@ -10,7 +10,9 @@ namespace Engine {
 // Emitter state without particles: what the renderer needs to draw an effect and what game code
 // can observe. A system that does not loop stops by itself after `duration`. The renderer draws
 // the particles from the playback time alone: a steady stream rising around the emitter, and a
-// burst thrown out upward and around at once when it starts playing.
+// burst thrown out upward and around at once when it starts playing. A stop ends the emission, and
+// what is already out lives on to the end of its lifetime: an effect played for an instant still
+// shows its burst.
 class ParticleSystem : public Cloneable<ParticleSystem> {
 public:
     float duration = 5;
@@ -24,13 +26,18 @@ public:
     // Burst particles pick one each; none: the colour of the nearest mesh at or above the emitter.
     std::vector<Color> colors;
 
-    // Starts (or restarts) from time 0.
+    // Starts (or restarts) from time 0; what an earlier run left out is gone.
     void Play();
     void Stop();
     bool IsPlaying() const { return playing; }
     // Playing with emission on.
     bool IsEmitting() const { return playing && emissionEnabled; }
+    // Emitting, or stopped while emitting with particles still out.
+    bool IsAlive() const { return IsEmitting() || (fadingSince >= 0 && time < fadingSince + lifetime); }
+    // Seconds since Play, going on after a stop while particles live.
     float PlaybackTime() const { return time; }
+    // When the emission ended, in playback time; the playback time while it goes on.
+    float EmissionEnd() const { return IsEmitting() ? time : fadingSince; }
 
     bool EmissionEnabled() const { return emissionEnabled; }
     void SetEmissionEnabled(bool value) { emissionEnabled = value; }
@@ -44,6 +51,7 @@ private:
     bool playing = false;
     bool emissionEnabled = true;
     float time = 0;
+    float fadingSince = -1; // the stop's playback time; negative: nothing out to fade
 };
 
 } // namespace Engine

@@ -229,6 +229,10 @@ public:
         Deliver(pending.back(), std::move(then));
     }
 
+    void MakeAllDue() {
+        for (auto& score : state.Pending()) score.NextAttemptMs = 0;
+    }
+
     std::map<std::string, std::pair<std::int64_t, std::vector<std::uint8_t>>> saveCache; // name -> version, bytes
 
 private:
@@ -429,6 +433,13 @@ void NetworkGameServices::SeedScores(const std::string&, std::span<const SeededS
 }
 
 std::size_t NetworkGameServices::PendingScores() const { return worker->PendingCount(); }
+
+void NetworkGameServices::RetryNow() {
+    worker->Post([](Worker& w, Worker::Done done) {
+        w.MakeAllDue();
+        done(nullptr);
+    });
+}
 
 void NetworkGameServices::SignIn(bool outcome, bool silent, SignInCallback callback) {
     if (!outcome) {

@@ -146,6 +146,8 @@ test('the page looks like the desktop window at the same frame', { skip, timeout
   await done;
   const browserShot = PNG.sync.read(await page.screenshot({ type: 'png' }));
   await page.close();
+  // The README's picture of the page: BREV_BROWSER_SHOT=docs/browser-opening.png
+  if (process.env.BREV_BROWSER_SHOT) fs.writeFileSync(process.env.BREV_BROWSER_SHOT, PNG.sync.write(browserShot));
   const { overShare, meanDifference } = difference(browserShot, desktop, 24);
   t.diagnostic(`pixels over 24/255: ${(overShare * 100).toFixed(2)} %, mean difference ${meanDifference.toFixed(2)}/255`);
   if (overShare > 0.01 || meanDifference > 1.5) {
@@ -269,18 +271,21 @@ test('a reward earned offline waits through a reload and reaches the service\'s 
   await page.setOfflineMode(true);
   await page.touchscreen.tap(...WatchButton);
   await until(page, (s) => s.AdsWatchedCount === 2, 'the reward');
-  await settle(); // its queue entry and the save reach IndexedDB
+  // Its queue entry and the save are in IndexedDB at once. The reload comes before the first retry is
+  // due (1 to 2 s after the failed attempt): chromium lets a page being left reach the network.
+  await new Promise((resolve) => setTimeout(resolve, 300));
   // The service worker serves the page; the game starts on the service's board and cannot sign in.
   await page.reload();
   await until(page, (s) => s.openModals.length === 1, 'the sign-in window');
   assert.deepEqual(accepted, []);
   assert.deepEqual(await boardEntries(service), []);
 
-  // Back online, the queued score goes at its next retry (a few seconds after so few attempts).
+  // Back online, the queued score goes without waiting out its retry delay.
   await page.setOfflineMode(false);
-  const deadline = Date.now() + 60000;
-  while ((await boardEntries(service)).length === 0 && Date.now() < deadline)
+  const online = Date.now();
+  while ((await boardEntries(service)).length === 0 && Date.now() < online + 60000)
     await new Promise((resolve) => setTimeout(resolve, 250));
+  t.diagnostic(`delivered ${Date.now() - online} ms after the network came back`);
   assert.deepEqual(await boardEntries(service), [{ name: 'Player', value: 2 }]);
 
   // Nothing is left to send: a reload plays on with the score the service holds.

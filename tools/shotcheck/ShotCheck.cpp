@@ -30,6 +30,12 @@ Hsv ToHsv(float r, float g, float b) {
 } // namespace
 
 bool Matches(const std::uint8_t* pixel, const Probe& expected) {
+    if (expected.within > 0) {
+        const float want[] = {expected.r, expected.g, expected.b};
+        for (int i = 0; i < 3; ++i)
+            if (std::fabs(pixel[i] / 255.0f - want[i]) > expected.within) return false;
+        return true;
+    }
     Hsv want = ToHsv(expected.r, expected.g, expected.b);
     Hsv got = ToHsv(pixel[0] / 255.0f, pixel[1] / 255.0f, pixel[2] / 255.0f);
     if (got.v < 0.06f) return false;
@@ -98,7 +104,7 @@ std::vector<Probe> LoadProbes(const std::string& file) {
             auto rgb = j.at("rgb");
             probes.push_back({j.at("name").get<std::string>(), j.at("x").get<int>(), j.at("y").get<int>(),
                               rgb.at(0).get<float>(), rgb.at(1).get<float>(), rgb.at(2).get<float>(),
-                              j.value("reach", 3)});
+                              j.value("reach", 3), j.value("within", 0.0f)});
         } catch (const std::exception& e) {
             throw std::runtime_error(file + " line " + std::to_string(number) + ": " + e.what());
         }

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Animator.h"
+#include "engine/render/Atmosphere.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Debug.h"
 #include "engine/render/MeshRenderer.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace Engine {
@@ -30,7 +32,7 @@ namespace {
 
 constexpr std::size_t MaxParticles = 8192;
 constexpr float WorldTextUnitsPerFontSize = 1.0f; // a 3D label's line is its font size in world units
-constexpr Color SkyColor{0.66f, 0.68f, 0.88f, 1};
+constexpr Color SkyColor{0.66f, 0.68f, 0.88f, 1}; // without an atmosphere
 constexpr Color SparkColor{1.0f, 0.86f, 0.52f, 1};
 constexpr float InvisibleAlpha = 0.002f; // below half a step of an 8-bit channel
 
@@ -66,6 +68,19 @@ const SpriteLook& LookIn(const SpriteLookTable* table, std::string_view spriteNa
     return table ? table->For(spriteName) : SpriteLookTable::Default();
 }
 
+struct UniformSlot {
+    GLint* location;
+    const char* name;
+};
+
+// Builds `program` the first time it is asked for and looks up its uniforms; later calls do nothing.
+void Compile(GlProgram& program, const char* label, const char* vertexSource, const char* fragmentSource,
+             std::initializer_list<UniformSlot> uniforms) {
+    if (program.Id() != 0) return;
+    program = GlProgram(label, vertexSource, fragmentSource);
+    for (const UniformSlot& u : uniforms) *u.location = program.Uniform(u.name);
+}
+
 const Animator* FindAnimator(const GameObject& object) {
     for (const GameObject* o = &object; o != nullptr; o = o->Parent())
         if (const Animator* a = o->GetComponent<Animator>()) return a;
@@ -87,6 +102,16 @@ GlesRenderer::GlesRenderer(IGlSurface& glSurface, Options opts) : surface(glSurf
         FloatAttribute(1, 4, sizeof(ParticleVertex), offsetof(ParticleVertex, r));
         FloatAttribute(2, 1, sizeof(ParticleVertex), offsetof(ParticleVertex, size));
         glBindVertexArray(0);
+
+        const float corners[] = {-1, 0, 1, 0, 1, 1, -1, 1};
+        glGenVertexArrays(1, &skyVao);
+        glBindVertexArray(skyVao);
+        glGenBuffers(1, &skyVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindVertexArray(0);
     } catch (...) {
         painter.reset();
         text.reset();
@@ -95,6 +120,7 @@ GlesRenderer::GlesRenderer(IGlSurface& glSurface, Options opts) : surface(glSurf
     }
     meshItems.reserve(256);
     transparentItems.reserve(64);
+    softItems.reserve(64);
     labelItems.reserve(64);
     particleItems.reserve(32);
     canvasItems.reserve(16);
@@ -108,32 +134,39 @@ GlesRenderer::~GlesRenderer() {
     // GL objects go while their context is still current: the surface outlives the renderer.
     glDeleteBuffers(1, &particleVbo);
     glDeleteVertexArrays(1, &particleVao);
+    glDeleteBuffers(1, &skyVbo);
+    glDeleteVertexArrays(1, &skyVao);
     painter.reset();
     text.reset();
     meshes.reset();
     lit = GlProgram();
     sparks = GlProgram();
+    soft = GlProgram();
+    sky = GlProgram();
 }
 
 // Compiled when first drawn with, like the interface's programs: a software GL takes milliseconds
 // per program, and the first frame (the splash) draws neither.
 void GlesRenderer::PrepareLit() {
-    if (lit.Id() != 0) return;
-    lit = GlProgram("lit", Shaders::LitVertex, Shaders::LitFragment);
-    uModel = lit.Uniform("uModel");
-    uViewProjection = lit.Uniform("uViewProjection");
-    uNormalMatrix = lit.Uniform("uNormalMatrix");
-    uColor = lit.Uniform("uColor");
-    uEmission = lit.Uniform("uEmission");
-    uLight = lit.Uniform("uLightDirection");
-    uEye = lit.Uniform("uCameraPosition");
+    Compile(lit, "lit", Shaders::LitVertex, Shaders::LitFragment,
+            {{&uModel, "uModel"}, {&uViewProjection, "uViewProjection"}, {&uNormalMatrix, "uNormalMatrix"},
+             {&uColor, "uColor"}, {&uEmission, "uEmission"}, {&uLight, "uLightDirection"}, {&uEye, "uCameraPosition"},
+             {&uFog, "uFog"}, {&uFogColor, "uFogColor"}});
+}
+
+void GlesRenderer::PrepareSoft() {
+    Compile(soft, "soft", Shaders::SoftVertex, Shaders::FlatFragment,
+            {{&uSoftModel, "uModel"}, {&uSoftViewProjection, "uViewProjection"}, {&uSoftColor, "uColor"}});
+}
+
+void GlesRenderer::PrepareSky() {
+    Compile(sky, "sky", Shaders::SkyVertex, Shaders::FlatFragment,
+            {{&uSkyHorizon, "uHorizon"}, {&uSkyHorizonColor, "uHorizonColor"}, {&uSkyZenithColor, "uZenithColor"}});
 }
 
 void GlesRenderer::PrepareSparks() {
-    if (sparks.Id() != 0) return;
-    sparks = GlProgram("particles", Shaders::ParticleVertex, Shaders::ParticleFragment);
-    uSparkViewProjection = sparks.Uniform("uViewProjection");
-    uPointScale = sparks.Uniform("uPointScale");
+    Compile(sparks, "particles", Shaders::ParticleVertex, Shaders::ParticleFragment,
+            {{&uSparkViewProjection, "uViewProjection"}, {&uPointScale, "uPointScale"}});
 }
 
 void GlesRenderer::AddOverlay(IOverlay& overlay) { overlays.push_back(&overlay); }
@@ -143,10 +176,12 @@ void GlesRenderer::RemoveOverlay(IOverlay& overlay) { std::erase(overlays, &over
 void GlesRenderer::Collect(Runtime& runtime) {
     meshItems.clear();
     transparentItems.clear();
+    softItems.clear();
     labelItems.clear();
     particleItems.clear();
     canvasItems.clear();
     camera = nullptr;
+    atmosphere = nullptr;
     sceneIndex = 0;
     const Matrix4 identity;
     for (Scene* scene : {&runtime.PersistentScene(), &runtime.ActiveScene()})
@@ -156,6 +191,7 @@ void GlesRenderer::Collect(Runtime& runtime) {
     std::sort(canvasItems.begin(), canvasItems.end(), [](const CanvasItem& a, const CanvasItem& b) {
         return a.order != b.order ? a.order < b.order : a.sceneIndex < b.sceneIndex;
     });
+    if (camera) atmosphere = camera->GetGameObject().GetComponent<Atmosphere>();
 }
 
 void GlesRenderer::Visit(GameObject& object, const Matrix4& parent, const Color* inheritedTint) {
@@ -185,6 +221,10 @@ void GlesRenderer::Visit(GameObject& object, const Matrix4& parent, const Color*
             if (!camera && cam->mainCamera) camera = cam;
         } else if (auto* renderer = dynamic_cast<const MeshRenderer*>(c)) {
             if (!renderer->Visible()) continue;
+            if (renderer->Kind() == MeshKind::SoftDisc && !dynamic_cast<const PosedModel*>(renderer)) {
+                softItems.push_back({renderer, world});
+                continue;
+            }
             bool opaque = renderer->EffectiveColor(0, "_BaseColor").a >= 0.999f;
             (opaque ? meshItems : transparentItems).push_back({renderer, world});
         } else if (auto* label = dynamic_cast<const TextMesh*>(c)) {
@@ -276,6 +316,17 @@ void GlesRenderer::DrawMeshes(const Camera& cam) {
     glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, viewProjection.Data());
     glUniform3f(uLight, LightDirection.x, LightDirection.y, LightDirection.z);
     glUniform3f(uEye, eye.x, eye.y, eye.z);
+    const Vector3 forward = t.Rotation() * Vector3::Forward();
+    if (atmosphere && atmosphere->HasFog()) {
+        // The share grows linearly with the depth along the view: dot(forward, p - eye).
+        const float span = atmosphere->fogEnd - atmosphere->fogStart;
+        const Vector3 f = forward * (1 / span);
+        glUniform4f(uFog, f.x, f.y, f.z, -(Vector3::Dot(forward, eye) + atmosphere->fogStart) / span);
+        const Color c = atmosphere->horizonColor;
+        glUniform3f(uFogColor, c.r, c.g, c.b);
+    } else {
+        glUniform4f(uFog, 0, 0, 0, 0);
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -283,13 +334,73 @@ void GlesRenderer::DrawMeshes(const Camera& cam) {
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     // Nearest first, so the depth test spares the pixels hidden behind them (the ground mostly).
-    const Vector3 forward = t.Rotation() * Vector3::Forward();
     std::sort(meshItems.begin(), meshItems.end(), [&](const MeshItem& a, const MeshItem& b) {
         return Vector3::Dot(a.world.TransformPoint({}) - eye, forward) <
                Vector3::Dot(b.world.TransformPoint({}) - eye, forward);
     });
     for (const MeshItem& item : meshItems) DrawMesh(*item.renderer, item.world);
     glFrontFace(GL_CW);
+}
+
+// After the opaque meshes, at the far plane: the depth test leaves it only the pixels they left.
+void GlesRenderer::DrawSky(const Camera& cam) {
+    if (!atmosphere) return;
+    // Where level directions vanish: the forward direction laid flat, projected as a direction.
+    const Vector3 forward = cam.GetTransform().Rotation() * Vector3::Forward();
+    Vector3 level{forward.x, 0, forward.z};
+    float horizon = forward.y > 0 ? -1.0f : 1.0f; // looking straight up or down
+    if (level.Magnitude() > 1e-4f) {
+        level = level.Normalized();
+        const float y = viewProjection(1, 0) * level.x + viewProjection(1, 1) * level.y +
+                        viewProjection(1, 2) * level.z;
+        const float w = viewProjection(3, 0) * level.x + viewProjection(3, 1) * level.y +
+                        viewProjection(3, 2) * level.z;
+        horizon = std::fabs(w) > 1e-6f ? y / w : -1.0f; // an orthographic view has its horizon at infinity
+    }
+    if (horizon >= 1) return;
+    horizon = std::max(horizon, -1.0f);
+    PrepareSky();
+    sky.Use();
+    const Color h = atmosphere->horizonColor, z = atmosphere->zenithColor;
+    glUniform1f(uSkyHorizon, horizon);
+    glUniform3f(uSkyHorizonColor, h.r, h.g, h.b);
+    glUniform3f(uSkyZenithColor, z.r, z.g, z.b);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glBindVertexArray(0);
+}
+
+// Laid over the surfaces under them: blended, tested against depth but not writing it, pulled a
+// little towards the camera so a disc on a floor does not flicker with it.
+void GlesRenderer::DrawSoftDiscs() {
+    if (softItems.empty()) return;
+    PrepareSoft();
+    soft.Use();
+    glUniformMatrix4fv(uSoftViewProjection, 1, GL_FALSE, viewProjection.Data());
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -4);
+    const MeshLibrary::Mesh& mesh = meshes->Get(MeshKind::SoftDisc);
+    glBindVertexArray(mesh.vao);
+    for (const MeshItem& item : softItems) {
+        const Color color = item.renderer->EffectiveColor(0, "_BaseColor");
+        if (color.a <= InvisibleAlpha) continue;
+        glUniformMatrix4fv(uSoftModel, 1, GL_FALSE, item.world.Data());
+        glUniform4f(uSoftColor, color.r, color.g, color.b, color.a);
+        glDrawElements(GL_TRIANGLES, mesh.subMeshes[0].count, GL_UNSIGNED_SHORT, nullptr);
+        ++counts.meshes;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void GlesRenderer::DrawTransparentMeshes() {
@@ -357,7 +468,7 @@ void GlesRenderer::DrawParticles() {
     particleVertices.clear();
     for (const ParticleItem& item : particleItems) {
         const ParticleSystem& system = *item.system;
-        if (!system.IsEmitting()) continue;
+        if (!system.IsAlive()) continue;
         const float rate = system.rate, life = system.lifetime;
         if (!(life > 0)) continue;
         float now = system.PlaybackTime();
@@ -367,7 +478,7 @@ void GlesRenderer::DrawParticles() {
         float scale = (ax.Magnitude() + ay.Magnitude() + az.Magnitude()) / 3.0f;
         auto seed = static_cast<std::uint32_t>(std::hash<std::string_view>{}(system.GetGameObject().GetName()));
         auto first = static_cast<std::int64_t>(std::max(0.0f, std::floor((now - life) * rate)));
-        auto last = static_cast<std::int64_t>(std::floor(now * rate));
+        auto last = static_cast<std::int64_t>(std::floor(system.EmissionEnd() * rate));
         for (std::int64_t i = first; rate > 0 && i <= last && particleVertices.size() < MaxParticles; ++i) {
             float age = now - static_cast<float>(i) / rate;
             if (age < 0 || age >= life) continue;
@@ -738,11 +849,13 @@ void GlesRenderer::Render(Runtime& runtime) {
     glViewport(v.x, v.y, v.width, v.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(v.x, v.y, v.width, v.height);
-    // The sky is the scene's clear colour: a clear costs next to nothing, a full-screen quad does.
-    glClearColor(SkyColor.r, SkyColor.g, SkyColor.b, 1);
+    Collect(runtime);
+    // Below the horizon whatever no mesh covers is the haze; without an atmosphere the whole sky is
+    // the clear colour (a clear costs next to nothing, a full-screen quad does).
+    const Color clear = atmosphere ? atmosphere->horizonColor : SkyColor;
+    glClearColor(clear.r, clear.g, clear.b, 1);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    Collect(runtime);
     // The first frame draws only what lies in front of an opaque cover over the whole viewport (the
     // splash): what it hides would cost shader compiles and text rasterisation before the window
     // shows anything. From the second frame on everything is drawn, behind the cover still up.
@@ -757,6 +870,8 @@ void GlesRenderer::Render(Runtime& runtime) {
     }
     if (camera && !skipUntil) {
         DrawMeshes(*camera);
+        DrawSky(*camera);
+        DrawSoftDiscs();
         DrawTransparentMeshes();
         DrawParticles();
         DrawWorldLabels();

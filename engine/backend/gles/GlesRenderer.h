@@ -2,11 +2,12 @@
 
 // The renderer half of the backend contract, in OpenGL ES 3.0 calls only (WebGL 2 has every one
 // of them) and without platform code: the platform supplies the surface (IGlSurface).
-// Implemented: the main camera (perspective or orthographic) over a sky-coloured clear; box, cylinder,
-// sphere and plane meshes with one key light, ambient, highlight and rim, colour from "_BaseColor"
-// (per-material and per-renderer property blocks first) and "_EmissionColor" where a material has
-// it; posed models (PosedModel) posed from their animator's state; world-space text labels;
-// particle systems as glowing sparks; root canvases in sorting order (scaled to their reference
+// Implemented: the main camera (perspective or orthographic) over a sky-coloured clear, or the sky
+// and fog of an Atmosphere beside it; box, rounded box, cylinder, sphere and plane meshes with one
+// key light, ambient, highlight and rim, colour from "_BaseColor" (per-material and per-renderer
+// property blocks first) and "_EmissionColor" where a material has it; soft discs blended over
+// what is under them; posed models (PosedModel) posed from their animator's state; world-space
+// text labels; particle systems as glowing sparks; root canvases in sorting order (scaled to their reference
 // resolution, their safe area above the reserved bottom inset), canvas groups' alpha, images (sprites drawn
 // by the canvas's sprite looks, fill amount, alpha), text labels with inline sprites, and screen
 // wipes (ScreenWipe) driven by their material, rounded panels with shading and soft shadows (sprite
@@ -14,7 +15,7 @@
 // overlays; PNG screenshots of the viewport. Text is
 // rasterised with stb_truetype from DejaVu, so every platform draws the same glyphs; its textures
 // are cached by content and nothing is allocated per frame once every text and object has been seen.
-// Missing: sprite pixels (sprites carry none), textures and custom shaders on meshes, shadows,
+// Missing: sprite pixels (sprites carry none), textures and custom shaders on meshes, cast shadows,
 // debug lines (pruned, not drawn), multiple cameras, masks and clipping, text alignment options.
 
 #include "engine/backend/gles/GlSurface.h"
@@ -35,6 +36,7 @@
 
 namespace Engine {
 
+class Atmosphere;
 class Camera;
 class Canvas;
 class GameObject;
@@ -105,12 +107,16 @@ private:
 
     void PrepareLit();
     void PrepareSparks();
+    void PrepareSoft();
+    void PrepareSky();
     void Collect(Runtime& runtime);
     void FindCover(std::size_t& canvasIndex, const Image*& cover);
     void FindCoverIn(GameObject& object, const Image*& cover);
     bool CoversViewport(const Image& image) const;
     void Visit(GameObject& object, const Matrix4& parent, const Color* inheritedTint);
     void DrawMeshes(const Camera& camera); // opaque ones; sets the view for the passes after it
+    void DrawSky(const Camera& camera);
+    void DrawSoftDiscs();
     void DrawTransparentMeshes();
     void DrawMesh(const MeshRenderer& renderer, const Matrix4& world);
     void DrawPosed(const PosedModel& model, const Matrix4& world);
@@ -133,13 +139,20 @@ private:
     std::unique_ptr<UiPainter> painter;
     GlProgram lit;
     GlProgram sparks;
+    GlProgram soft;
+    GlProgram sky;
     GLint uModel = -1, uViewProjection = -1, uNormalMatrix = -1, uColor = -1, uEmission = -1, uLight = -1, uEye = -1;
+    GLint uFog = -1, uFogColor = -1;
+    GLint uSoftModel = -1, uSoftViewProjection = -1, uSoftColor = -1;
+    GLint uSkyHorizon = -1, uSkyHorizonColor = -1, uSkyZenithColor = -1;
     GLint uSparkViewProjection = -1, uPointScale = -1;
     GLuint particleVao = 0, particleVbo = 0;
+    GLuint skyVao = 0, skyVbo = 0;
 
     // Reused every frame.
     std::vector<MeshItem> meshItems;
     std::vector<MeshItem> transparentItems;
+    std::vector<MeshItem> softItems;
     std::vector<LabelItem> labelItems;
     std::vector<ParticleItem> particleItems;
     std::vector<CanvasItem> canvasItems;
@@ -148,6 +161,7 @@ private:
     std::vector<PartTransform> poseParts;
 
     const Camera* camera = nullptr;
+    const Atmosphere* atmosphere = nullptr; // beside the camera
     Matrix4 viewProjection;
     Vector3 eye;
     int screenWidth = 0, screenHeight = 0;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -102,38 +103,136 @@ void Sphere(Builder& b, int slices, int stacks) {
         }
 }
 
+// A unit box whose four upright edges and four top edges are rounded with radius `r`; the rings
+// run up the side and over the rounded rim, each a rounded square of the same corners.
+void RoundedBox(Builder& b, float r, int cornerSteps, int rimSteps, bool top) {
+    const float core = 0.5f - r;
+    const int perimeter = 4 * (cornerSteps + 1);
+    auto ring = [&](float y, float reach, float up) {
+        auto first = static_cast<std::uint16_t>(b.vertices.size());
+        for (int corner = 0; corner < 4; ++corner) {
+            const float cx = corner == 0 || corner == 3 ? core : -core, cz = corner < 2 ? core : -core;
+            for (int k = 0; k <= cornerSteps; ++k) {
+                float a = Pi * 0.5f * (static_cast<float>(corner) + static_cast<float>(k) / static_cast<float>(cornerSteps));
+                Vector3 out{std::cos(a), 0, std::sin(a)};
+                b.Add({cx + out.x * r * reach, y, cz + out.z * r * reach},
+                      Vector3{out.x * reach, up, out.z * reach}.Normalized());
+            }
+        }
+        return first;
+    };
+    auto band = [&](std::uint16_t lower, std::uint16_t upper) {
+        for (int j = 0; j < perimeter; ++j) {
+            auto j1 = static_cast<std::uint16_t>((j + 1) % perimeter);
+            auto l0 = static_cast<std::uint16_t>(lower + j), l1 = static_cast<std::uint16_t>(lower + j1);
+            auto u0 = static_cast<std::uint16_t>(upper + j), u1 = static_cast<std::uint16_t>(upper + j1);
+            b.Triangle(l0, l1, u1);
+            b.Triangle(l0, u1, u0);
+        }
+    };
+    auto fan = [&](std::uint16_t rim, Vector3 centre, Vector3 normal) {
+        std::uint16_t c = b.Add(centre, normal);
+        for (int j = 0; j < perimeter; ++j) {
+            auto j1 = static_cast<std::uint16_t>((j + 1) % perimeter);
+            // The rim's own normals lean outwards; the flat face needs its own copies.
+            std::uint16_t p0 = b.Add(b.vertices[static_cast<std::size_t>(rim + j)].position, normal);
+            std::uint16_t p1 = b.Add(b.vertices[static_cast<std::size_t>(rim + j1)].position, normal);
+            b.Triangle(c, p0, p1);
+        }
+    };
+    if (!top) {
+        std::uint16_t bottom = ring(-0.5f, 1, 0);
+        band(bottom, ring(core, 1, 0));
+        fan(bottom, {0, -0.5f, 0}, {0, -1, 0});
+        return;
+    }
+    std::uint16_t lower = ring(core, 1, 0);
+    for (int step = 1; step <= rimSteps; ++step) {
+        float phi = Pi * 0.5f * static_cast<float>(step) / static_cast<float>(rimSteps);
+        float reach = std::cos(phi), up = std::sin(phi);
+        if (step == rimSteps) reach = 0; // the rim closes on the flat top's edge
+        std::uint16_t upper = ring(core + r * up, reach, up);
+        band(lower, upper);
+        lower = upper;
+    }
+    fan(lower, {0, 0.5f, 0}, {0, 1, 0});
+}
+
+// 10 × 10 in x and z facing +y, in cells: what is lit or fogged per vertex changes across it.
+void Grid(Builder& b, int cells) {
+    const Vector3 up{0, 1, 0};
+    auto first = static_cast<std::uint16_t>(b.vertices.size());
+    for (int j = 0; j <= cells; ++j)
+        for (int i = 0; i <= cells; ++i)
+            b.Add({-5 + 10.0f * static_cast<float>(i) / static_cast<float>(cells), 0,
+                   -5 + 10.0f * static_cast<float>(j) / static_cast<float>(cells)},
+                  up);
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            auto a = static_cast<std::uint16_t>(first + j * (cells + 1) + i);
+            auto c = static_cast<std::uint16_t>(a + cells + 1);
+            b.Triangle(a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(c + 1));
+            b.Triangle(a, static_cast<std::uint16_t>(c + 1), c);
+        }
+}
+
+// A flat disc of radius 0.5 facing +y, in rings: the soft program fades each vertex by its radius.
+void Disc(Builder& b, int segments, int rings) {
+    const Vector3 up{0, 1, 0};
+    std::uint16_t centre = b.Add({0, 0, 0}, up);
+    std::uint16_t previous = centre;
+    for (int k = 1; k <= rings; ++k) {
+        float radius = 0.5f * static_cast<float>(k) / static_cast<float>(rings);
+        auto first = static_cast<std::uint16_t>(b.vertices.size());
+        for (int i = 0; i < segments; ++i) {
+            float a = 2 * Pi * static_cast<float>(i) / static_cast<float>(segments);
+            b.Add({std::cos(a) * radius, 0, std::sin(a) * radius}, up);
+        }
+        for (int i = 0; i < segments; ++i) {
+            auto i1 = static_cast<std::uint16_t>((i + 1) % segments);
+            auto o0 = static_cast<std::uint16_t>(first + i), o1 = static_cast<std::uint16_t>(first + i1);
+            if (k == 1) {
+                b.Triangle(centre, o0, o1);
+                continue;
+            }
+            auto p0 = static_cast<std::uint16_t>(previous + i), p1 = static_cast<std::uint16_t>(previous + i1);
+            b.Triangle(p0, o0, o1);
+            b.Triangle(p0, o1, p1);
+        }
+        previous = first;
+    }
+}
+
+// A kind's sub-meshes in order, each as what it adds to the builder.
+std::vector<std::function<void(Builder&)>> PartsOf(MeshKind kind) {
+    switch (kind) {
+    case MeshKind::Box: return {[](Builder& b) { BoxFaces(b, false); }, [](Builder& b) { BoxFaces(b, true); }};
+    case MeshKind::Cylinder:
+        return {[](Builder& b) {
+                    CylinderSide(b, 40);
+                    CylinderCap(b, 40, -1);
+                },
+                [](Builder& b) { CylinderCap(b, 40, 1); }};
+    case MeshKind::Sphere: return {[](Builder& b) { Sphere(b, 28, 18); }};
+    case MeshKind::Plane: return {[](Builder& b) { Grid(b, 20); }};
+    case MeshKind::RoundedBox:
+        return {[](Builder& b) { RoundedBox(b, 0.16f, 4, 4, false); },
+                [](Builder& b) { RoundedBox(b, 0.16f, 4, 4, true); }};
+    case MeshKind::SoftDisc: return {[](Builder& b) { Disc(b, 32, 4); }};
+    }
+    return {};
+}
+
 } // namespace
 
 MeshLibrary::MeshLibrary() {
-    for (int kind = 0; kind < 4; ++kind) {
+    for (int kind = 0; kind < static_cast<int>(meshes.size()); ++kind) {
         Builder b;
         Mesh& mesh = meshes[static_cast<std::size_t>(kind)];
-        switch (static_cast<MeshKind>(kind)) {
-        case MeshKind::Box:
-            BoxFaces(b, false);
-            mesh.subMeshes[0] = {0, b.Mark()};
-            BoxFaces(b, true);
-            mesh.subMeshes[1] = {mesh.subMeshes[0].count, b.Mark() - mesh.subMeshes[0].count};
-            mesh.subMeshCount = 2;
-            break;
-        case MeshKind::Cylinder:
-            CylinderSide(b, 40);
-            CylinderCap(b, 40, -1);
-            mesh.subMeshes[0] = {0, b.Mark()};
-            CylinderCap(b, 40, 1);
-            mesh.subMeshes[1] = {mesh.subMeshes[0].count, b.Mark() - mesh.subMeshes[0].count};
-            mesh.subMeshCount = 2;
-            break;
-        case MeshKind::Sphere:
-            Sphere(b, 28, 18);
-            mesh.subMeshes[0] = {0, b.Mark()};
-            mesh.subMeshCount = 1;
-            break;
-        default:
-            b.Quad({-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {0, 1, 0});
-            mesh.subMeshes[0] = {0, b.Mark()};
-            mesh.subMeshCount = 1;
-            break;
+        for (const auto& part : PartsOf(static_cast<MeshKind>(kind))) {
+            const GLsizei start = b.Mark();
+            part(b);
+            mesh.subMeshes[static_cast<std::size_t>(mesh.subMeshCount++)] = {start, b.Mark() - start};
         }
         GLuint& vbo = buffers[static_cast<std::size_t>(kind * 2)];
         GLuint& ibo = buffers[static_cast<std::size_t>(kind * 2 + 1)];

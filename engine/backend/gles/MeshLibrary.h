@@ -12,7 +12,10 @@ namespace Engine {
 //   Box      1 × 1 × 1, centred;               sub-meshes: 0 sides and bottom, 1 top (+y)
 //   Cylinder radius 0.5, height 2 (y −1 … 1);  sub-meshes: 0 side and bottom, 1 top cap
 //   Sphere   diameter 1, centred;              one sub-mesh
-//   Plane    10 × 10 in x and z, facing +y;    one sub-mesh
+//   Plane    10 × 10 in x and z, facing +y, a grid of 20 × 20 cells; one sub-mesh
+//   RoundedBox 1 × 1 × 1, centred, its upright and top edges rounded (radius 0.16);
+//            sub-meshes: 0 sides and bottom, 1 the rounded rim and the top
+//   SoftDisc radius 0.5 in x and z, facing +y;  one sub-mesh
 // Sub-mesh i is drawn with material i, or the last material when there are fewer. Posed models
 // (PosedModel) are drawn as parts of these.
 class MeshLibrary {
@@ -35,8 +38,8 @@ public:
     const Mesh& Get(MeshKind kind) const;
 
 private:
-    std::array<Mesh, 4> meshes{};
-    std::array<GLuint, 8> buffers{};
+    std::array<Mesh, 6> meshes{};
+    std::array<GLuint, 12> buffers{};
 };
 
 } // namespace Engine

@@ -166,4 +166,26 @@ TEST(ParticleSystem, PlayStopEmissionAndSelfStopWithoutLoop) {
     EXPECT_FALSE(glow.IsPlaying());
 }
 
+TEST(ParticleSystem, AStopEndsTheEmissionAndWhatIsOutLivesItsLifetime) {
+    ParticleSystem flash;
+    flash.lifetime = 0.5f;
+    EXPECT_FALSE(flash.IsAlive());
+    flash.Play();
+    flash.Advance(0.02f);
+    flash.Stop();
+    EXPECT_FALSE(flash.IsEmitting());
+    EXPECT_FLOAT_EQ(flash.EmissionEnd(), 0.02f);
+    flash.Advance(0.4f);
+    EXPECT_TRUE(flash.IsAlive()) << "born by 0.02 s, they live to 0.52 s";
+    EXPECT_FLOAT_EQ(flash.PlaybackTime(), 0.42f);
+    flash.Advance(0.2f);
+    EXPECT_FALSE(flash.IsAlive());
+
+    // Stopped with emission off, nothing was out; a new Play forgets the last run's fading.
+    flash.Play();
+    flash.SetEmissionEnabled(false);
+    flash.Stop();
+    EXPECT_FALSE(flash.IsAlive());
+}
+
 } // namespace

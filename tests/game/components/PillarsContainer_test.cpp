@@ -6,6 +6,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextMesh.h"
 #include "game/components/PillarEntity.h"
+#include "game/components/PillarLook.h"
 #include "game/components/PillarsContainer.h"
 #include "game/components/PlayerEntity.h"
 #include "game/components/SettingsManagerComponent.h"
@@ -410,6 +411,65 @@ TEST(PillarRank, NearTheTopTheRowShowsTheTopElseThePlayerStandsOnTheFourthPillar
     EXPECT_EQ(PillarsContainer::GetPillarRank(5, 3), 5);
     EXPECT_EQ(PillarsContainer::GetPillarRank(5, 0), 2);
     EXPECT_EQ(PillarsContainer::GetPillarRank(100, 3), 100);
+}
+
+} // namespace
+
+namespace {
+
+// Each pillar of a risen row with its look; a cap of its own beside the wave-coloured body.
+class PillarLookTest : public PlaceChangeTest {
+protected:
+    void BuildLooks() {
+        Build();
+        for (PillarEntity* pillar : container->pillars) {
+            Engine::GameObject& object = pillar->GetGameObject();
+            auto& look = object.AddComponent<PillarLook>();
+            look.pillar = pillar;
+            look.container = container;
+            look.body = object.GetComponent<Engine::MeshRenderer>();
+            look.cap = &object.CreateChild("Cap").AddComponent<Engine::MeshRenderer>(
+                Engine::MeshKind::RoundedBox, std::vector<std::shared_ptr<Engine::Material>>{material});
+            look.placeColors = {Gold, Silver, Bronze};
+            look.playerCapColor = PlayerCap;
+            looks.push_back(&look);
+        }
+        Send(Messages::PlayLoadingAnimationMessage());
+    }
+    Engine::Color Body(std::size_t i) const { return looks[i]->body->EffectiveColor(0, "_BaseColor"); }
+    Engine::Color Glow(std::size_t i) const { return looks[i]->body->EffectiveColor(0, "_EmissionColor"); }
+    Engine::Color Cap(std::size_t i) const { return looks[i]->cap->EffectiveColor(0, "_BaseColor"); }
+    // The row at a glance: pillar i shows place firstPlace + i, the avatar stands on `player`.
+    void ExpectRow(int firstPlace, std::size_t player) {
+        const Engine::Color medal[] = {Gold, Silver, Bronze};
+        for (std::size_t i = 0; i < looks.size(); ++i) {
+            const int place = firstPlace + static_cast<int>(i);
+            const bool isMedal = place <= 3;
+            if (isMedal) EXPECT_EQ(Body(i), medal[place - 1]) << i;
+            else
+                for (Engine::Color c : medal) EXPECT_NE(Body(i), c) << i << ": the wave's colour shows";
+            EXPECT_EQ(Glow(i) != Engine::Color::Black(), i == player) << i;
+            EXPECT_EQ(Cap(i), i == player ? PlayerCap : Engine::Color::Lerp(Body(i), Engine::Color::White(), 0.4f))
+                << i;
+        }
+    }
+
+    static constexpr Engine::Color Gold{1, 0.8f, 0.2f, 1}, Silver{0.8f, 0.8f, 0.85f, 1}, Bronze{0.8f, 0.5f, 0.3f, 1};
+    static constexpr Engine::Color PlayerCap{0.4f, 1, 0.8f, 1};
+    std::vector<PillarLook*> looks;
+};
+
+TEST_F(PillarLookTest, TheBestPlacesTakeTheirColoursAndThePlayersPillarGlowsWhereverTheAvatarGoes) {
+    BuildLooks();
+    Place(2);
+    h.Frames(30); // the labels have faded in
+    ExpectRow(1, 1);
+    // Down to 6th: the row shows 3 to 9, so only pillar 0 keeps a medal, and the light follows the avatar.
+    Change(2, 6);
+    ExpectRow(3, 3);
+    Change(6, 9);
+    ExpectRow(6, 3);
+    EXPECT_TRUE(Lines(Engine::LogLevel::Exception).empty());
 }
 
 } // namespace

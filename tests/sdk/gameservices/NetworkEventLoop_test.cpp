@@ -43,10 +43,10 @@ private:
 
 class NetworkEventLoopTest : public ::testing::Test {
 protected:
-    std::unique_ptr<NetworkGameServices> Make() {
+    std::unique_ptr<NetworkGameServices> Make(std::chrono::milliseconds retryDelay = std::chrono::milliseconds(1)) {
         NetworkOptions options;
-        options.FirstRetryDelay = std::chrono::milliseconds(1);
-        options.LongestRetryDelay = std::chrono::milliseconds(1);
+        options.FirstRetryDelay = retryDelay;
+        options.LongestRetryDelay = retryDelay;
         return std::make_unique<NetworkGameServices>(std::make_unique<LaterTransport>(sent), "http://service.test",
                                                      folder.Path(), "Ann", options);
     }
@@ -104,6 +104,22 @@ TEST_F(NetworkEventLoopTest, OneRequestAtATimeAndAnswersOnlyThroughPump) {
     EXPECT_EQ(services->PendingScores(), 0u);
     services->Pump();
     EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(NetworkEventLoopTest, BackOnlineTheQueuedScoreGoesWithoutWaitingOutItsDelay) {
+    auto services = Make(std::chrono::hours(1));
+    services->AuthenticateSilently(nullptr);
+    Answer(200, Session());
+    services->Pump();
+    services->ReportScore(2, Board, nullptr);
+    Answer(0);
+    services->Pump();
+    EXPECT_TRUE(sent.empty());
+    services->RetryNow();
+    services->Pump();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Answer(200).Path, "/v1/leaderboards/" + std::string(Board) + "/scores");
+    EXPECT_EQ(services->PendingScores(), 0u);
 }
 
 TEST_F(NetworkEventLoopTest, AnAnswerThatBreaksAStepEndsOnlyItsRequest) {

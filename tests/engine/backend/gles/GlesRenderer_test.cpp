@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Animator.h"
+#include "engine/render/Atmosphere.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -122,6 +123,70 @@ TEST_F(GlesRendererTest, MeshesLandWhereTheCameraProjectsThemInTheirEffectiveCol
     EXPECT_TRUE(Dominant(PixelAt(image, {2.5f, 2, -0.5f}), 1)) << "override green, upper right";
     EXPECT_TRUE(Dominant(PixelAt(image, {-2.5f, -2, -0.5f}), 2)) << "blue, lower left";
     EXPECT_EQ(right.SharedMaterial()->GetColor("_BaseColor"), Color::Red());
+}
+
+// Each channel within `slack` of the colour's.
+bool Near(const std::uint8_t* p, Color c, int slack = 24) {
+    const float want[] = {c.r, c.g, c.b};
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(p[i] - static_cast<int>(want[i] * 255 + 0.5f)) > slack) return false;
+    return true;
+}
+
+TEST_F(GlesRendererTest, AtmosphereGradesTheSkyFromHorizonToZenithAndFadesFarMeshesIntoTheHaze) {
+    const Color zenith{0.1f, 0.2f, 0.9f, 1}, horizon{0.9f, 0.85f, 0.3f, 1};
+    auto& atmosphere = camera->GetGameObject().AddComponent<Atmosphere>();
+    atmosphere.zenithColor = zenith;
+    atmosphere.horizonColor = horizon;
+    atmosphere.fogStart = 12;
+    atmosphere.fogEnd = 40;
+    Box({-1.5f, -1.5f, 0}, Color::Red());                                  // 9.5 in front: clear of the fog
+    Box({6, -6, 38}, Color::Red()).GetTransform().SetLocalScale({6, 6, 6}); // 45 in front: all haze
+
+    // The camera looks level, so the horizon runs across the middle of the view.
+    PngImage image = Shot();
+    EXPECT_TRUE(Near(image.At(270, 1), zenith)) << "the top is the zenith";
+    EXPECT_TRUE(Near(image.At(270, 470), horizon)) << "just above the horizon";
+    EXPECT_TRUE(Near(image.At(20, 900), horizon)) << "below it, where nothing stands";
+    const std::uint8_t* mid = image.At(270, 240);
+    EXPECT_TRUE(mid[2] < 0.85f * 255 && mid[0] > 0.3f * 255) << "half way up, between the two";
+    EXPECT_TRUE(Dominant(PixelAt(image, {-1.5f, -1.5f, -0.5f}), 0)) << "the near box keeps its red";
+    EXPECT_TRUE(Near(PixelAt(image, {6, -6, 35}), horizon, 40)) << "the far box is lost in the haze";
+}
+
+TEST_F(GlesRendererTest, SoftDiscDarkensWhatIsUnderItMostAtItsMiddleAndNothingAtItsRim) {
+    Box({0, 0, 2}, Color::White()).GetTransform().SetLocalScale({8, 8, 1});
+    GameObject& disc = Scene().CreateObject("Shadow");
+    disc.GetTransform().SetPosition({0, 0, 1.4f});
+    disc.GetTransform().SetLocalRotation(Quaternion::Euler(-90, 0, 0)); // its face towards the camera
+    disc.GetTransform().SetLocalScale({4, 1, 4});
+    auto material = std::make_shared<Material>("Shadow");
+    material->SetColor("_BaseColor", Color{0, 0, 0, 0.8f});
+    disc.AddComponent<MeshRenderer>(MeshKind::SoftDisc, std::vector<std::shared_ptr<Material>>{material});
+
+    PngImage image = Shot();
+    auto brightness = [&](float x) {
+        const std::uint8_t* p = PixelAt(image, {x, 0, 1.4f});
+        return p[0] + p[1] + p[2];
+    };
+    EXPECT_LT(brightness(0), brightness(0.9f));
+    EXPECT_LT(brightness(0.9f), brightness(1.8f));
+    EXPECT_NEAR(brightness(2.1f), brightness(3), 6) << "nothing past the rim";
+    EXPECT_GT(brightness(0), 0.15f * 3 * 255) << "blended: the white shows through";
+}
+
+TEST_F(GlesRendererTest, RoundedBoxShowsItsTopInItsSecondMaterial) {
+    GameObject& slab = Scene().CreateObject("Slab");
+    slab.GetTransform().SetLocalRotation(Quaternion::Euler(-90, 0, 0)); // its top towards the camera
+    slab.GetTransform().SetLocalScale({3, 1, 3});
+    auto side = std::make_shared<Material>("Side"), top = std::make_shared<Material>("Top");
+    side->SetColor("_BaseColor", Color::Red());
+    top->SetColor("_BaseColor", Color::Green());
+    slab.AddComponent<MeshRenderer>(MeshKind::RoundedBox, std::vector<std::shared_ptr<Material>>{side, top});
+
+    PngImage image = Shot();
+    EXPECT_TRUE(Dominant(PixelAt(image, {0, 0, -0.5f}), 1)) << "the top, green";
+    EXPECT_TRUE(Dominant(PixelAt(image, {1.2f, 1.2f, -0.5f}), 1)) << "out to its rounded rim";
 }
 
 TEST_F(GlesRendererTest, WipeFollowsThePropertyTheSceneNamesFromNothingToAllCovered) {
