@@ -687,7 +687,8 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
 
     GameObject& splash = ui.Panel(canvasObject, "Splash", {0, 0}, {CanvasWidth, CanvasHeight}, SkyInk);
     splash.AddComponent<BlockingInputComponent>();
-    Ui::Style(ui.Text(splash, "Title", {0, 120}, {1000, 160}, 110, "Brevantolmirade"), AccentColor, SceneTextEffects());
+    // On its own opaque cover: a shadow is enough, and the first frame bakes no outline.
+    Ui::Style(ui.Text(splash, "Title", {0, 120}, {1000, 160}, 110, "Brevantolmirade"), AccentColor, PanelTextEffects());
     Ui::Style(ui.Text(splash, "Subtitle", {0, -40}, {1000, 100}, 48, "▶ ▶ ▶"), MutedTextColor, {}, "Default");
     auto& splashComponent = splash.AddComponent<SplashScreenComponent>();
 
