@@ -2,49 +2,25 @@
 
 namespace Engine {
 
-namespace {
-
-template <class T>
-T* FindIn(std::vector<std::pair<std::string, T>>& list, std::string_view key) {
-    for (auto& [k, v] : list)
-        if (k == key) return &v;
-    return nullptr;
-}
-template <class T>
-const T* FindIn(const std::vector<std::pair<std::string, T>>& list, std::string_view key) {
-    for (auto& [k, v] : list)
-        if (k == key) return &v;
-    return nullptr;
-}
-template <class T>
-void Put(std::vector<std::pair<std::string, T>>& list, std::string_view key, T value) {
-    if (T* slot = FindIn(list, key)) *slot = value;
-    else list.emplace_back(std::string(key), value);
-}
-
-} // namespace
-
-void Material::SetColor(std::string_view property, Color value) { Put(colors, property, value); }
+void Material::SetColor(std::string_view property, Color value) { colors.Put(property, value); }
 
 Color Material::GetColor(std::string_view property) const {
-    const Color* c = FindIn(colors, property);
+    const Color* c = colors.Find(property);
     return c ? *c : Color::White();
 }
 
-void Material::SetFloat(std::string_view property, float value) { Put(floats, property, value); }
+void Material::SetFloat(std::string_view property, float value) { floats.Put(property, value); }
 
 float Material::GetFloat(std::string_view property) const {
-    const float* f = FindIn(floats, property);
+    const float* f = floats.Find(property);
     return f ? *f : 0.0f;
 }
 
-bool Material::HasProperty(std::string_view property) const {
-    return FindIn(colors, property) || FindIn(floats, property);
-}
+bool Material::HasProperty(std::string_view property) const { return colors.Find(property) || floats.Find(property); }
 
-void MaterialPropertyBlock::SetColor(std::string_view property, Color value) { Put(colors, property, value); }
-void MaterialPropertyBlock::SetFloat(std::string_view property, float value) { Put(floats, property, value); }
-const Color* MaterialPropertyBlock::FindColor(std::string_view property) const { return FindIn(colors, property); }
-const float* MaterialPropertyBlock::FindFloat(std::string_view property) const { return FindIn(floats, property); }
+void MaterialPropertyBlock::SetColor(std::string_view property, Color value) { colors.Put(property, value); }
+void MaterialPropertyBlock::SetFloat(std::string_view property, float value) { floats.Put(property, value); }
+const Color* MaterialPropertyBlock::FindColor(std::string_view property) const { return colors.Find(property); }
+const float* MaterialPropertyBlock::FindFloat(std::string_view property) const { return floats.Find(property); }
 
 } // namespace Engine

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engine/render/Color.h"
+#include "engine/render/PropertyList.h"
 
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace Engine {
 
@@ -29,8 +29,8 @@ public:
 private:
     std::string name;
     std::string shader;
-    std::vector<std::pair<std::string, Color>> colors;
-    std::vector<std::pair<std::string, float>> floats;
+    PropertyList<Color> colors;
+    PropertyList<float> floats;
 };
 
 // Per-renderer overrides laid over a material without changing it.
@@ -40,15 +40,15 @@ public:
     void SetFloat(std::string_view property, float value);
     const Color* FindColor(std::string_view property) const;
     const float* FindFloat(std::string_view property) const;
-    bool IsEmpty() const { return colors.empty() && floats.empty(); }
+    bool IsEmpty() const { return colors.Empty() && floats.Empty(); }
     void Clear() {
-        colors.clear();
-        floats.clear();
+        colors.Clear();
+        floats.Clear();
     }
 
 private:
-    std::vector<std::pair<std::string, Color>> colors;
-    std::vector<std::pair<std::string, float>> floats;
+    PropertyList<Color> colors;
+    PropertyList<float> floats;
 };
 
 } // namespace Engine

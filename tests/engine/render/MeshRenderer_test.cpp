@@ -36,4 +36,30 @@ TEST(MeshRenderer, PropertyBlocksOverrideWithoutTouchingTheSharedMaterial) {
     EXPECT_TRUE(read.IsEmpty());
 }
 
+// A block read out, changed and written back each frame reuses its entries: what a shorter block
+// left behind must not show through, and what is set again must read back.
+TEST(MeshRenderer, ABlockWrittenOverByAShorterOneHoldsOnlyItsOwnProperties) {
+    MeshRenderer renderer(MeshKind::Box, {std::make_shared<Material>("Body")});
+    MaterialPropertyBlock wave, look;
+    wave.SetColor("_BaseColor", Color::Blue());
+    for (int frame = 0; frame < 3; ++frame) {
+        renderer.SetPropertyBlock(wave);
+        renderer.GetPropertyBlock(look);
+        EXPECT_EQ(look.FindColor("_EmissionColor"), nullptr) << "frame " << frame;
+        ASSERT_NE(look.FindColor("_BaseColor"), nullptr);
+        EXPECT_EQ(*look.FindColor("_BaseColor"), Color::Blue());
+        const Color glow{0.1f * static_cast<float>(frame + 1), 0, 0, 1};
+        look.SetColor("_EmissionColor", glow);
+        look.SetFloat("_AVeryLongPropertyNameIndeed", static_cast<float>(frame));
+        renderer.SetPropertyBlock(look);
+        EXPECT_EQ(renderer.EffectiveColor(0, "_EmissionColor"), glow);
+        EXPECT_FLOAT_EQ(renderer.EffectiveFloat(0, "_AVeryLongPropertyNameIndeed"), static_cast<float>(frame));
+    }
+    look.Clear();
+    EXPECT_TRUE(look.IsEmpty());
+    EXPECT_EQ(look.FindColor("_BaseColor"), nullptr);
+    MaterialPropertyBlock moved = std::move(look);
+    EXPECT_TRUE(moved.IsEmpty());
+}
+
 } // namespace
