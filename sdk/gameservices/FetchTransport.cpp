@@ -80,12 +80,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void brev_fetch_answered(int id, int status, con
 namespace Sdk::GameServices {
 
 FetchTransport::FetchTransport(std::string url, std::chrono::milliseconds timeout)
-    : baseUrl(std::move(url)), timeout(timeout), owner(nextOwner++) {
-    const bool http = baseUrl.starts_with("http://") || baseUrl.starts_with("https://");
-    const std::size_t host = baseUrl.find("://") + 3;
-    if (!http || host >= baseUrl.size() || baseUrl[host] == '/')
-        throw std::invalid_argument("Game service URL must start with http:// or https:// and a host: " + baseUrl);
-    while (baseUrl.back() == '/') baseUrl.pop_back();
+    : timeout(timeout), owner(nextOwner++) {
+    const ServiceUrl parts = ServiceUrl::Parse(url);
+    baseUrl = parts.Origin + parts.Prefix;
 }
 
 FetchTransport::~FetchTransport() {

@@ -17,17 +17,8 @@ struct HttpClient::Impl {
 };
 
 HttpClient::HttpClient(const std::string& baseUrl, std::chrono::milliseconds timeout) {
-    const std::size_t scheme = baseUrl.find("://");
-    if (scheme == std::string::npos ||
-        (baseUrl.compare(0, scheme, "http") != 0 && baseUrl.compare(0, scheme, "https") != 0))
-        throw std::invalid_argument("Game service URL must start with http:// or https://: " + baseUrl);
-    const std::size_t pathStart = baseUrl.find('/', scheme + 3);
-    std::string origin = baseUrl.substr(0, pathStart);
-    std::string prefix = pathStart == std::string::npos ? std::string() : baseUrl.substr(pathStart);
-    while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
-    if (origin.size() <= scheme + 3) throw std::invalid_argument("Game service URL has no host: " + baseUrl);
-
-    impl = std::make_unique<Impl>(origin, prefix);
+    ServiceUrl url = ServiceUrl::Parse(baseUrl);
+    impl = std::make_unique<Impl>(url.Origin, std::move(url.Prefix));
     if (!impl->client.is_valid()) throw std::invalid_argument("Game service URL is not usable: " + baseUrl);
     const auto seconds = static_cast<time_t>(timeout.count() / 1000);
     const auto micros = static_cast<time_t>(timeout.count() % 1000 * 1000);

@@ -6,6 +6,7 @@
 // from the page's event loop on the thread that started it.
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace Sdk::GameServices {
@@ -20,6 +21,27 @@ struct NetworkRequest {
 struct NetworkResponse {
     int Status = 0; // 0: no answer (no connection, timeout)
     std::string Body;
+};
+
+// A service URL taken apart: the origin ("https://host:port") and the path prefix every request
+// goes under, without a trailing '/' (often empty).
+struct ServiceUrl {
+    std::string Origin;
+    std::string Prefix;
+
+    // Throws std::invalid_argument for a URL that is not http:// or https:// with a host.
+    static ServiceUrl Parse(const std::string& url) {
+        const std::size_t scheme = url.find("://");
+        if (scheme == std::string::npos ||
+            (url.compare(0, scheme, "http") != 0 && url.compare(0, scheme, "https") != 0))
+            throw std::invalid_argument("Game service URL must start with http:// or https://: " + url);
+        const std::size_t pathStart = url.find('/', scheme + 3);
+        ServiceUrl parts{url.substr(0, pathStart),
+                         pathStart == std::string::npos ? std::string() : url.substr(pathStart)};
+        while (!parts.Prefix.empty() && parts.Prefix.back() == '/') parts.Prefix.pop_back();
+        if (parts.Origin.size() <= scheme + 3) throw std::invalid_argument("Game service URL has no host: " + url);
+        return parts;
+    }
 };
 
 class NetworkTransport {
