@@ -114,10 +114,7 @@ TEST(HostileClients, BigBodiesWithoutATokenAreRefusedUnreadAndTheRestStayWithinT
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(signedIn.Open("127.0.0.5", service.Port()));
     const std::string head =
         "PUT /v1/saves/a HTTP/1.1\r\nAuthorization: Bearer " + ann.Token + "\r\nContent-Length: 5242880\r\n\r\n";
-    for (int fd : signedIn.Fds) {
-        send(fd, head.data(), head.size(), MSG_NOSIGNAL);
-        std::this_thread::sleep_for(milliseconds(50));
-    }
+    for (int fd : signedIn.Fds) send(fd, head.data(), head.size(), MSG_NOSIGNAL);
     for (int round = 0; round < 5; ++round) {
         anonymous.SendAll(std::string(1000, 'A'));
         signedIn.SendAll(std::string(1000, 'A'));
@@ -133,9 +130,16 @@ TEST(HostileClients, BigBodiesWithoutATokenAreRefusedUnreadAndTheRestStayWithinT
     int refused = 0;
     for (int fd : anonymous.Fds) refused += answer(fd).rfind("HTTP/1.1 401 ", 0) == 0;
     EXPECT_EQ(refused, 300);
-    EXPECT_EQ(answer(signedIn.Fds[0]), "");
-    EXPECT_EQ(answer(signedIn.Fds[1]), "");
-    EXPECT_EQ(answer(signedIn.Fds[2]).rfind("HTTP/1.1 503 ", 0), 0u);
+    // The three heads may reach different event loops in either order: which one is turned away is
+    // not fixed, only that one is and the other two are still being read.
+    int busy = 0, reading = 0;
+    for (int fd : signedIn.Fds) {
+        std::string got = answer(fd);
+        busy += got.rfind("HTTP/1.1 503 ", 0) == 0;
+        reading += got.empty();
+    }
+    EXPECT_EQ(busy, 1);
+    EXPECT_EQ(reading, 2);
     long grown = ResidentKb(service.GamedPid()) - residentBefore;
     EXPECT_LT(grown, 48 * 1024) << "the gamed grew by " << grown << " KiB";
     ASSERT_TRUE(legit);
