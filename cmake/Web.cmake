@@ -31,24 +31,16 @@ function(brev_web_targets)
 
   # The page in BREV_WEB_OUT: app/web/page's files, icons drawn from its SVG, the service worker and
   # the game, whose target brevantolmirade-web links brevantolmirade-web.js (+ .wasm, .data).
-  # Its facts for the browser tests go to web-page.json in this tree.
   find_program(RSVG_CONVERT rsvg-convert REQUIRED)
   set(page_out ${BREV_WEB_OUT})
   if(NOT page_out)
     set(page_out ${CMAKE_BINARY_DIR}/web)
   endif()
-  set(game_script "")
-  if(TARGET brevantolmirade-web)
-    set(game_script "$<TARGET_FILE:brevantolmirade-web>")
-  endif()
   add_custom_target(web_page ALL
     COMMAND ${CMAKE_COMMAND} -DPAGE_SOURCE=${CMAKE_SOURCE_DIR}/app/web/page -DPAGE_OUT=${page_out}
-            -DPAGE_INFO=${CMAKE_BINARY_DIR}/web-page.json -DRSVG_CONVERT=${RSVG_CONVERT}
-            -DGAME_SCRIPT=${game_script} -P ${CMAKE_SOURCE_DIR}/cmake/WebPage.cmake
+            -DRSVG_CONVERT=${RSVG_CONVERT} -DGAME_SCRIPT=$<TARGET_FILE:brevantolmirade-web> -P ${CMAKE_SOURCE_DIR}/cmake/WebPage.cmake
     VERBATIM)
-  if(TARGET brevantolmirade-web)
-    add_dependencies(web_page brevantolmirade-web)
-  endif()
+  add_dependencies(web_page brevantolmirade-web)
 endfunction()
 
 # The game reports errors as exceptions: catch them with WebAssembly's own exception handling.

@@ -1,8 +1,9 @@
 # Lays out the page in PAGE_OUT (cmake -P): the files of PAGE_SOURCE, the icons drawn from its
-# icon.svg, the game's script (GAME_SCRIPT, when built) with its .wasm and .data beside it, a service worker that names this build's version and
-# files, and a gzip copy beside each compressible file for servers that send those.
+# icon.svg, the game's script (GAME_SCRIPT) with its .wasm and .data beside it, a service worker that
+# names this build's version and files, and a gzip copy beside each compressible file for servers
+# that send those.
 # Files that did not change keep their time stamps, so caches and ETags stay valid across builds.
-foreach(var PAGE_SOURCE PAGE_OUT PAGE_INFO RSVG_CONVERT)
+foreach(var PAGE_SOURCE PAGE_OUT RSVG_CONVERT GAME_SCRIPT)
   if(NOT ${var})
     message(FATAL_ERROR "WebPage.cmake: ${var} is not set")
   endif()
@@ -28,16 +29,14 @@ foreach(size 192 512)
   list(APPEND files icon-${size}.png)
 endforeach()
 
-if(GAME_SCRIPT)
-  string(REGEX REPLACE "\\.js$" "" stem ${GAME_SCRIPT})
-  foreach(game_file ${GAME_SCRIPT} ${stem}.wasm ${stem}.data)
-    if(EXISTS ${game_file})
-      get_filename_component(name ${game_file} NAME)
-      file(COPY_FILE ${game_file} ${PAGE_OUT}/${name} ONLY_IF_DIFFERENT)
-      list(APPEND files ${name})
-    endif()
-  endforeach()
-endif()
+string(REGEX REPLACE "\\.js$" "" stem ${GAME_SCRIPT})
+foreach(game_file ${GAME_SCRIPT} ${stem}.wasm ${stem}.data)
+  if(EXISTS ${game_file})
+    get_filename_component(name ${game_file} NAME)
+    file(COPY_FILE ${game_file} ${PAGE_OUT}/${name} ONLY_IF_DIFFERENT)
+    list(APPEND files ${name})
+  endif()
+endforeach()
 
 # The version is a digest of every listed file, so any change to one makes a new cache.
 list(SORT files)
@@ -64,15 +63,3 @@ foreach(name ${files})
     endif()
   endif()
 endforeach()
-
-# What the browser tests need to know of this build.
-string(REPLACE ";" "\", \"" listed "${files}")
-if(GAME_SCRIPT)
-  set(has_game true)
-else()
-  set(has_game false)
-endif()
-file(WRITE ${PAGE_INFO}.new
-     "{\"version\": \"${BREV_PAGE_VERSION}\", \"game\": ${has_game}, \"files\": [\"${listed}\"]}\n")
-file(COPY_FILE ${PAGE_INFO}.new ${PAGE_INFO} ONLY_IF_DIFFERENT)
-file(REMOVE ${PAGE_INFO}.new)

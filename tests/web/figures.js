@@ -7,7 +7,7 @@
 'use strict';
 
 const net = require('node:net');
-const { pageInfo, startService, launchBrowser, openPage } = require('./support');
+const { startService, launchBrowser, openPage } = require('./support');
 
 // A loopback relay in front of the gamed that counts what the server sends: the bytes of the page
 // and of the service worker's fetches alike, headers included.
@@ -41,12 +41,8 @@ async function main() {
     client.on('Network.loadingFinished', (event) => sizes.set(event.requestId, event.encodedDataLength));
     const relay = await countingRelay(new URL(service.url));
     await page.goto(relay.url, { waitUntil: 'load' });
-    const game = pageInfo().game;
-    let firstFrameMs = null;
-    if (game) {
-      await page.waitForFunction(() => window.brevantolmirade?.firstFrameMs != null, { timeout: 60000 });
-      firstFrameMs = await page.evaluate(() => window.brevantolmirade.firstFrameMs);
-    }
+    await page.waitForFunction(() => window.brevantolmirade?.firstFrameMs != null, { timeout: 60000 });
+    const firstFrameMs = await page.evaluate(() => window.brevantolmirade.firstFrameMs);
     await page.evaluate(() => navigator.serviceWorker.ready);
     await new Promise((resolve) => setTimeout(resolve, 1000));
     console.log(`first visit, page and service worker: ${relay.bytes} bytes from the server`);
@@ -60,20 +56,18 @@ async function main() {
     }
     console.log(`the page's own responses: ${total} bytes (${files.length})`);
     for (const line of files) console.log(`  ${line}`);
-    if (firstFrameMs !== null) console.log(`navigation to first frame: ${firstFrameMs.toFixed(1)} ms`);
-    if (game) {
-      const fps = await page.evaluate(() => new Promise((resolve) => {
-        let frames = 0;
-        const start = performance.now();
-        const tick = (now) => {
-          frames += 1;
-          if (now - start < 10000) requestAnimationFrame(tick);
-          else resolve((frames - 1) / ((now - start) / 1000));
-        };
-        requestAnimationFrame(tick);
-      }));
-      console.log(`frames per second at 540x960: ${fps.toFixed(1)}`);
-    }
+    console.log(`navigation to first frame: ${firstFrameMs.toFixed(1)} ms`);
+    const fps = await page.evaluate(() => new Promise((resolve) => {
+      let frames = 0;
+      const start = performance.now();
+      const tick = (now) => {
+        frames += 1;
+        if (now - start < 10000) requestAnimationFrame(tick);
+        else resolve((frames - 1) / ((now - start) / 1000));
+      };
+      requestAnimationFrame(tick);
+    }));
+    console.log(`frames per second at 540x960: ${fps.toFixed(1)}`);
   } finally {
     await browser.close();
     await service.stop();

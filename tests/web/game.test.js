@@ -9,14 +9,11 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { PNG } = require('pngjs');
-const { gameProgram, pageInfo, pageFolder, startService, startStaticServer, serviceBoard, launchBrowser, openPage } =
+const { gameProgram, pageFolder, startService, startStaticServer, serviceBoard, launchBrowser, openPage } =
   require('./support');
 
-const game = pageInfo().game;
-const skip = game ? false : 'the game page is not built (no brevantolmirade-web target)';
-
 let browser;
-before(async () => { if (game) browser = await launchBrowser(); });
+before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
 // Scenarios played both by the headless runner and by the page.
@@ -74,7 +71,7 @@ async function browserTrace(service, name) {
   return { lines, state, seen };
 }
 
-test('scenarios give the same trace in the browser as in the headless runner', { skip, timeout: 240000 }, async (t) => {
+test('scenarios give the same trace in the browser as in the headless runner', { timeout: 240000 }, async (t) => {
   const service = await startService(Object.fromEntries(
     Object.entries(scenarios).map(([name, scenario]) => [name, JSON.stringify(scenario)])));
   t.after(() => service.stop());
@@ -129,7 +126,7 @@ function windowScreenshot(scenarioPath, frames, folder) {
 // (Mesa's llvmpipe under Xvfb, SwiftShader's WebGL 2 in chromium) in rounding and edge coverage,
 // so the tolerance is: at most 1 % of pixels differ by more than 24/255 in any channel, and the mean
 // channel difference stays under 1.5/255 (seen here: 0.38 % and 0.35/255).
-test('the page looks like the desktop window at the same frame', { skip, timeout: 120000 }, async (t) => {
+test('the page looks like the desktop window at the same frame', { timeout: 120000 }, async (t) => {
   const scenario = { frames: 400, gameService: { players: [{ name: 'Ann', score: 40 }, { name: 'Boris', score: 6 }] } };
   const service = await startService({ 'shot.json': JSON.stringify(scenario) });
   t.after(() => service.stop());
@@ -200,7 +197,7 @@ async function boardEntries(service) {
   return (await serviceBoard(service)).entries.map(({ name, value }) => ({ name, value }));
 }
 
-test('a real touch on the watch button earns 2 on the service\'s board, and the count survives a reload', { skip, timeout: 120000 }, async (t) => {
+test('a real touch on the watch button earns 2 on the service\'s board, and the count survives a reload', { timeout: 120000 }, async (t) => {
   const service = await startService();
   t.after(() => service.stop());
   const { page, seen } = await openPage(browser, { touch: true });
@@ -224,7 +221,7 @@ test('a real touch on the watch button earns 2 on the service\'s board, and the 
   await page.close();
 });
 
-test('the back gesture closes the settings window', { skip, timeout: 120000 }, async (t) => {
+test('the back gesture closes the settings window', { timeout: 120000 }, async (t) => {
   const service = await startService();
   t.after(() => service.stop());
   const { page } = await openPage(browser, { touch: true });
@@ -259,7 +256,7 @@ function acceptedScores(page) {
   return accepted;
 }
 
-test('a reward earned offline waits through a reload and reaches the service\'s board once', { skip, timeout: 180000 }, async (t) => {
+test('a reward earned offline waits through a reload and reaches the service\'s board once', { timeout: 180000 }, async (t) => {
   const service = await startService();
   t.after(() => service.stop());
   const { page, seen } = await openPage(browser, { touch: true });
@@ -298,7 +295,7 @@ test('a reward earned offline waits through a reload and reaches the service\'s 
   await page.close();
 });
 
-test('from a plain static server the game plays on the embedded board', { skip, timeout: 120000 }, async (t) => {
+test('from a plain static server the game plays on the embedded board', { timeout: 120000 }, async (t) => {
   const { folder, root } = pageFolder();
   const server = await startStaticServer(root);
   t.after(async () => {

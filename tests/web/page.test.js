@@ -3,7 +3,7 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { pageInfo, startService, launchBrowser, openPage } = require('./support');
+const { startService, launchBrowser, openPage } = require('./support');
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -46,10 +46,7 @@ test('the page loads under its security policy and is installable', { timeout: 6
     }, icon.src));
     assert.deepEqual(pngSize(bytes).map(String), icon.sizes.split('x'), icon.src);
   }
-  const game = pageInfo().game;
-  // Until the game is built, its script is the one file the page asks for and does not get.
-  const missing = failed.filter((url) => game || !url.includes('brevantolmirade-web.'));
-  assert.deepEqual(missing, []);
+  assert.deepEqual(failed, []);
   assert.deepEqual(seen.violations, []);
   assert.deepEqual(seen.errors, []);
   await page.close();
@@ -74,8 +71,7 @@ test('a second visit starts with the server gone and the network off', { timeout
   assert.equal(await second.page.title(), 'Brevantolmirade');
   const styled = await second.page.evaluate(() => getComputedStyle(document.body).touchAction);
   assert.equal(styled, 'none');
-  const game = pageInfo().game;
-  assert.deepEqual(failed.filter((url) => game || !url.includes('brevantolmirade-web.')), []);
+  assert.deepEqual(failed, []);
   assert.deepEqual(seen.errors, []);
   await second.page.close();
 });

@@ -12,15 +12,10 @@ const puppeteer = require('puppeteer-core');
 
 const repo = path.resolve(__dirname, '..', '..');
 const webOut = process.env.BREV_WEB_OUT || path.join(repo, 'build', 'web');
-const pageInfoPath = process.env.BREV_WEB_PAGE_INFO || path.join(repo, 'build', 'web-tree', 'web-page.json');
 const gamedProgram = process.env.BREV_GAMED || path.join(repo, 'build', 'bin', 'brevantolmirade-gamed');
 const gameProgram = process.env.BREV_GAME || path.join(repo, 'build', 'bin', 'brevantolmirade');
 const chromium = process.env.BREV_CHROMIUM || '/usr/bin/chromium';
 const secret = 'browser-test-secret-0123456789abcdef0123';
-
-function pageInfo() {
-  return JSON.parse(fs.readFileSync(pageInfoPath, 'utf8'));
-}
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -205,5 +200,5 @@ async function openPage(browser, { width = 540, height = 960, touch = false } = 
   return { page, seen };
 }
 
-module.exports = { repo, webOut, gameProgram, pageInfo, pageFolder, startService, startStaticServer, serviceBoard,
+module.exports = { repo, webOut, gameProgram, pageFolder, startService, startStaticServer, serviceBoard,
   launchBrowser, openPage, waitFor };
