@@ -77,7 +77,6 @@ async function startService(extra = {}) {
   const redisPort = await freePort();
   const redis = spawn('redis-server', ['--port', String(redisPort), '--bind', '127.0.0.1', '--save', '',
     '--appendonly', 'no', '--dir', folder], { stdio: 'ignore' });
-  await waitFor(() => redis.exitCode === null && fs.existsSync(folder), 'redis-server');
   let log = '';
   let gamed;
   const started = Date.now();
