@@ -136,27 +136,19 @@ std::vector<SceneProbe::Sample> SceneProbe::Take(Engine::Runtime& runtime) {
                 if (auto s = Project(*camera, "playerCap", *look->cap, 0, Face::Middle)) samples.push_back(*s);
         }
     }
-    // The gear, where the interface puts it once open: a corner of its face, clear of the glyph and
-    // of whatever draws over the bottom of the screen.
-    if (auto* gear = runtime.ActiveScene().Find(StartSceneNames::OptionsButton))
-        if (auto* image = gear->GetComponent<Engine::Image>();
-            image && gear->ActiveInHierarchy() && Engine::CanvasGroup::AlphaAt(*gear) >= 0.99f) {
-            auto c = gear->GetComponent<Engine::RectTransform>()->WorldCorners();
-            const float x = c[0].x + (c[2].x - c[0].x) * 0.12f, y = c[0].y + (c[2].y - c[0].y) * 0.12f;
-            const int w = Engine::Application::ScreenWidth(), h = Engine::Application::ScreenHeight();
-            if (x >= 4 && y >= 4 && x <= w - 5 && y <= h - 5)
-                samples.push_back({"gear", static_cast<int>(x), h - 1 - static_cast<int>(y), image->GetColor()});
-        }
-    const int w = Engine::Application::ScreenWidth(), h = Engine::Application::ScreenHeight();
+    const int h = Engine::Application::ScreenHeight();
     // A point of an image at a share of its width and height, where it shows whole.
     auto imagePoint = [&](const std::string& name, const Engine::GameObject* o, float across, float up) {
         auto* image = o ? o->GetComponent<Engine::Image>() : nullptr;
         if (!image || !o->ActiveInHierarchy() || Engine::CanvasGroup::AlphaAt(*o) < 0.99f) return;
         auto c = o->GetComponent<Engine::RectTransform>()->WorldCorners();
         const float x = c[0].x + (c[2].x - c[0].x) * across, y = c[0].y + (c[2].y - c[0].y) * up;
-        if (x >= 4 && y >= 4 && x <= w - 5 && y <= h - 5)
+        if (OnScreen({x, y, 1}))
             samples.push_back({name, static_cast<int>(x), h - 1 - static_cast<int>(y), image->GetColor()});
     };
+    // The gear, where the interface puts it once open: a corner of its face, clear of the glyph and
+    // of whatever draws over the bottom of the screen.
+    imagePoint("gear", runtime.ActiveScene().Find(StartSceneNames::OptionsButton), 0.12f, 0.12f);
     const Engine::GameObject* modals = runtime.ActiveScene().Find(StartSceneNames::Modals);
     Engine::GameObject* window = nullptr;
     if (modals)
