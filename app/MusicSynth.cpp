@@ -28,8 +28,8 @@ struct Bus {
     explicit Bus(std::size_t frames) : left(frames, 0), right(frames, 0) {}
     void Add(std::size_t at, float value, float pan) {
         std::size_t i = at % left.size();
-        left[i] += value * (1 - pan) * 0.5f * 2;
-        right[i] += value * pan * 2 * 0.5f;
+        left[i] += value * (1 - pan);
+        right[i] += value * pan;
     }
 };
 
@@ -123,8 +123,7 @@ std::vector<std::int16_t> Synth::Render(const Style& s, double seconds) {
         int chord[3] = {ScaleNote(s, degree), ScaleNote(s, degree + 2), ScaleNote(s, degree + 4)};
         // Pad: the triad held for the bar, detuned for width.
         for (int k = 0; k < 3; ++k)
-            Note(bus, t0, bar * 0.96, chord[k] - 12 + (k == 0 ? 0 : 0), Wave::Saw, 0.05f, 0.3f + 0.2f * k, 0.35, 0.6,
-                 0.004);
+            Note(bus, t0, bar * 0.96, chord[k] - 12, Wave::Saw, 0.05f, 0.3f + 0.2f * k, 0.35, 0.6, 0.004);
         // Bass: root on the beats, a fifth on the last.
         for (int q = 0; q < 4; ++q) {
             int note = (q == 3 ? ScaleNote(s, degree + 4) : chord[0]) - 24;

@@ -658,8 +658,7 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
     GameObject& bottom = ui.Rect(safeArea, "BottomBar", {0, 0}, {CanvasWidth, BottomBarHeight});
     Ui::Anchor(bottom, {0.5f, 0}, {0, -BottomBarHeight / 2});
     const float bottomPlateHeight = BottomBarHeight - Margin;
-    ui.Panel(bottom, "BottomPlate", {0, Margin / 2 - Margin / 2}, {CanvasWidth - 2 * Margin, bottomPlateHeight}, BarColor,
-             false, BarSprite);
+    ui.Panel(bottom, "BottomPlate", {0, 0}, {CanvasWidth - 2 * Margin, bottomPlateHeight}, BarColor, false, BarSprite);
     bottom.AddComponent<Engine::CanvasGroup>().alpha = 0;
     bottom.AddComponent<Engine::Animator>(
         OpeningController("Shown", {{"RectTransform.anchoredPosition.y", -BottomBarHeight / 2, BottomBarHeight / 2},
