@@ -65,7 +65,7 @@ int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario
     }
     int status = 0;
     try {
-        ScenarioInput::ApplyServiceFaults(scenario, session->GameServices());
+        ScenarioInput::PrepareServices(&scenario, session->GameServices());
     } catch (const std::exception& e) {
         // A player the backend refuses (a name too long for it): the scenario is at fault.
         std::fprintf(stderr, "brevantolmirade: invalid scenario: %s\n", e.what());

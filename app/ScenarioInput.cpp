@@ -115,4 +115,10 @@ void ScenarioInput::SeedNeighbours(Sdk::GameServices::IGameServicesBackend& serv
     services.SeedScores(std::string(Assets::Scripts::Managers::GameManager::leaderBoardId), seeds);
 }
 
+void ScenarioInput::PrepareServices(const HeadlessScenario* scenario,
+                                    Sdk::GameServices::IGameServicesBackend& services) {
+    if (scenario) ApplyServiceFaults(*scenario, services);
+    else if (services.HasLocalBoard()) SeedNeighbours(services);
+}
+
 } // namespace App

@@ -31,16 +31,22 @@ public:
 
     // `interactive`: a player at the window closes videos by hand; they still end by themselves.
     static Sdk::Ads::HouseAdsOptions AdOptions(const HeadlessScenario& scenario, bool interactive);
-    // Players are seeded into a local board only; on a shared one they are left out with a warning.
-    static void ApplyServiceFaults(const HeadlessScenario& scenario, Sdk::GameServices::IGameServicesBackend& services);
-    // Other players for a desktop game on its own local board: a board the player climbs ad by ad
-    // (seeded once per data folder, matched by name).
-    static void SeedNeighbours(Sdk::GameServices::IGameServicesBackend& services);
+    // What every driver puts into the backend before the session starts: a scenario run's faults
+    // and players, or, for a player's game on a board of this device's own, made-up neighbours; a
+    // shared board never gets made-up players. Throws when the backend refuses a scenario's player
+    // (a name too long for it): the scenario is then at fault.
+    static void PrepareServices(const HeadlessScenario* scenario, Sdk::GameServices::IGameServicesBackend& services);
     // Random picks (the music clip) the same in every run of a scenario, on every platform; before
     // the session starts.
     static void SeedRandomPicks();
 
 private:
+    // Players are seeded into a local board only; on a shared one they are left out with a warning.
+    static void ApplyServiceFaults(const HeadlessScenario& scenario, Sdk::GameServices::IGameServicesBackend& services);
+    // Other players for a game on its own local board: a board the player climbs ad by ad (seeded
+    // once per data folder, matched by name).
+    static void SeedNeighbours(Sdk::GameServices::IGameServicesBackend& services);
+
     static constexpr int TapFinger = 0;
     static constexpr std::uint64_t ScenarioSeed = 20261224;
     Engine::Runtime& runtime;

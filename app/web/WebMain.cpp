@@ -166,15 +166,11 @@ bool WebGame::Begin(const HeadlessScenario* scenario, std::optional<std::string>
             if (trace) trace->SetClock(clock.frameIndex, clock.gameTime);
         });
     }
-    // Faults and made-up neighbours are for a board of the page's own, never a shared one.
-    if (session->GameServices().HasLocalBoard()) {
-        try {
-            if (script) ScenarioInput::ApplyServiceFaults(*script, session->GameServices());
-            else ScenarioInput::SeedNeighbours(session->GameServices());
-        } catch (const std::exception& e) {
-            Fail(std::string("invalid scenario: ") + e.what());
-            return false;
-        }
+    try {
+        ScenarioInput::PrepareServices(script ? &*script : nullptr, session->GameServices());
+    } catch (const std::exception& e) {
+        Fail(std::string("invalid scenario: ") + e.what());
+        return false;
     }
 
     Engine::WebPlatform::Options platformOptions;

@@ -82,14 +82,10 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
             sessionFailure = e.what();
             return;
         }
-        // Faults and made-up neighbours are for a board of this machine's own, never a shared one.
-        if (session->GameServices().HasLocalBoard()) {
-            try {
-                if (recording) ScenarioInput::ApplyServiceFaults(scenario, session->GameServices());
-                else ScenarioInput::SeedNeighbours(session->GameServices());
-            } catch (const std::exception& e) {
-                sessionFailure = std::string("invalid scenario: ") + e.what();
-            }
+        try {
+            ScenarioInput::PrepareServices(recording ? &scenario : nullptr, session->GameServices());
+        } catch (const std::exception& e) {
+            sessionFailure = std::string("invalid scenario: ") + e.what();
         }
     });
 
