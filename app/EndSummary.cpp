@@ -14,7 +14,7 @@
 
 namespace App {
 
-nlohmann::json EndSummary(Engine::Runtime& runtime) {
+nlohmann::json EndSummary(Engine::Runtime* runtime) {
     using Assets::Common::Scripts::Systems::DiContainer;
     using Assets::Scripts::Models::States::GameState;
     using nlohmann::json;
@@ -38,7 +38,8 @@ nlohmann::json EndSummary(Engine::Runtime& runtime) {
     }
     json pillars = json::array();
     json avatarPillar = nullptr;
-    auto containers = runtime.ActiveScene().FindComponents<Assets::Scripts::Components::PillarsContainer>();
+    std::vector<Assets::Scripts::Components::PillarsContainer*> containers;
+    if (runtime) containers = runtime->ActiveScene().FindComponents<Assets::Scripts::Components::PillarsContainer>();
     if (!containers.empty()) {
         for (auto* pillar : containers.front()->pillars) pillars.push_back(pillar->Rank());
         if (auto index = containers.front()->PlayerPillarIndex()) avatarPillar = *index;
@@ -53,7 +54,7 @@ nlohmann::json EndSummary(Engine::Runtime& runtime) {
     }
     end["openModals"] = modals;
     json music = nullptr;
-    if (auto* host = runtime.PersistentScene().Find(StartSceneNames::Host)) {
+    if (auto* host = runtime ? runtime->PersistentScene().Find(StartSceneNames::Host) : nullptr) {
         if (auto* source = host->GetComponent<Engine::AudioSource>()) {
             music = {{"playing", source->IsPlaying()},
                      {"clip", source->Clip() ? json(source->Clip()->Name()) : json(nullptr)},

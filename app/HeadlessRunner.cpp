@@ -92,7 +92,7 @@ int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario
             const std::uint64_t frames = scenario.frames.value_or(DefaultFrames);
             for (std::uint64_t i = 0; i < frames; ++i) session->Frame();
             session->WaitForSaves();
-            if (trace) trace->End(EndSummary(runtime));
+            if (trace) trace->End(EndSummary(&runtime));
         } catch (const std::exception& e) {
             Engine::Log::Exception(e.what());
             std::fprintf(stderr, "brevantolmirade: %s\n", e.what());

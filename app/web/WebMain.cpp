@@ -265,7 +265,7 @@ void WebGame::Finish() {
     emscripten_cancel_main_loop();
     try {
         session->WaitForSaves();
-        if (trace) trace->End(EndSummary(session->Runtime()));
+        if (trace) trace->End(EndSummary(&session->Runtime()));
     } catch (const std::exception& e) {
         Engine::Log::Exception(e.what());
         Fail(e.what());
@@ -298,11 +298,8 @@ void WebGame::OnOnline() {
 }
 
 std::string WebGame::State() const {
-    if (session && session->Running()) return EndSummary(session->Runtime()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    nlohmann::json none = {{"AdsWatchedCount", nullptr}, {"CurrentUsersCount", nullptr}, {"PlayerScore", nullptr},
-                           {"pillars", nlohmann::json::array()}, {"avatarPillar", nullptr},
-                           {"openModals", nlohmann::json::array()}, {"music", nullptr}};
-    return none.dump();
+    Engine::Runtime* runtime = session && session->Running() ? &session->Runtime() : nullptr;
+    return EndSummary(runtime).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void Start(const HeadlessScenario* scenario, std::optional<std::string> serviceUrl = std::nullopt) {
