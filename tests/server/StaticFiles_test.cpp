@@ -112,7 +112,7 @@ Answer Get(int port, const std::string& path, const std::string& headers = "") {
 class StaticFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!LocalGameService::Available()) return;
+        REQUIRE_SERVICE();
         root = base.Path() / "root";
         Write(root / "index.html", Index);
         Write(root / "game.wasm", Wasm);
@@ -138,7 +138,6 @@ protected:
 };
 
 TEST_F(StaticFilesTest, ServesThePageBesideTheApiWithItsTypesAndHeaders) {
-    REQUIRE_SERVICE();
     struct Case {
         const char* Path;
         std::string Body;
@@ -200,7 +199,6 @@ TEST_F(StaticFilesTest, ServesThePageBesideTheApiWithItsTypesAndHeaders) {
 }
 
 TEST_F(StaticFilesTest, RefusesWhatLiesOutsideTheRootWhileServingThePage) {
-    REQUIRE_SERVICE();
     // A sparse file just over the cap: refused without reading it.
     int fd = open((root / "huge.wasm").c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
@@ -226,7 +224,6 @@ TEST_F(StaticFilesTest, RefusesWhatLiesOutsideTheRootWhileServingThePage) {
 }
 
 TEST_F(StaticFilesTest, SendsTheGzipCopyOnlyToClientsThatTakeItAndOnlyWhenItIsCurrent) {
-    REQUIRE_SERVICE();
     const std::string packed = "\x1f\x8b packed";
     Write(root / "game.wasm.gz", packed);
     auto get = [&](const std::string& accept) {
