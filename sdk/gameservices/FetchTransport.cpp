@@ -88,7 +88,7 @@ FetchTransport::~FetchTransport() {
     std::erase_if(inFlight, [this](const auto& entry) { return entry.second.owner == owner; });
 }
 
-void FetchTransport::Start(NetworkRequest request, Answered answered) {
+void FetchTransport::Start(const NetworkRequest& request, Answered answered) {
     const int id = nextRequest++;
     inFlight.emplace(id, InFlight{owner, std::move(answered)});
     const std::string url = baseUrl + request.Path;

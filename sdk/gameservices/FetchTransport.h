@@ -21,7 +21,7 @@ public:
     FetchTransport& operator=(const FetchTransport&) = delete;
 
     bool Blocking() const override { return false; }
-    void Start(NetworkRequest request, Answered answered) override;
+    void Start(const NetworkRequest& request, Answered answered) override;
 
 private:
     std::string baseUrl; // without a trailing '/'
