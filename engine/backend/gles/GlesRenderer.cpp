@@ -494,15 +494,16 @@ void GlesRenderer::DrawParticles() {
             // then pulled down; bright at first, gone at the end of their life.
             const float u = now / life;
             const float travelled = (1 - std::exp(-2 * now)) / 2;
-            const Vector3 down = ay.Normalized() * (-0.5f * system.gravity * now * now);
+            const Vector3 alongX = ax.Normalized(), alongY = ay.Normalized(), alongZ = az.Normalized();
+            const Vector3 down = alongY * (-0.5f * system.gravity * now * now);
             const float alpha = std::min(1.0f, (1 - u) * 2.5f);
             for (int i = 0; i < system.burst && particleVertices.size() < MaxParticles; ++i) {
                 auto index = static_cast<std::uint32_t>(i) + 0x8000u;
                 float angle = 6.2831853f * Noise(seed, index, 0);
                 float rise = 0.15f + 1.25f * Noise(seed, index, 1); // radians above the emitter's plane
                 float speed = system.burstSpeed * (0.55f + 0.45f * Noise(seed, index, 2)) * travelled;
-                Vector3 direction = ax.Normalized() * (std::cos(rise) * std::cos(angle)) +
-                                    az.Normalized() * (std::cos(rise) * std::sin(angle)) + ay.Normalized() * std::sin(rise);
+                Vector3 direction = alongX * (std::cos(rise) * std::cos(angle)) +
+                                    alongZ * (std::cos(rise) * std::sin(angle)) + alongY * std::sin(rise);
                 Vector3 p = centre + direction * (speed * scale) + down;
                 Color tint = item.tint;
                 if (!system.colors.empty())
