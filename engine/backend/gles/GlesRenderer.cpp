@@ -442,7 +442,7 @@ void GlesRenderer::DrawWorldLabels() {
         for (const TextRun& run : runs)
             if (run.kind == TextRun::Kind::Text)
                 if (const TextCache::Texture* tex = text->Get(run.text, label.Font(), raster, 0, layers))
-                    total += static_cast<float>(tex->width - 2 * tex->padding);
+                    total += tex->TextWidth();
         float unit = height / static_cast<float>(raster); // local units per raster pixel
         const Vector3 across = item.world.TransformDirection({unit, 0, 0});
         const Vector3 up = item.world.TransformDirection({0, unit, 0});
@@ -451,10 +451,10 @@ void GlesRenderer::DrawWorldLabels() {
             if (run.kind != TextRun::Kind::Text) continue;
             const TextCache::Texture* tex = text->Get(run.text, label.Font(), raster, 0, layers);
             if (!tex) continue;
-            const float h = static_cast<float>(tex->height - 2 * tex->padding) * unit;
+            const float h = tex->TextHeight() * unit;
             painter->TextTexture(*tex, {item.world.TransformPoint({x * unit, -h * 0.5f, 0}), across, up}, color,
                                  effects);
-            x += static_cast<float>(tex->width - 2 * tex->padding);
+            x += tex->TextWidth();
         }
         ++counts.labels3d;
     }
@@ -710,8 +710,13 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha, const Rol
     const int iconRaster = UiPainter::RasterSize(pixelSize * 0.9f);
     const TextLayers iconLayers = UiPainter::LayersFor(&effects, iconRaster);
     auto texture = [&](std::string_view s) { return text->Get(s, label.Font(), raster, 0, layers); };
-    auto width = [](const TextCache::Texture* t) { return t ? static_cast<float>(t->width - 2 * t->padding) : 0.0f; };
-    const float digitWidth = wheelDigits ? width(texture("0")) * k : 0;
+    auto widthOf = [&](std::string_view s) {
+        const TextCache::Texture* t = texture(s);
+        return t ? t->TextWidth() * k : 0.0f;
+    };
+    // The wheels' slots are a zero's.
+    const TextCache::Texture* zero = wheelDigits ? texture("0") : nullptr;
+    const float digitWidth = zero ? zero->TextWidth() * k : 0;
     auto textOf = [&](std::size_t i) {
         std::string_view s = runs[i].text;
         return i + 1 == runs.size() && wheelDigits ? s.substr(0, digitsAt) : s;
@@ -720,7 +725,7 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha, const Rol
     // Measure, then draw left to right around the rectangle's centre.
     float total = 0;
     for (std::size_t i = 0; i < runs.size(); ++i)
-        total += runs[i].kind == TextRun::Kind::Text ? width(texture(textOf(i))) * k : pixelSize * 1.1f * pop;
+        total += runs[i].kind == TextRun::Kind::Text ? widthOf(textOf(i)) : pixelSize * 1.1f * pop;
     total += digitWidth * static_cast<float>(wheelDigits);
     if (runs.size() == 1 && !wheelDigits && runs[0].kind == TextRun::Kind::Text && total > widthPx * 1.02f &&
         widthPx > pixelSize * 2) {
@@ -734,10 +739,10 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha, const Rol
         const TextRun& run = runs[i];
         if (run.kind == TextRun::Kind::Text) {
             if (const TextCache::Texture* t = texture(textOf(i))) {
-                const float h = static_cast<float>(t->height - 2 * t->padding) * k;
+                const float h = t->TextHeight() * k;
                 painter->TextTexture(*t, {Vector3{std::round(x), std::round(centre.y - h * 0.5f), 0}, {k, 0, 0}, {0, k, 0}},
                                      color, &effects);
-                x += width(t) * k;
+                x += t->TextWidth() * k;
             }
             continue;
         }
@@ -750,7 +755,7 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha, const Rol
         if (look.shape == SpriteLook::Shape::Glyph) {
             if (const TextCache::Texture* t = text->Get(look.glyph, "Default", iconRaster, 0, iconLayers)) {
                 const float ik = pixelSize * 0.9f / static_cast<float>(iconRaster) * pop;
-                const float w = width(t) * ik, h = static_cast<float>(t->height - 2 * t->padding) * ik;
+                const float w = t->TextWidth() * ik, h = t->TextHeight() * ik;
                 painter->TextTexture(*t, {Vector3{std::round(cx - w * 0.5f), std::round(centre.y - h * 0.5f), 0}, {ik, 0, 0}, {0, ik, 0}},
                                      color, &effects);
             }
@@ -762,25 +767,22 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha, const Rol
         }
         x += box;
     }
-    if (wheelDigits) {
-        const TextCache::Texture* zero = texture("0");
-        const float h = zero ? static_cast<float>(zero->height - 2 * zero->padding) * k : 0;
-        DrawWheels(*roll, wheelDigits, x, std::round(centre.y - h * 0.5f), k, raster, color, effects, label.Font());
+    if (zero) {
+        const float bottom = std::round(centre.y - zero->TextHeight() * k * 0.5f);
+        DrawWheels(*roll, wheelDigits, *zero, x, bottom, k, raster, layers, color, effects, label.Font());
     }
     ++counts.labels;
 }
 
-float GlesRenderer::DrawWheels(const RollingNumber& roll, std::size_t digits, float left, float bottom, float k,
-                               int raster, Color color, const TextEffects& effects, const std::string& font) {
+void GlesRenderer::DrawWheels(const RollingNumber& roll, std::size_t digits, const TextCache::Texture& zero, float left,
+                              float bottom, float k, int raster, const TextLayers& layers, Color color,
+                              const TextEffects& effects, const std::string& font) {
     static constexpr std::string_view Digits = "0123456789";
-    const TextLayers layers = UiPainter::LayersFor(&effects, raster);
-    const TextCache::Texture* zero = text->Get(Digits.substr(0, 1), font, raster, 0, layers);
-    if (!zero) return 0;
-    const auto advance = static_cast<float>(zero->width - 2 * zero->padding);
-    const auto pad = static_cast<float>(zero->padding);
+    const float advance = zero.TextWidth();
+    const auto pad = static_cast<float>(zero.padding);
     // Each wheel shows one digit through a slot around a digit's ink and its outline; the next
     // digit follows one slot below, so one leaves as the other comes in, fading as it goes.
-    const auto inkLow = static_cast<float>(zero->inkLow), inkHigh = static_cast<float>(zero->inkHigh);
+    const auto inkLow = static_cast<float>(zero.inkLow), inkHigh = static_cast<float>(zero.inkHigh);
     const float margin = (inkHigh - inkLow) * 0.12f + pad;
     const float slotLow = inkLow - margin, slotHigh = inkHigh + margin, pitch = slotHigh - slotLow;
     const double shown = std::max(0.0, roll.Shown());
@@ -805,7 +807,6 @@ float GlesRenderer::DrawWheels(const RollingNumber& roll, std::size_t digits, fl
                                      (turning - 1) * pitch, slotLow, slotHigh);
         x += advance * k;
     }
-    return x - left;
 }
 
 void GlesRenderer::ReadViewport(PngImage& out) {
