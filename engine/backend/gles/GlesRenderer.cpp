@@ -2,6 +2,7 @@
 
 #include "engine/backend/gles/GlBuffers.h"
 #include "engine/core/Application.h"
+#include "engine/core/ComponentCast.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Animator.h"
@@ -200,7 +201,7 @@ void GlesRenderer::Visit(GameObject& object, const Matrix4& parent, const Color*
     Color ownTint;
     const Color* tint = inheritedTint;
     for (auto& component : object.Components())
-        if (auto* renderer = dynamic_cast<const MeshRenderer*>(component.get())) {
+        if (auto* renderer = ComponentCast<MeshRenderer>(component.get())) {
             int last = std::max(0, static_cast<int>(renderer->SharedMaterials().size()) - 1);
             ownTint = renderer->EffectiveColor(last, "_BaseColor");
             tint = &ownTint;
@@ -209,24 +210,24 @@ void GlesRenderer::Visit(GameObject& object, const Matrix4& parent, const Color*
 
     for (auto& component : object.Components()) {
         Component* c = component.get();
-        if (auto* canvas = dynamic_cast<Canvas*>(c)) {
+        if (auto* canvas = ComponentCast<Canvas>(c)) {
             // The interface pass draws this subtree.
             canvasItems.push_back({canvas, canvas->sortingOrder, sceneIndex++});
             return;
         }
-        if (auto* cam = dynamic_cast<const Camera*>(c)) {
+        if (auto* cam = ComponentCast<Camera>(c)) {
             if (!camera && cam->mainCamera) camera = cam;
-        } else if (auto* renderer = dynamic_cast<const MeshRenderer*>(c)) {
+        } else if (auto* renderer = ComponentCast<MeshRenderer>(c)) {
             if (!renderer->Visible()) continue;
-            if (renderer->Kind() == MeshKind::SoftDisc && !dynamic_cast<const PosedModel*>(renderer)) {
+            if (renderer->Kind() == MeshKind::SoftDisc && !ComponentCast<PosedModel>(c)) {
                 softItems.push_back({renderer, world});
                 continue;
             }
             bool opaque = renderer->EffectiveColor(0, "_BaseColor").a >= 0.999f;
             (opaque ? meshItems : transparentItems).push_back({renderer, world});
-        } else if (auto* label = dynamic_cast<const TextMesh*>(c)) {
+        } else if (auto* label = ComponentCast<TextMesh>(c)) {
             labelItems.push_back({label, world});
-        } else if (auto* system = dynamic_cast<const ParticleSystem*>(c)) {
+        } else if (auto* system = ComponentCast<ParticleSystem>(c)) {
             particleItems.push_back({system, world, tint ? Lighter(*tint, 0.45f) : SparkColor});
         }
     }
@@ -585,20 +586,20 @@ bool GlesRenderer::CoversViewport(const Image& image) const {
 
 void GlesRenderer::VisitUi(GameObject& object, float groupAlpha) {
     if (!object.ActiveSelf() || object.IsPendingDestroy()) return;
-    for (auto& component : object.Components())
-        if (auto* group = dynamic_cast<const CanvasGroup*>(component.get())) groupAlpha *= group->alpha;
-    if (groupAlpha <= InvisibleAlpha) return;
     const RollingNumber* roll = nullptr;
-    for (auto& component : object.Components())
-        if (auto* r = dynamic_cast<const RollingNumber*>(component.get())) roll = r;
+    for (auto& component : object.Components()) {
+        if (auto* group = ComponentCast<CanvasGroup>(component.get())) groupAlpha *= group->alpha;
+        else if (auto* r = ComponentCast<RollingNumber>(component.get())) roll = r;
+    }
+    if (groupAlpha <= InvisibleAlpha) return;
     for (auto& component : object.Components()) {
         if (skipUntil) {
             if (component.get() == skipUntil) skipUntil = nullptr; // drawn by the clear
             continue;
         }
-        if (auto* image = dynamic_cast<const Image*>(component.get())) DrawImage(*image, groupAlpha);
-        else if (auto* label = dynamic_cast<const TextLabel*>(component.get()))
-            if (!dynamic_cast<const TextMesh*>(label)) DrawLabel(*label, groupAlpha, roll);
+        if (auto* image = ComponentCast<Image>(component.get())) DrawImage(*image, groupAlpha);
+        else if (auto* label = ComponentCast<TextLabel>(component.get()))
+            if (!ComponentCast<TextMesh>(component.get())) DrawLabel(*label, groupAlpha, roll);
     }
     for (auto& child : object.Children()) VisitUi(*child, groupAlpha);
 }
