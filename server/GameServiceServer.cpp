@@ -176,6 +176,10 @@ struct GameServiceServer::Impl : IHttpBatchHandler {
         return RedisRouterOptions{.AckReplicas = config.WriteReplicas,
                                   .AckTimeout = std::chrono::milliseconds(config.WriteReplicaTimeoutMs)};
     }
+    // Whether a path outside the API asks for the page's files (when there is a page).
+    bool ForPage(const std::vector<std::string_view>& parts) const {
+        return page && (parts.empty() || parts[0] != "v1");
+    }
     void HandleBatch(std::span<HttpExchange> batch, int loop) override;
     bool Admit(const HttpRequest& head, HttpResponse& refusal) override;
     std::optional<Work> Dispatch(const HttpRequest& request, HttpResponse& response);
@@ -368,7 +372,7 @@ std::optional<Work> GameServiceServer::Impl::Dispatch(const HttpRequest& request
         return method == "GET" ? ReadSave(session, name) : CommitSave(request, session, name);
     };
 
-    if ((parts.empty() || parts[0] != "v1") && page) {
+    if (ForPage(parts)) {
         page->Serve(request, response);
         return std::nullopt;
     }
@@ -445,7 +449,7 @@ bool GameServiceServer::Impl::Admit(const HttpRequest& head, HttpResponse& refus
         head.Method == "POST" && parts.size() == 3 && parts[0] == "v1" && parts[1] == "auth" && parts[2] == "device";
     bool name = head.Method == "GET" && parts.size() == 2 && parts[0] == "v1" && parts[1] == "service";
     if (signIn || name) return true;
-    if ((parts.empty() || parts[0] != "v1") && page) {
+    if (ForPage(parts)) {
         page->RefuseBody(head, refusal);
         return false;
     }

@@ -221,6 +221,15 @@ void Fail(Connection& conn, int status, std::string_view message, bool drain = f
     Refuse(conn, std::move(response), drain);
 }
 
+// Whatever a handler had made of the answer is replaced; HEAD stays without a body.
+void InternalError(HttpResponse& response) {
+    bool headOnly = response.HeadOnly;
+    response.Reset();
+    response.Status = 500;
+    response.Body = R"({"error":"internal error"})";
+    response.HeadOnly = headOnly;
+}
+
 // One count per client: an IPv4 address, or the /64 of an IPv6 one. IPv4 keys sit in ffff:ffff::/32,
 // which holds no routable IPv6 networks.
 std::uint64_t AddressKey(const sockaddr_storage& peer) {
@@ -301,6 +310,16 @@ bool ParseHead(std::string_view head, Parsed& parsed, bool& chunked) {
 }
 
 } // namespace
+
+void HttpResponse::Reset() {
+    std::string body = std::move(Body);
+    auto headers = std::move(Headers);
+    *this = HttpResponse{};
+    body.clear();
+    headers.clear();
+    Body = std::move(body);
+    Headers = std::move(headers);
+}
 
 std::optional<std::string> HttpRequest::Param(std::string_view name) const {
     std::string_view rest = Query;
@@ -519,21 +538,24 @@ void HttpServer::Run() {
             request.IfNoneMatch = parsed.IfNoneMatch;
             request.AcceptEncoding = parsed.AcceptEncoding;
             request.Body = {};
+            // Whoever answers, an answer to HEAD never carries its body.
+            exchange.Response.HeadOnly = parsed.Method == "HEAD";
             return true;
         };
         // A body still to come is admitted by the handler, then into the budget; false when refused.
         auto admit = [&](Connection& conn, const Parsed& parsed) {
+            loop.head.Response.Reset();
             if (!fill(loop.head, parsed)) {
                 Fail(conn, 400, "bad request", true);
                 return false;
             }
-            HttpResponse refusal;
+            HttpResponse& refusal = loop.head.Response;
             bool admitted = false;
             try {
                 admitted = handler.Admit(loop.head.Request, refusal);
             } catch (const std::exception& error) {
                 ServerLog::Exception(std::string("request check failed: ") + error.what());
-                refusal = HttpResponse{500, R"({"error":"internal error"})", {}};
+                InternalError(refusal);
             }
             if (!admitted) {
                 Refuse(conn, std::move(refusal), true);
@@ -589,11 +611,7 @@ void HttpServer::Run() {
                 }
                 if (loop.owners.size() == loop.exchanges.size()) loop.exchanges.emplace_back();
                 HttpExchange& exchange = loop.exchanges[loop.owners.size()];
-                exchange.Response.Status = 200;
-                exchange.Response.Body.clear();
-                exchange.Response.Headers.clear();
-                exchange.Response.ContentType = HttpResponse{}.ContentType;
-                exchange.Response.HeadOnly = false;
+                exchange.Response.Reset();
                 if (!fill(exchange, parsed)) return Fail(conn, 400, "bad request");
                 exchange.Request.Body = data.substr(conn.HeaderEnd, parsed.ContentLength);
                 bool keepAlive = parsed.KeepAlive && !stopping;
@@ -738,13 +756,7 @@ void HttpServer::Run() {
                     handler.HandleBatch(std::span<HttpExchange>(loop.exchanges.data(), loop.owners.size()), loop.Index);
                 } catch (const std::exception& error) {
                     ServerLog::Exception(std::string("request batch failed: ") + error.what());
-                    for (std::size_t i = 0; i < loop.owners.size(); ++i) {
-                        loop.exchanges[i].Response.Status = 500;
-                        loop.exchanges[i].Response.Body = R"({"error":"internal error"})";
-                        loop.exchanges[i].Response.Headers.clear();
-                        loop.exchanges[i].Response.ContentType = HttpResponse{}.ContentType;
-                        loop.exchanges[i].Response.HeadOnly = false;
-                    }
+                    for (std::size_t i = 0; i < loop.owners.size(); ++i) InternalError(loop.exchanges[i].Response);
                 }
             }
             for (std::size_t i = 0; i < loop.owners.size(); ++i) {

@@ -36,8 +36,11 @@ struct HttpResponse {
     // Headers besides Content-Type, Content-Length and Connection.
     std::vector<std::pair<std::string_view, std::string>> Headers;
     std::string_view ContentType = "application/json";
-    // An answer to HEAD: the headers of Body, without it.
+    // An answer to HEAD: the headers of Body, without it. The server sets it from the request's method.
     bool HeadOnly = false;
+
+    // Back to a fresh answer, keeping the storage of the body and the header list for the next one.
+    void Reset();
 };
 
 struct HttpExchange {

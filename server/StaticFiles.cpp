@@ -206,8 +206,7 @@ void StaticFiles::RefuseBody(const HttpRequest& head, HttpResponse& refusal) con
 
 void StaticFiles::Serve(const HttpRequest& request, HttpResponse& response) const {
     SecurityHeaders(response);
-    bool head = request.Method == "HEAD";
-    if (!head && request.Method != "GET") return RefuseMethod(response);
+    if (request.Method != "HEAD" && request.Method != "GET") return RefuseMethod(response);
     auto relative = RelativePath(request.Path);
     File file;
     if (relative) file = OpenBeneath(rootFd, *relative);
@@ -244,7 +243,6 @@ void StaticFiles::Serve(const HttpRequest& request, HttpResponse& response) cons
     }
     response.Status = 200;
     response.ContentType = TypeOf(*relative);
-    response.HeadOnly = head;
 }
 
 } // namespace Gamed

@@ -18,17 +18,16 @@
 #include "app/window/HouseAdScreens.h"
 #include "common/core/DiContainer.h"
 #include "common/core/MessagingHub.h"
-#include "common/persistence/AtomicFile.h"
 #include "engine/audio/IAudioDevice.h"
 #include "engine/backend/gles/GlesRenderer.h"
 #include "engine/backend/web/WebAudioDevice.h"
 #include "engine/backend/web/WebGlSurface.h"
 #include "engine/backend/web/WebPlatform.h"
 #include "engine/backend/web/WebStorage.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "sdk/gameservices/IGameServicesBackend.h"
-#include "sdk/gameservices/NetworkClientState.h"
 #include "sdk/gameservices/NetworkGameServices.h"
 #include "app/MusicStyles.h"
 
@@ -197,10 +196,9 @@ bool WebGame::Begin(const HeadlessScenario* scenario, std::optional<std::string>
         } catch (const std::exception& e) {
             Engine::Log::Warning(std::string(e.what()) + "; the game plays silent");
         }
-        Assets::Common::Scripts::Helpers::AtomicFile::SetCommitObserver(
-            [](const std::filesystem::path&) { Engine::WebStorage::RequestFlush(); });
-        // The network backend writes its queue from the service's answers too, between frames.
-        Sdk::GameServices::NetworkClientState::SetWriteObserver([](const std::filesystem::path&) {
+        // Started at once: the network backend writes its queue from the service's answers too,
+        // between frames, and a hidden page runs none to start it.
+        Engine::AtomicFile::SetCommitObserver([](const std::filesystem::path&) {
             Engine::WebStorage::RequestFlush();
             Engine::WebStorage::Pump();
         });

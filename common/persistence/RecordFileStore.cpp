@@ -1,6 +1,6 @@
 #include "common/persistence/RecordFileStore.h"
 
-#include "common/persistence/AtomicFile.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 
 #include <fstream>
@@ -74,7 +74,7 @@ void RecordFileStore::WriteNewest(const std::filesystem::path& path, RecordTypeL
         std::uint64_t& newest = typeLock.written[path];
         if (sequence > newest) {
             try {
-                Helpers::AtomicFile::Write(path, bytes);
+                Engine::AtomicFile::Write(path, bytes);
                 newest = sequence;
             } catch (const std::exception& error) {
                 failure = error.what();

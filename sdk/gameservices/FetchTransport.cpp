@@ -1,12 +1,11 @@
 #include "sdk/gameservices/FetchTransport.h"
 
-#include <stdexcept>
-
 #if defined(__EMSCRIPTEN__)
 
 #include <emscripten.h>
 
 #include <map>
+#include <stdexcept>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -89,27 +88,13 @@ FetchTransport::~FetchTransport() {
     std::erase_if(inFlight, [this](const auto& entry) { return entry.second.owner == owner; });
 }
 
-void FetchTransport::Start(NetworkRequest request, Answered answered) {
+void FetchTransport::Start(const NetworkRequest& request, Answered answered) {
     const int id = nextRequest++;
     inFlight.emplace(id, InFlight{owner, std::move(answered)});
     const std::string url = baseUrl + request.Path;
     brev_fetch_start(id, request.Method.c_str(), url.c_str(), request.BearerToken.c_str(), request.Body.c_str(),
                      static_cast<int>(timeout.count()));
 }
-
-} // namespace Sdk::GameServices
-
-#else
-
-namespace Sdk::GameServices {
-
-FetchTransport::FetchTransport(std::string, std::chrono::milliseconds) : timeout(0), owner(0) {
-    throw std::logic_error("The fetch transport exists in the browser build only");
-}
-
-FetchTransport::~FetchTransport() = default;
-
-void FetchTransport::Start(NetworkRequest, Answered answered) { answered({}); }
 
 } // namespace Sdk::GameServices
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The network backend's transport in the browser build: the page's fetch, answered from its event
-// loop, on the one thread the page has. Each request ends after the timeout at the latest. Built
-// only by emscripten; elsewhere the constructor throws.
+// loop, on the one thread the page has. Each request ends after the timeout at the latest. Browser
+// build only: elsewhere its source compiles to nothing and the HTTP client is the transport.
 
 #include <chrono>
 #include <cstdint>
@@ -21,7 +21,7 @@ public:
     FetchTransport& operator=(const FetchTransport&) = delete;
 
     bool Blocking() const override { return false; }
-    void Start(NetworkRequest request, Answered answered) override;
+    void Start(const NetworkRequest& request, Answered answered) override;
 
 private:
     std::string baseUrl; // without a trailing '/'

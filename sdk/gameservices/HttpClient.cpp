@@ -33,7 +33,7 @@ HttpClient::~HttpClient() = default;
 
 bool HttpClient::Available() { return true; }
 
-void HttpClient::Start(NetworkRequest request, Answered answered) {
+void HttpClient::Start(const NetworkRequest& request, Answered answered) {
     httplib::Headers headers;
     if (!request.BearerToken.empty()) headers.emplace("Authorization", "Bearer " + request.BearerToken);
     const std::string target = impl->prefix + request.Path;
@@ -62,7 +62,7 @@ HttpClient::~HttpClient() = default;
 
 bool HttpClient::Available() { return false; }
 
-void HttpClient::Start(NetworkRequest, Answered answered) { answered({}); }
+void HttpClient::Start(const NetworkRequest&, Answered answered) { answered({}); }
 
 #endif
 

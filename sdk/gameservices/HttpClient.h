@@ -28,7 +28,7 @@ public:
 
     bool Blocking() const override { return true; }
     // Answers before it returns.
-    void Start(NetworkRequest request, Answered answered) override;
+    void Start(const NetworkRequest& request, Answered answered) override;
 
 private:
     struct Impl;

@@ -1,8 +1,8 @@
 #include "sdk/gameservices/NetworkClientState.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "engine/core/AtomicFile.h"
 
+#include <cstdint>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -76,23 +76,8 @@ void NetworkClientState::Save() {
     const std::string text = document.dump(2);
 
     std::filesystem::create_directories(file.parent_path());
-    const std::filesystem::path temporary = file.string() + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::runtime_error("Cannot write " + temporary.string());
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    const bool complete = written == text.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!complete) {
-        std::filesystem::remove(temporary);
-        throw std::runtime_error("Cannot write " + temporary.string());
-    }
-    std::filesystem::rename(temporary, file);
-    if (writeObserver) writeObserver(file);
+    Engine::AtomicFile::Write(file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
+                              Engine::AtomicFile::OwnerOnly);
 }
 
 std::string NetworkClientState::RandomHex(std::size_t bytes) {

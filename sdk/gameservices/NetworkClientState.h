@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,14 +35,7 @@ public:
 
     static std::string RandomHex(std::size_t bytes);
 
-    // Told of each state file once it is in place, on the thread that wrote it: where the data
-    // folder is only a copy (the browser's IndexedDB), the driver writes the copy back then.
-    using WriteObserver = std::function<void(const std::filesystem::path& file)>;
-    static void SetWriteObserver(WriteObserver observer) { writeObserver = std::move(observer); }
-
 private:
-    static inline WriteObserver writeObserver;
-
     std::filesystem::path file;
     std::string serviceUrl;
     std::string deviceId;

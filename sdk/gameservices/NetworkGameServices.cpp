@@ -188,13 +188,15 @@ public:
         EnsureSession([this, request = std::move(request), then = std::move(then)](bool ok) mutable {
             if (!ok) return then({lastSignInStatus, {}});
             request.BearerToken = session->Token;
-            Send(request, [this, request, then = std::move(then)](NetworkResponse response) mutable {
+            // Held, not copied, for the retry: a save's body is megabytes.
+            auto held = std::make_shared<NetworkRequest>(std::move(request));
+            Send(*held, [this, held, then = std::move(then)](NetworkResponse response) mutable {
                 if (response.Status != 401) return then(std::move(response));
                 session.reset();
-                SignInDevice([this, request = std::move(request), then = std::move(then)](bool ok) mutable {
+                SignInDevice([this, held = std::move(held), then = std::move(then)](bool ok) mutable {
                     if (!ok) return then({lastSignInStatus, {}});
-                    request.BearerToken = session->Token;
-                    Send(std::move(request), std::move(then));
+                    held->BearerToken = session->Token;
+                    Send(*held, std::move(then));
                 });
             });
         });
@@ -305,11 +307,10 @@ private:
         }
     }
 
-    void Send(NetworkRequest request, Then<NetworkResponse> then) {
-        transport->Start(std::move(request),
-                         [this, number = running, then = std::move(then)](NetworkResponse response) mutable {
-                             Guarded(number, [&] { then(std::move(response)); });
-                         });
+    void Send(const NetworkRequest& request, Then<NetworkResponse> then) {
+        transport->Start(request, [this, number = running, then = std::move(then)](NetworkResponse response) mutable {
+            Guarded(number, [&] { then(std::move(response)); });
+        });
     }
 
     std::optional<SystemClock::time_point> NextRetry() const {

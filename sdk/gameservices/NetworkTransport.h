@@ -52,8 +52,9 @@ public:
 
     // True when Start waits for the answer and calls `answered` before it returns.
     virtual bool Blocking() const = 0;
-    // `answered` runs once. Answers still due when the transport goes are dropped.
-    virtual void Start(NetworkRequest request, Answered answered) = 0;
+    // `answered` runs once. The request is read before Start returns, never kept. Answers still due
+    // when the transport goes are dropped.
+    virtual void Start(const NetworkRequest& request, Answered answered) = 0;
 };
 
 } // namespace Sdk::GameServices

@@ -74,6 +74,10 @@ std::vector<Answer> Exchange(int port, const std::vector<std::pair<std::string, 
         if (end == std::string::npos) break;
         Answer answer;
         std::string head = in.substr(at, end - at);
+        if (head.rfind("HTTP/1.1 ", 0) != 0) {
+            ADD_FAILURE() << "not the head of an answer: " << head;
+            break;
+        }
         answer.Status = std::stoi(head.substr(9, 3));
         for (std::size_t line = head.find("\r\n"); line != std::string::npos;) {
             std::size_t next = head.find("\r\n", line + 2);
@@ -108,7 +112,7 @@ Answer Get(int port, const std::string& path, const std::string& headers = "") {
 class StaticFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!LocalGameService::Available()) return;
+        REQUIRE_SERVICE();
         root = base.Path() / "root";
         Write(root / "index.html", Index);
         Write(root / "game.wasm", Wasm);
@@ -134,7 +138,6 @@ protected:
 };
 
 TEST_F(StaticFilesTest, ServesThePageBesideTheApiWithItsTypesAndHeaders) {
-    REQUIRE_SERVICE();
     struct Case {
         const char* Path;
         std::string Body;
@@ -159,21 +162,26 @@ TEST_F(StaticFilesTest, ServesThePageBesideTheApiWithItsTypesAndHeaders) {
         EXPECT_FALSE(answer.Header("etag").empty()) << c.Path;
     }
 
-    // Revalidation, HEAD and a refused method on one kept-alive connection: a length sent wrong in
-    // any of them garbles the answers after it.
+    // Revalidation and HEAD, answered or refused, on one kept-alive connection: a body sent where none
+    // belongs, or a length sent wrong, garbles the answers after it.
     std::string tag = Get(port, "/game.wasm").Header("etag");
     auto answers = Exchange(port, {{"GET /game.wasm", "If-None-Match: \"other\", " + tag + "\r\n"},
                                    {"GET /game.wasm", "If-None-Match: \"other\"\r\n"},
                                    {"HEAD /game.wasm", ""},
+                                   {"HEAD /missing.js", ""},
+                                   {"HEAD /v1/nothing", ""},
                                    {"GET /game.js", ""}});
-    ASSERT_EQ(answers.size(), 4u);
+    ASSERT_EQ(answers.size(), 6u);
     EXPECT_EQ(answers[0].Status, 304);
     EXPECT_EQ(answers[0].Header("content-length"), "");
     EXPECT_EQ(answers[0].Header("etag"), tag);
     EXPECT_EQ(answers[1].Body, Wasm);
     EXPECT_EQ(answers[2].Status, 200);
     EXPECT_EQ(answers[2].Header("content-length"), std::to_string(Wasm.size()));
-    EXPECT_EQ(answers[3].Body, "console.log(1)");
+    EXPECT_EQ(answers[3].Status, 404);
+    EXPECT_EQ(answers[4].Status, 404);
+    EXPECT_EQ(answers[5].Status, 200);
+    EXPECT_EQ(answers[5].Body, "console.log(1)");
 
     // A body for a file is refused before it is read.
     auto post = Exchange(port, {{"POST /index.html", "Content-Length: 1\r\n"}});
@@ -191,7 +199,6 @@ TEST_F(StaticFilesTest, ServesThePageBesideTheApiWithItsTypesAndHeaders) {
 }
 
 TEST_F(StaticFilesTest, RefusesWhatLiesOutsideTheRootWhileServingThePage) {
-    REQUIRE_SERVICE();
     // A sparse file just over the cap: refused without reading it.
     int fd = open((root / "huge.wasm").c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
@@ -217,7 +224,6 @@ TEST_F(StaticFilesTest, RefusesWhatLiesOutsideTheRootWhileServingThePage) {
 }
 
 TEST_F(StaticFilesTest, SendsTheGzipCopyOnlyToClientsThatTakeItAndOnlyWhenItIsCurrent) {
-    REQUIRE_SERVICE();
     const std::string packed = "\x1f\x8b packed";
     Write(root / "game.wasm.gz", packed);
     auto get = [&](const std::string& accept) {

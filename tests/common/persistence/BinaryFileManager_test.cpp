@@ -1,6 +1,6 @@
 #include "common/persistence/BinaryFileManager.h"
 
-#include "common/persistence/AtomicFile.h"
+#include "engine/core/AtomicFile.h"
 #include "common/persistence/NrbfDocument.h"
 #include "common/persistence/NrbfWriter.h"
 #include "common/persistence/RecordDecodingError.h"
@@ -16,8 +16,8 @@
 #include <utility>
 
 using namespace Assets::Common::Scripts::Serialization;
-using Assets::Common::Scripts::Helpers::AtomicFile;
 using Assets::Common::Scripts::Managers::BinaryFileManager;
+using Engine::AtomicFile;
 
 namespace {
 

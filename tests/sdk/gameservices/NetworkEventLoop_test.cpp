@@ -33,8 +33,8 @@ class LaterTransport final : public NetworkTransport {
 public:
     explicit LaterTransport(std::deque<Sent>& sent) : sent(sent) {}
     bool Blocking() const override { return false; }
-    void Start(NetworkRequest request, Answered answered) override {
-        sent.push_back({std::move(request), std::move(answered)});
+    void Start(const NetworkRequest& request, Answered answered) override {
+        sent.push_back({request, std::move(answered)});
     }
 
 private:

@@ -5,19 +5,25 @@
 #include <functional>
 #include <span>
 
-namespace Assets::Common::Scripts::Helpers {
+namespace Engine {
 
 // Replaces a file's content so that a crash or a full disk at any point leaves either the old
 // content or the new one: the bytes go to a temporary file in the same folder, are flushed to
 // the device, and the temporary file is renamed over the old one.
 class AtomicFile {
 public:
+    // A new file's permissions; a file holding a secret is its owner's alone.
+    static constexpr auto Shared = std::filesystem::perms(0644);
+    static constexpr auto OwnerOnly = std::filesystem::perms(0600);
+
     // Both steps; std::runtime_error with the path and the system's reason on failure, after
     // which the old file is untouched and no temporary file is left.
-    static void Write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+    static void Write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                      std::filesystem::perms permissions = Shared);
 
     // The first step alone: the written and flushed temporary file, not yet in place.
-    static std::filesystem::path WriteTemporary(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+    static std::filesystem::path WriteTemporary(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                                                std::filesystem::perms permissions = Shared);
     // The second step: renames the temporary file over `path` and flushes the folder.
     static void Commit(const std::filesystem::path& temporary, const std::filesystem::path& path);
 
@@ -33,4 +39,4 @@ private:
     static inline CommitObserver commitObserver;
 };
 
-} // namespace Assets::Common::Scripts::Helpers
+} // namespace Engine

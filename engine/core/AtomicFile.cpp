@@ -1,4 +1,4 @@
-#include "common/persistence/AtomicFile.h"
+#include "engine/core/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace Assets::Common::Scripts::Helpers {
+namespace Engine {
 
 namespace {
 
@@ -23,10 +23,11 @@ std::filesystem::path AtomicFile::TemporaryPath(const std::filesystem::path& pat
     return temporary;
 }
 
-std::filesystem::path AtomicFile::WriteTemporary(const std::filesystem::path& path,
-                                                 std::span<const std::uint8_t> bytes) {
+std::filesystem::path AtomicFile::WriteTemporary(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                                                 std::filesystem::perms permissions) {
     const std::filesystem::path temporary = TemporaryPath(path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(permissions));
     if (fd < 0) Fail(temporary, "create", errno);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -72,8 +73,9 @@ void AtomicFile::Commit(const std::filesystem::path& temporary, const std::files
 
 void AtomicFile::SetCommitObserver(CommitObserver observer) { commitObserver = std::move(observer); }
 
-void AtomicFile::Write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    Commit(WriteTemporary(path, bytes), path);
+void AtomicFile::Write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                       std::filesystem::perms permissions) {
+    Commit(WriteTemporary(path, bytes, permissions), path);
 }
 
-} // namespace Assets::Common::Scripts::Helpers
+} // namespace Engine
