@@ -121,7 +121,8 @@ Engine::Routine CoroutineBuilder::StartCoroutinesInternal(Hold self, FinalStep f
     for (std::size_t i = 0; i < b.enumerators.size(); ++i) {
         const Entry& entry = b.enumerators[i];
         if (entry.IsBarrier()) {
-            // The barrier's WaitForAllCoroutines, walked in place: the same checks in the same passes.
+            // A barrier waits in place until its builder counts no running steps: checked at once,
+            // then once a pass.
             std::shared_ptr<CoroutineBuilder> other;
             const CoroutineBuilder* owner = &b;
             if (!b.IsOwnBarrier(entry)) {
@@ -172,12 +173,6 @@ void CoroutineBuilder::StepEnded(void* builder) {
     auto* self = static_cast<CoroutineBuilder*>(builder);
     --self->runningCoroutinesCount;
     self->Release();
-}
-
-Engine::Routine CoroutineBuilder::WaitForAllCoroutines() { return WaitForAll(Hold(*this)); }
-
-Engine::Routine CoroutineBuilder::WaitForAll(Hold builder) {
-    while (builder->runningCoroutinesCount > 0) co_await Engine::NextFrame{};
 }
 
 } // namespace Assets::Common::Scripts::Coroutines

@@ -18,9 +18,9 @@ class CoroutineFactory;
 // Runs its entries as routines on one host: a main routine walks the list, starting steps as
 // counted routines and waiting at each barrier until the count of running steps is 0.
 // Ownership: a builder is always owned by shared pointers (only CoroutineFactory makes one), since
-// barriers name their builder weakly. While any routine of it is alive (a main routine, a counted
-// step, a WaitForAllCoroutines routine) the builder also holds itself, so a chain runs to its end
-// after its last holder lets go; the end of the last such routine may destroy the builder.
+// barriers name their builder weakly. While any routine of it is alive (a main routine or a counted
+// step) the builder also holds itself, so a chain runs to its end after its last holder lets go; the
+// end of the last such routine may destroy the builder.
 class CoroutineBuilder final : public ICoroutineBuilder, public std::enable_shared_from_this<CoroutineBuilder> {
     // Only the factory can name it: a builder outside a shared pointer would have empty barriers.
     struct Key {
@@ -45,8 +45,6 @@ public:
     Engine::RoutineHandle GetCoroutine() const override { return mainCoroutine; }
     std::vector<Entry>& GetActions() override { return enumerators; }
 
-    // Ends once the counted routines of the current run are 0 or fewer; checks at start, then once a pass.
-    Engine::Routine WaitForAllCoroutines();
     int RunningCount() const { return runningCoroutinesCount; }
 
 private:
@@ -81,7 +79,6 @@ private:
     static void StepEnded(void* builder);
     void Retain();
     void Release();
-    static Engine::Routine WaitForAll(Hold builder);
 
     std::vector<Entry> enumerators;
     std::vector<Engine::RoutineHandle> activeCoroutines;

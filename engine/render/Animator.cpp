@@ -18,10 +18,6 @@ int AnimatorController::IndexOf(std::string_view stateName) const {
 
 Animator::Animator(std::shared_ptr<const AnimatorController> value) { SetController(std::move(value)); }
 
-Animator::Animator(const Animator& other)
-    : Cloneable(other), controller(other.controller), speed(other.speed), current(other.current),
-      stateTime(other.stateTime), triggers(other.triggers) {}
-
 void Animator::SetController(std::shared_ptr<const AnimatorController> value) {
     controller = std::move(value);
     triggers.clear();
@@ -58,7 +54,7 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layerIndex) const {
 void Animator::Enter(int stateIndex) {
     current = stateIndex;
     stateTime = 0;
-    heldWritten = false;
+    sampling.heldWritten = false;
 }
 
 void Animator::Advance(float deltaTime) {
@@ -95,25 +91,25 @@ void Animator::Advance(float deltaTime) {
     }
     if (!IsCreated()) return;
     // A held pose (every curve one value) is written once per entry, not every frame.
-    if (heldWritten) return;
+    if (sampling.heldWritten) return;
     Sample(current, stateTime);
-    heldWritten = controller->states[static_cast<std::size_t>(current)].motion.Constant();
+    sampling.heldWritten = controller->states[static_cast<std::size_t>(current)].motion.Constant();
 }
 
 void Animator::Sample(int stateIndex, float time) {
     const AnimatorState& s = controller->states[static_cast<std::size_t>(stateIndex)];
     if (s.motion.Empty()) return;
-    if (!targetsFound) {
-        targets = AnimationClip::Find(GetGameObject());
-        targetsFound = true;
+    if (!sampling.targetsFound) {
+        sampling.targets = AnimationClip::Find(GetGameObject());
+        sampling.targetsFound = true;
     }
-    if (warnedState != stateIndex) {
-        warnedState = stateIndex;
-        if (const AnimationClip::Binding* missing = s.motion.Unbound(targets))
+    if (sampling.warnedState != stateIndex) {
+        sampling.warnedState = stateIndex;
+        if (const AnimationClip::Binding* missing = s.motion.Unbound(sampling.targets))
             Log::Warning("Animator on '" + GetGameObject().GetName() + "': state '" + s.name + "' animates " +
                          std::string(AnimatedPropertyName(missing->property)) + ", which the object does not have");
     }
-    s.motion.Sample(targets, time);
+    s.motion.Sample(sampling.targets, time);
 }
 
 void Animator::OnLateUpdate() { Advance(Time::DeltaTime()); }

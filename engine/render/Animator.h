@@ -58,7 +58,7 @@ public:
     Animator() = default;
     explicit Animator(std::shared_ptr<const AnimatorController> controller);
     // A copy plays the same controller from the same state, on its own object.
-    Animator(const Animator& other);
+    Animator(const Animator& other) = default;
     Animator& operator=(const Animator&) = delete;
 
     void SetController(std::shared_ptr<const AnimatorController> value);
@@ -91,12 +91,22 @@ private:
     int current = -1;
     float stateTime = 0;
     std::vector<std::string> triggers;
-    // The parts of this animator's object that motions write, found at the first sample (components
-    // are never removed); a copy finds its own.
-    AnimationClip::Targets targets;
-    bool targetsFound = false;
-    int warnedState = -1;     // the state whose missing parts were last warned about
-    bool heldWritten = false; // the current state's motion is constant and has been written
+
+    // What sampling learned about this animator's own object; a copy, on an object of its own,
+    // starts afresh.
+    struct Sampling {
+        Sampling() = default;
+        Sampling(const Sampling&) {}
+        Sampling& operator=(const Sampling&) = delete;
+
+        // The parts of the object that motions write, found at the first sample (components are
+        // never removed).
+        AnimationClip::Targets targets;
+        bool targetsFound = false;
+        int warnedState = -1;     // the state whose missing parts were last warned about
+        bool heldWritten = false; // the current state's motion is constant and has been written
+    };
+    Sampling sampling;
 };
 
 } // namespace Engine

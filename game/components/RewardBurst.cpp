@@ -1,6 +1,7 @@
 #include "game/components/RewardBurst.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/ObjectMap.h"
 #include "engine/render/ParticleSystem.h"
 
 namespace Assets::Scripts::Components {
@@ -10,5 +11,7 @@ void RewardBurst::OnMessage(const Models::Messages::AdCountIncreasedMessage&) {
     burst->GetGameObject().SetActive(true);
     burst->Play();
 }
+
+void RewardBurst::RemapReferences(const Engine::ObjectMap& map) { map.Remap(burst); }
 
 } // namespace Assets::Scripts::Components

@@ -18,6 +18,8 @@ public:
     // Scene data: plays from the start at each reward.
     Engine::ParticleSystem* burst = nullptr;
 
+    void RemapReferences(const Engine::ObjectMap& map) override;
+
 protected:
     void OnMessage(const Models::Messages::AdCountIncreasedMessage& message) override;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/backend/gles/GlBuffers.h"
 #include "engine/core/Application.h"
+#include "engine/core/ComponentCast.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Animator.h"
@@ -200,7 +201,7 @@ void GlesRenderer::Visit(GameObject& object, const Matrix4& parent, const Color*
     Color ownTint;
     const Color* tint = inheritedTint;
     for (auto& component : object.Components())
-        if (auto* renderer = dynamic_cast<const MeshRenderer*>(component.get())) {
+        if (auto* renderer = ComponentCast<MeshRenderer>(component.get())) {
             int last = std::max(0, static_cast<int>(renderer->SharedMaterials().size()) - 1);
             ownTint = renderer->EffectiveColor(last, "_BaseColor");
             tint = &ownTint;
@@ -209,24 +210,24 @@ void GlesRenderer::Visit(GameObject& object, const Matrix4& parent, const Color*
 
     for (auto& component : object.Components()) {
         Component* c = component.get();
-        if (auto* canvas = dynamic_cast<Canvas*>(c)) {
+        if (auto* canvas = ComponentCast<Canvas>(c)) {
             // The interface pass draws this subtree.
             canvasItems.push_back({canvas, canvas->sortingOrder, sceneIndex++});
             return;
         }
-        if (auto* cam = dynamic_cast<const Camera*>(c)) {
+        if (auto* cam = ComponentCast<Camera>(c)) {
             if (!camera && cam->mainCamera) camera = cam;
-        } else if (auto* renderer = dynamic_cast<const MeshRenderer*>(c)) {
+        } else if (auto* renderer = ComponentCast<MeshRenderer>(c)) {
             if (!renderer->Visible()) continue;
-            if (renderer->Kind() == MeshKind::SoftDisc && !dynamic_cast<const PosedModel*>(renderer)) {
+            if (renderer->Kind() == MeshKind::SoftDisc && !ComponentCast<PosedModel>(c)) {
                 softItems.push_back({renderer, world});
                 continue;
             }
             bool opaque = renderer->EffectiveColor(0, "_BaseColor").a >= 0.999f;
             (opaque ? meshItems : transparentItems).push_back({renderer, world});
-        } else if (auto* label = dynamic_cast<const TextMesh*>(c)) {
+        } else if (auto* label = ComponentCast<TextMesh>(c)) {
             labelItems.push_back({label, world});
-        } else if (auto* system = dynamic_cast<const ParticleSystem*>(c)) {
+        } else if (auto* system = ComponentCast<ParticleSystem>(c)) {
             particleItems.push_back({system, world, tint ? Lighter(*tint, 0.45f) : SparkColor});
         }
     }
@@ -442,7 +443,7 @@ void GlesRenderer::DrawWorldLabels() {
         for (const TextRun& run : runs)
             if (run.kind == TextRun::Kind::Text)
                 if (const TextCache::Texture* tex = text->Get(run.text, label.Font(), raster, 0, layers))
-                    total += static_cast<float>(tex->width - 2 * tex->padding);
+                    total += tex->TextWidth();
         float unit = height / static_cast<float>(raster); // local units per raster pixel
         const Vector3 across = item.world.TransformDirection({unit, 0, 0});
         const Vector3 up = item.world.TransformDirection({0, unit, 0});
@@ -451,10 +452,10 @@ void GlesRenderer::DrawWorldLabels() {
             if (run.kind != TextRun::Kind::Text) continue;
             const TextCache::Texture* tex = text->Get(run.text, label.Font(), raster, 0, layers);
             if (!tex) continue;
-            const float h = static_cast<float>(tex->height - 2 * tex->padding) * unit;
+            const float h = tex->TextHeight() * unit;
             painter->TextTexture(*tex, {item.world.TransformPoint({x * unit, -h * 0.5f, 0}), across, up}, color,
                                  effects);
-            x += static_cast<float>(tex->width - 2 * tex->padding);
+            x += tex->TextWidth();
         }
         ++counts.labels3d;
     }
@@ -494,15 +495,16 @@ void GlesRenderer::DrawParticles() {
             // then pulled down; bright at first, gone at the end of their life.
             const float u = now / life;
             const float travelled = (1 - std::exp(-2 * now)) / 2;
-            const Vector3 down = ay.Normalized() * (-0.5f * system.gravity * now * now);
+            const Vector3 alongX = ax.Normalized(), alongY = ay.Normalized(), alongZ = az.Normalized();
+            const Vector3 down = alongY * (-0.5f * system.gravity * now * now);
             const float alpha = std::min(1.0f, (1 - u) * 2.5f);
             for (int i = 0; i < system.burst && particleVertices.size() < MaxParticles; ++i) {
                 auto index = static_cast<std::uint32_t>(i) + 0x8000u;
                 float angle = 6.2831853f * Noise(seed, index, 0);
                 float rise = 0.15f + 1.25f * Noise(seed, index, 1); // radians above the emitter's plane
                 float speed = system.burstSpeed * (0.55f + 0.45f * Noise(seed, index, 2)) * travelled;
-                Vector3 direction = ax.Normalized() * (std::cos(rise) * std::cos(angle)) +
-                                    az.Normalized() * (std::cos(rise) * std::sin(angle)) + ay.Normalized() * std::sin(rise);
+                Vector3 direction = alongX * (std::cos(rise) * std::cos(angle)) +
+                                    alongZ * (std::cos(rise) * std::sin(angle)) + alongY * std::sin(rise);
                 Vector3 p = centre + direction * (speed * scale) + down;
                 Color tint = item.tint;
                 if (!system.colors.empty())
@@ -584,20 +586,20 @@ bool GlesRenderer::CoversViewport(const Image& image) const {
 
 void GlesRenderer::VisitUi(GameObject& object, float groupAlpha) {
     if (!object.ActiveSelf() || object.IsPendingDestroy()) return;
-    for (auto& component : object.Components())
-        if (auto* group = dynamic_cast<const CanvasGroup*>(component.get())) groupAlpha *= group->alpha;
-    if (groupAlpha <= InvisibleAlpha) return;
     const RollingNumber* roll = nullptr;
-    for (auto& component : object.Components())
-        if (auto* r = dynamic_cast<const RollingNumber*>(component.get())) roll = r;
+    for (auto& component : object.Components()) {
+        if (auto* group = ComponentCast<CanvasGroup>(component.get())) groupAlpha *= group->alpha;
+        else if (auto* r = ComponentCast<RollingNumber>(component.get())) roll = r;
+    }
+    if (groupAlpha <= InvisibleAlpha) return;
     for (auto& component : object.Components()) {
         if (skipUntil) {
             if (component.get() == skipUntil) skipUntil = nullptr; // drawn by the clear
             continue;
         }
-        if (auto* image = dynamic_cast<const Image*>(component.get())) DrawImage(*image, groupAlpha);
-        else if (auto* label = dynamic_cast<const TextLabel*>(component.get()))
-            if (!dynamic_cast<const TextMesh*>(label)) DrawLabel(*label, groupAlpha, roll);
+        if (auto* image = ComponentCast<Image>(component.get())) DrawImage(*image, groupAlpha);
+        else if (auto* label = ComponentCast<TextLabel>(component.get()))
+            if (!ComponentCast<TextMesh>(component.get())) DrawLabel(*label, groupAlpha, roll);
     }
     for (auto& child : object.Children()) VisitUi(*child, groupAlpha);
 }
@@ -709,8 +711,13 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha, const Rol
     const int iconRaster = UiPainter::RasterSize(pixelSize * 0.9f);
     const TextLayers iconLayers = UiPainter::LayersFor(&effects, iconRaster);
     auto texture = [&](std::string_view s) { return text->Get(s, label.Font(), raster, 0, layers); };
-    auto width = [](const TextCache::Texture* t) { return t ? static_cast<float>(t->width - 2 * t->padding) : 0.0f; };
-    const float digitWidth = wheelDigits ? width(texture("0")) * k : 0;
+    auto widthOf = [&](std::string_view s) {
+        const TextCache::Texture* t = texture(s);
+        return t ? t->TextWidth() * k : 0.0f;
+    };
+    // The wheels' slots are a zero's.
+    const TextCache::Texture* zero = wheelDigits ? texture("0") : nullptr;
+    const float digitWidth = zero ? zero->TextWidth() * k : 0;
     auto textOf = [&](std::size_t i) {
         std::string_view s = runs[i].text;
         return i + 1 == runs.size() && wheelDigits ? s.substr(0, digitsAt) : s;
@@ -719,7 +726,7 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha, const Rol
     // Measure, then draw left to right around the rectangle's centre.
     float total = 0;
     for (std::size_t i = 0; i < runs.size(); ++i)
-        total += runs[i].kind == TextRun::Kind::Text ? width(texture(textOf(i))) * k : pixelSize * 1.1f * pop;
+        total += runs[i].kind == TextRun::Kind::Text ? widthOf(textOf(i)) : pixelSize * 1.1f * pop;
     total += digitWidth * static_cast<float>(wheelDigits);
     if (runs.size() == 1 && !wheelDigits && runs[0].kind == TextRun::Kind::Text && total > widthPx * 1.02f &&
         widthPx > pixelSize * 2) {
@@ -733,10 +740,10 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha, const Rol
         const TextRun& run = runs[i];
         if (run.kind == TextRun::Kind::Text) {
             if (const TextCache::Texture* t = texture(textOf(i))) {
-                const float h = static_cast<float>(t->height - 2 * t->padding) * k;
+                const float h = t->TextHeight() * k;
                 painter->TextTexture(*t, {Vector3{std::round(x), std::round(centre.y - h * 0.5f), 0}, {k, 0, 0}, {0, k, 0}},
                                      color, &effects);
-                x += width(t) * k;
+                x += t->TextWidth() * k;
             }
             continue;
         }
@@ -749,7 +756,7 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha, const Rol
         if (look.shape == SpriteLook::Shape::Glyph) {
             if (const TextCache::Texture* t = text->Get(look.glyph, "Default", iconRaster, 0, iconLayers)) {
                 const float ik = pixelSize * 0.9f / static_cast<float>(iconRaster) * pop;
-                const float w = width(t) * ik, h = static_cast<float>(t->height - 2 * t->padding) * ik;
+                const float w = t->TextWidth() * ik, h = t->TextHeight() * ik;
                 painter->TextTexture(*t, {Vector3{std::round(cx - w * 0.5f), std::round(centre.y - h * 0.5f), 0}, {ik, 0, 0}, {0, ik, 0}},
                                      color, &effects);
             }
@@ -761,25 +768,22 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha, const Rol
         }
         x += box;
     }
-    if (wheelDigits) {
-        const TextCache::Texture* zero = texture("0");
-        const float h = zero ? static_cast<float>(zero->height - 2 * zero->padding) * k : 0;
-        DrawWheels(*roll, wheelDigits, x, std::round(centre.y - h * 0.5f), k, raster, color, effects, label.Font());
+    if (zero) {
+        const float bottom = std::round(centre.y - zero->TextHeight() * k * 0.5f);
+        DrawWheels(*roll, wheelDigits, *zero, x, bottom, k, raster, layers, color, effects, label.Font());
     }
     ++counts.labels;
 }
 
-float GlesRenderer::DrawWheels(const RollingNumber& roll, std::size_t digits, float left, float bottom, float k,
-                               int raster, Color color, const TextEffects& effects, const std::string& font) {
+void GlesRenderer::DrawWheels(const RollingNumber& roll, std::size_t digits, const TextCache::Texture& zero, float left,
+                              float bottom, float k, int raster, const TextLayers& layers, Color color,
+                              const TextEffects& effects, const std::string& font) {
     static constexpr std::string_view Digits = "0123456789";
-    const TextLayers layers = UiPainter::LayersFor(&effects, raster);
-    const TextCache::Texture* zero = text->Get(Digits.substr(0, 1), font, raster, 0, layers);
-    if (!zero) return 0;
-    const auto advance = static_cast<float>(zero->width - 2 * zero->padding);
-    const auto pad = static_cast<float>(zero->padding);
+    const float advance = zero.TextWidth();
+    const auto pad = static_cast<float>(zero.padding);
     // Each wheel shows one digit through a slot around a digit's ink and its outline; the next
     // digit follows one slot below, so one leaves as the other comes in, fading as it goes.
-    const auto inkLow = static_cast<float>(zero->inkLow), inkHigh = static_cast<float>(zero->inkHigh);
+    const auto inkLow = static_cast<float>(zero.inkLow), inkHigh = static_cast<float>(zero.inkHigh);
     const float margin = (inkHigh - inkLow) * 0.12f + pad;
     const float slotLow = inkLow - margin, slotHigh = inkHigh + margin, pitch = slotHigh - slotLow;
     const double shown = std::max(0.0, roll.Shown());
@@ -804,7 +808,6 @@ float GlesRenderer::DrawWheels(const RollingNumber& roll, std::size_t digits, fl
                                      (turning - 1) * pitch, slotLow, slotHigh);
         x += advance * k;
     }
-    return x - left;
 }
 
 void GlesRenderer::ReadViewport(PngImage& out) {

@@ -127,9 +127,11 @@ private:
     void VisitUi(GameObject& object, float groupAlpha);
     void DrawImage(const Image& image, float groupAlpha);
     void DrawLabel(const TextLabel& label, float groupAlpha, const RollingNumber* roll);
-    // A rolling number's digits as wheels from `left`; returns the width they took.
-    float DrawWheels(const RollingNumber& roll, std::size_t digits, float left, float bottom, float scale,
-                     int raster, Color color, const TextEffects& effects, const std::string& font);
+    // A rolling number's digits as wheels from `left`; `zero` is a 0 of the label's text at `raster`
+    // with `layers`, whose size and ink give the wheels' slots.
+    void DrawWheels(const RollingNumber& roll, std::size_t digits, const TextCache::Texture& zero, float left,
+                    float bottom, float scale, int raster, const TextLayers& layers, Color color,
+                    const TextEffects& effects, const std::string& font);
     void ReadViewport(PngImage& out);
 
     IGlSurface& surface;

@@ -28,6 +28,10 @@ public:
         bool layered = false;
         int inkLow = 0, inkHigh = 0; // the rows with ink, from the bottom of the text inside any padding
         std::uint64_t lastUsed = 0;
+
+        // The text's own box inside the padding, in texture pixels.
+        float TextWidth() const { return static_cast<float>(width - 2 * padding); }
+        float TextHeight() const { return static_cast<float>(height - 2 * padding); }
     };
 
     explicit TextCache(std::filesystem::path fontFolder);

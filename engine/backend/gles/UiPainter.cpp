@@ -189,14 +189,12 @@ TextLayers UiPainter::LayersFor(const TextEffects* effects, int rasterSize) {
     return layers;
 }
 
-Vector2 UiPainter::MeasureText(std::string_view value, float pixelSize, std::string_view font, float wrapWidth,
-                               const TextEffects* effects) {
+Vector2 UiPainter::MeasureText(std::string_view value, float pixelSize, std::string_view font, float wrapWidth) {
     int raster = RasterSize(pixelSize);
-    const TextCache::Texture* t = text.Get(value, font, raster, static_cast<int>(wrapWidth * raster / pixelSize),
-                                           LayersFor(effects, raster));
+    const TextCache::Texture* t = text.Get(value, font, raster, static_cast<int>(wrapWidth * raster / pixelSize));
     if (!t) return {};
     float k = pixelSize / static_cast<float>(raster);
-    return {static_cast<float>(t->width - 2 * t->padding) * k, static_cast<float>(t->height - 2 * t->padding) * k};
+    return {t->TextWidth() * k, t->TextHeight() * k};
 }
 
 Vector2 UiPainter::TextAt(std::string_view value, float cx, float cy, float pixelSize, Color color,
@@ -207,7 +205,7 @@ Vector2 UiPainter::TextAt(std::string_view value, float cx, float cy, float pixe
                                            LayersFor(effects, raster));
     if (!t) return {};
     float k = pixelSize / static_cast<float>(raster);
-    float w = static_cast<float>(t->width - 2 * t->padding) * k, h = static_cast<float>(t->height - 2 * t->padding) * k;
+    float w = t->TextWidth() * k, h = t->TextHeight() * k;
     float x = std::round(cx - w * 0.5f), y = std::round(cy - h * 0.5f);
     TextTexture(*t, {Vector3{x, y, 0}, Vector3{k, 0, 0}, Vector3{0, k, 0}}, color, effects);
     return {w, h};

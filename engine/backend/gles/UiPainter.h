@@ -66,7 +66,7 @@ public:
                    std::string_view font = "Default", float wrapWidth = 0, const TextEffects* effects = nullptr);
     // Size of text as TextAt would draw it, without drawing.
     Vector2 MeasureText(std::string_view value, float pixelSize, std::string_view font = "Default",
-                        float wrapWidth = 0, const TextEffects* effects = nullptr);
+                        float wrapWidth = 0);
     // Rasterised size: text is rendered at whole pixel sizes in steps, so zooming reuses textures.
     static int RasterSize(float pixelSize);
     // The outline and shadow, in pixels, of a text rasterised at `rasterSize`; none without effects.

@@ -106,6 +106,8 @@ bool SdlAudioDevice::Opened() {
     return open;
 }
 
+bool SdlAudioDevice::OutputOpen() const { return !opening.joinable() && open; }
+
 SdlAudioDevice::~SdlAudioDevice() {
     if (opening.joinable()) opening.join();
     if (!open) return;
@@ -189,7 +191,8 @@ void SdlAudioDevice::Pause(const AudioSource& source) {
 void SdlAudioDevice::Stop(const AudioSource& source) {
     auto it = voices.find(&source);
     if (it == voices.end()) return;
-    if (Opened()) Release(it->second);
+    // Nothing sounds before the output is open, so a source going away never waits for the opening.
+    if (OutputOpen()) Release(it->second);
     if (it->second.channel >= 0) channelUsed[it->second.channel] = false;
     voices.erase(it);
 }
@@ -198,7 +201,7 @@ void SdlAudioDevice::SetVolume(const AudioSource& source, float volume) {
     Voice& voice = VoiceOf(source);
     voice.volume = std::clamp(volume, 0.0f, 1.0f);
     // Before the output is open the volume is only kept: the Play that follows applies it.
-    if (voice.channel >= 0 && openingBegun && !opening.joinable() && open)
+    if (voice.channel >= 0 && OutputOpen())
         mixer->Volume(voice.channel, static_cast<int>(std::lround(voice.volume * MIX_MAX_VOLUME)));
 }
 

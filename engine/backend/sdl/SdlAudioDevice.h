@@ -55,6 +55,8 @@ private:
     };
 
     void Open();
+    // Whether the output is open, neither starting the opening nor waiting for it.
+    bool OutputOpen() const;
     Mix_Chunk* Load(const std::string& clipName);
     Voice& VoiceOf(const AudioSource& source);
     void Release(Voice& voice);

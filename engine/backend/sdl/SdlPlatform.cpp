@@ -1,10 +1,10 @@
 #include "engine/backend/sdl/SdlPlatform.h"
 
 #include "engine/core/Locale.h"
-#include "engine/input/Input.h"
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace Engine {

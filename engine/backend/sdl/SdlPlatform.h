@@ -14,10 +14,8 @@
 
 #include "engine/core/InteractivePlatform.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 struct SDL_Window;
 union SDL_Event;

@@ -41,9 +41,9 @@ EM_JS(void, brev_audio_close, (), {
     Module.brevAudio = null;
 });
 
-EM_JS(void, brev_audio_buffer, (const char* name, const short* samples, int frames), {
+EM_JS(void, brev_audio_buffer, (const char* name, const short* samples, int frames, int rate), {
     var audio = Module.brevAudio;
-    var buffer = audio.context.createBuffer(2, frames, 44100);
+    var buffer = audio.context.createBuffer(2, frames, rate);
     var left = buffer.getChannelData(0), right = buffer.getChannelData(1);
     var base = samples >> 1;
     for (var i = 0; i < frames; i++) {
@@ -110,7 +110,7 @@ bool WebAudioDevice::EnsureBuffer(const std::string& clipName) {
     if (found != buffers.end()) return found->second;
     std::vector<std::int16_t> samples = renderer ? renderer(clipName) : std::vector<std::int16_t>{};
     const bool made = samples.size() >= 2;
-    if (made) brev_audio_buffer(clipName.c_str(), samples.data(), static_cast<int>(samples.size() / 2));
+    if (made) brev_audio_buffer(clipName.c_str(), samples.data(), static_cast<int>(samples.size() / 2), SampleRate);
     else Log::Warning("No sound for clip '" + clipName + "'");
     buffers.emplace(clipName, made);
     return made;

@@ -1,7 +1,6 @@
 #include "engine/backend/web/WebPlatform.h"
 
 #include "engine/core/Locale.h"
-#include "engine/input/Input.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -17,7 +16,7 @@
 EM_JS(void, brev_web_history_install, (), {
     Module.brevBackPresses = 0;
     Module.brevHistoryArmed = false;
-    var push = function() { history.pushState({brevantolmirade: true}, ""); };
+    var push = function() { history.pushState({engineBack: true}, ""); };
     push();
     window.addEventListener('popstate', function() {
         Module.brevBackPresses++;

@@ -131,6 +131,14 @@ TEST_F(BinaryFileManagerTest, TheCommitObserverSeesEachSaveOnceItIsInPlace) {
         std::ifstream in(path, std::ios::binary);
         seen.emplace_back(path.filename().string(), std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
     });
+    // Taken out however the test ends, once no write is left to report into `seen`.
+    struct ObserverRemoval {
+        Engine::WorkerPool& pool;
+        ~ObserverRemoval() {
+            pool.WaitIdle();
+            AtomicFile::SetCommitObserver(nullptr);
+        }
+    } removal{pool};
     BinaryFileManager<Note> store(folder, "note.data", pool);
     store.Save({1, "first"});
     store.Flush();
@@ -140,7 +148,6 @@ TEST_F(BinaryFileManagerTest, TheCommitObserverSeesEachSaveOnceItIsInPlace) {
     // A save that cannot be put in place tells nothing.
     std::filesystem::remove_all(folder);
     EXPECT_THROW(AtomicFile::Write(folder / "note.data", Bytes({4, "lost"})), std::runtime_error);
-    AtomicFile::SetCommitObserver(nullptr);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], std::make_pair(std::string("note.data"), Bytes({1, "first"})));
     EXPECT_EQ(seen[1], std::make_pair(std::string("note.data"), Bytes({3, "second"})));

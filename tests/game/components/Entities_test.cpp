@@ -214,4 +214,19 @@ TEST_F(RewardBurstTest, EachRewardThrowsTheBurstAgainFromItsStart) {
     EXPECT_EQ(burst->PlaybackTime(), 0.0f);
 }
 
+TEST_F(RewardBurstTest, ACopyOfAButtonTemplateThrowsItsOwnBurst) {
+    auto button = Engine::GameObject::CreateTemplate("Button");
+    auto& sparks = button->CreateChild("Burst").AddComponent<Engine::ParticleSystem>();
+    sparks.looping = false;
+    button->AddComponent<Assets::Scripts::Components::RewardBurst>().burst = &sparks;
+
+    auto& copy = h.runtime.Instantiate(*button);
+    auto* copied = copy.GetComponent<Assets::Scripts::Components::RewardBurst>()->burst;
+    EXPECT_EQ(copied, copy.FindInChildren("Burst")->GetComponent<Engine::ParticleSystem>());
+    h.Frames(1);
+    hub->Send(AdCountIncreasedMessage(2));
+    EXPECT_TRUE(copied->IsPlaying());
+    EXPECT_FALSE(sparks.IsPlaying());
+}
+
 } // namespace

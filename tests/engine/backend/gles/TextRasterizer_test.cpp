@@ -1,13 +1,12 @@
 #include "engine/backend/gles/TextRasterizer.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -83,15 +82,14 @@ TEST(TextRasterizer, AMissingFontFolderDrawsNothing) {
 }
 
 TEST(TextRasterizer, FacesThatAreAFolderOrEmptyDrawNothing) {
-    auto folder = std::filesystem::temp_directory_path() / ("unreadable-faces-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
+    TestSupport::TempFolder temp;
+    const auto& folder = temp.Path();
     std::filesystem::create_directories(folder / TextRasterizer::RegularFace);
     std::ofstream(folder / TextRasterizer::BoldFace).flush();
     TextRasterizer text(folder);
     TextRasterizer::Bitmap out;
     EXPECT_FALSE(text.Render("text", false, 20, 0, out)) << "a folder in the face's place";
     EXPECT_FALSE(text.Render("text", true, 20, 0, out)) << "an empty face";
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,20 +72,33 @@ TEST_F(SdlAudioDeviceTest, AClipWithoutAFileStaysSilent) {
     device->Stop(source);
 }
 
+// A machine without sound output: the warnings the device logs meanwhile are kept.
+class SdlAudioDeviceWithoutOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* before = std::getenv("SDL_AUDIODRIVER")) saved = before;
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+        observer = Engine::Log::AddObserver([this](Engine::LogLevel level, std::string_view text) {
+            if (level == Engine::LogLevel::Warning) warnings.emplace_back(text);
+        });
+        WriteTone(folder.Path() / "Music" / "Tone.wav");
+    }
+    void TearDown() override {
+        Engine::Log::RemoveObserver(observer);
+        if (saved) setenv("SDL_AUDIODRIVER", saved->c_str(), 1);
+        else unsetenv("SDL_AUDIODRIVER");
+    }
+    std::optional<std::string> saved;
+    std::vector<std::string> warnings;
+    int observer = 0;
+    TestSupport::TempFolder folder;
+};
+
 // The output opens on its own thread; without one, every call is silent and the first that needs
 // it says so once, whatever was asked before the opening ended. (The fixture's devices open when
 // first needed, on the caller's thread.)
-TEST(SdlAudioDevice, WithoutSoundOutputEveryCallIsSilentAndSaysSoOnce) {
-    const char* before = std::getenv("SDL_AUDIODRIVER");
-    const std::string saved = before ? before : "";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    std::vector<std::string> warnings;
-    int observer = Engine::Log::AddObserver([&](Engine::LogLevel level, std::string_view text) {
-        if (level == Engine::LogLevel::Warning) warnings.emplace_back(text);
-    });
+TEST_F(SdlAudioDeviceWithoutOutput, EveryCallIsSilentAndSaysSoOnce) {
     {
-        TestSupport::TempFolder folder;
-        WriteTone(folder.Path() / "Music" / "Tone.wav");
         Engine::SdlAudioDevice device(folder.Path());
         device.StartOpening();
         Engine::AudioSource source;
@@ -97,11 +111,20 @@ TEST(SdlAudioDevice, WithoutSoundOutputEveryCallIsSilentAndSaysSoOnce) {
         device.Stop(source);
         EXPECT_FALSE(device.Opened());
     }
-    Engine::Log::RemoveObserver(observer);
-    if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("No sound output"), std::string::npos) << warnings[0];
+}
+
+// A source destroyed before the output opens is stopped on the frame's thread: that must neither
+// open the output there nor wait for it (here an opening would say that there is no output).
+TEST_F(SdlAudioDeviceWithoutOutput, StoppingASourceLeavesTheOpeningAlone) {
+    Engine::SdlAudioDevice device(folder.Path());
+    Engine::AudioSource source;
+    device.SetVolume(source, 0.5f); // the device now keeps a voice for the source
+    device.Stop(source);
+    EXPECT_TRUE(warnings.empty()) << warnings[0];
+    EXPECT_FALSE(device.Opened());
+    EXPECT_EQ(warnings.size(), 1u);
 }
 
 } // namespace
