@@ -85,7 +85,8 @@ std::vector<PartTransform> Figure(const Stance& s) {
 
     const Quaternion tilt = Quaternion::Euler(0, 0, s.lean);
     const Vector3 waist{0, 0.27f, 0};
-    parts[Body] = {waist + tilt * Vector3{0, 0.22f, 0}, tilt, {0.42f * (1 - s.breathe * 0.5f), 0.44f * (1 + s.breathe), 0.34f}};
+    parts[Body] = {
+        waist + tilt * Vector3{0, 0.22f, 0}, tilt, {0.42f * (1 - s.breathe * 0.5f), 0.44f * (1 + s.breathe), 0.34f}};
 
     const Vector3 shoulder = waist + tilt * Vector3{0, 0.41f, 0};
     const float armLength = 0.32f;
@@ -95,8 +96,8 @@ std::vector<PartTransform> Figure(const Stance& s) {
                            tilt * Quaternion::Euler(0, 0, s.armUp - s.armWave));
     for (Part hand : {LeftHand, RightHand}) {
         const PartTransform& arm = parts[hand == LeftHand ? LeftArm : RightArm];
-        parts[hand] = {arm.position + arm.rotation * Vector3{0, -arm.scale.y - 0.02f, 0}, arm.rotation,
-                       {0.12f, 0.12f, 0.12f}};
+        parts[hand] = {
+            arm.position + arm.rotation * Vector3{0, -arm.scale.y - 0.02f, 0}, arm.rotation, {0.12f, 0.12f, 0.12f}};
     }
 
     const Vector3 head = waist + tilt * Vector3{0, 0.62f + s.breathe * 0.3f, 0};
@@ -119,11 +120,12 @@ std::vector<PartTransform> Figure(const Stance& s) {
         float side = cheek == LeftCheek ? -1.0f : 1.0f;
         parts[cheek] = {onFace(side * 0.135f, -0.05f, -0.012f), tilt, {0.075f, 0.04f, 0.03f}};
     }
-    parts[Mouth] = {onFace(0, -0.085f - s.mouthOpen * 0.01f, -0.01f), tilt,
+    parts[Mouth] = {onFace(0, -0.085f - s.mouthOpen * 0.01f, -0.01f),
+                    tilt,
                     {0.09f - s.mouthOpen * 0.02f, 0.03f + s.mouthOpen * 0.05f, 0.035f}};
     parts[Hair] = {head + tilt * Vector3{0, 0.125f, -0.035f}, tilt, {0.49f, 0.31f, 0.48f}};
-    parts[Tuft] = {head + tilt * Vector3{0.03f, 0.27f, -0.02f}, tilt * Quaternion::Euler(0, 0, -25),
-                   {0.07f, 0.13f, 0.07f}};
+    parts[Tuft] = {
+        head + tilt * Vector3{0.03f, 0.27f, -0.02f}, tilt * Quaternion::Euler(0, 0, -25), {0.07f, 0.13f, 0.07f}};
 
     // Squash and stretch about the feet, then the jump.
     const float width = 1 / std::sqrt(s.stretch);
@@ -153,8 +155,8 @@ Stance Cheer(float t) {
     const bool flying = u > 0.16f && u < 0.70f;
     s.lift = flying ? 0.32f * 4 * air * (1 - air) : 0;
     const float speed = flying ? std::fabs(1 - 2 * air) : 0; // 1 at take-off and landing, 0 at the top
-    s.stretch = 1 + 0.16f * speed - 0.2f * Bump(0, 0.17f, u) - 0.18f * Bump(0.69f, 0.86f, u) +
-                0.05f * Bump(0.86f, 0.98f, u);
+    s.stretch =
+        1 + 0.16f * speed - 0.2f * Bump(0, 0.17f, u) - 0.18f * Bump(0.69f, 0.86f, u) + 0.05f * Bump(0.86f, 0.98f, u);
     const float raise = Smooth(0.06f, 0.2f, u) * (1 - Smooth(0.8f, 0.97f, u));
     s.armUp = 12 + 128 * raise; // a V over the head: both arms stay in sight
     s.armWave = 14 * std::sin(u * 6 * Pi) * raise;

@@ -100,16 +100,16 @@ constexpr float Margin = 24; // between the screen's edge and a bar's plate, and
 // The palette: bars, buttons and windows draw from these alone. Text on a plate or button keeps
 // at least 4.5:1 contrast to it; text over the scene has an outline.
 const Color SkyInk{0.10f, 0.12f, 0.22f, 1};
-const Color PanelColor{0.14f, 0.17f, 0.36f, 1};            // windows and bars
+const Color PanelColor{0.14f, 0.17f, 0.36f, 1}; // windows and bars
 const Color BarColor{PanelColor.r, PanelColor.g, PanelColor.b, 0.92f};
-const Color ChoiceColor{0.22f, 0.26f, 0.48f, 1};           // a choice not taken
+const Color ChoiceColor{0.22f, 0.26f, 0.48f, 1}; // a choice not taken
 const Color ShadeColor{0.02f, 0.03f, 0.08f, 0.6f};
-const Color AccentColor{1.0f, 0.78f, 0.22f, 1};            // gold: the count, the main buttons
-const Color ButtonColor{0.16f, 0.42f, 0.90f, 1};           // blue: buttons, the choice taken
+const Color AccentColor{1.0f, 0.78f, 0.22f, 1};  // gold: the count, the main buttons
+const Color ButtonColor{0.16f, 0.42f, 0.90f, 1}; // blue: buttons, the choice taken
 const Color TextColor{0.97f, 0.97f, 1.0f, 1};
-const Color MutedTextColor{0.74f, 0.78f, 0.92f, 1};        // captions, a choice not taken
-const Color DarkTextColor{0.12f, 0.11f, 0.24f, 1};         // on gold
-const Color OutlineColor{0.06f, 0.07f, 0.16f, 1};          // around text over the scene
+const Color MutedTextColor{0.74f, 0.78f, 0.92f, 1}; // captions, a choice not taken
+const Color DarkTextColor{0.12f, 0.11f, 0.24f, 1};  // on gold
+const Color OutlineColor{0.06f, 0.07f, 0.16f, 1};   // around text over the scene
 const Color DropShadowColor{0.02f, 0.03f, 0.10f, 0.45f};
 constexpr const char* BoldFont = "Bold";
 const Color GroundColor{0.26f, 0.54f, 0.32f, 1};
@@ -128,10 +128,10 @@ const std::vector<Color> TeleportSparks{PlayerCapColor, {1.0f, 0.85f, 0.35f, 1},
 constexpr float PlayerGlow = 0.3f;
 // The avatar's materials in AvatarFigure's order.
 const std::pair<const char*, Color> AvatarLooks[] = {
-    {"AvatarShirt", {1.0f, 0.34f, 0.30f, 1}},   {"AvatarSkin", {1.0f, 0.82f, 0.68f, 1}},
-    {"AvatarEyes", {0.07f, 0.07f, 0.12f, 1}},   {"AvatarShine", {1, 1, 1, 1}},
-    {"AvatarCheeks", {1.0f, 0.55f, 0.58f, 1}},  {"AvatarMouth", {0.55f, 0.12f, 0.16f, 1}},
-    {"AvatarHair", {0.36f, 0.20f, 0.12f, 1}},   {"AvatarTrousers", {0.20f, 0.26f, 0.55f, 1}},
+    {"AvatarShirt", {1.0f, 0.34f, 0.30f, 1}},  {"AvatarSkin", {1.0f, 0.82f, 0.68f, 1}},
+    {"AvatarEyes", {0.07f, 0.07f, 0.12f, 1}},  {"AvatarShine", {1, 1, 1, 1}},
+    {"AvatarCheeks", {1.0f, 0.55f, 0.58f, 1}}, {"AvatarMouth", {0.55f, 0.12f, 0.16f, 1}},
+    {"AvatarHair", {0.36f, 0.20f, 0.12f, 1}},  {"AvatarTrousers", {0.20f, 0.26f, 0.55f, 1}},
     {"AvatarShoes", {0.96f, 0.96f, 0.98f, 1}}};
 static_assert(std::size(AvatarLooks) == AvatarFigure::MaterialCount);
 constexpr float FogStart = 28;
@@ -329,9 +329,9 @@ TModal& Window(Ui& ui, Contexts::ResourceContext& context, const std::string& na
     auto& title = ui.Localized(panel, "Title", {0, panelSize.y / 2 - 100}, {panelSize.x - 280, 110}, 60, titleKey);
     Ui::Style(*title.GetGameObject().GetComponent<Engine::TextLabel>(), AccentColor, PanelTextEffects());
     constexpr float Cross = 100;
-    modal.closeButton = &ui.Button<PressButton>(panel, "CloseButton",
-                                                {panelSize.x / 2 - Margin - Cross / 2, panelSize.y / 2 - Margin - Cross / 2},
-                                                {Cross, Cross}, ButtonColor, {}, 48, RoundSprite);
+    modal.closeButton = &ui.Button<PressButton>(
+        panel, "CloseButton", {panelSize.x / 2 - Margin - Cross / 2, panelSize.y / 2 - Margin - Cross / 2},
+        {Cross, Cross}, ButtonColor, {}, 48, RoundSprite);
     Ui::Style(ui.Text(modal.closeButton->GetGameObject(), "Cross", {0, 4}, {Cross, Cross}, 64, "×"), TextColor,
               PanelTextEffects());
     panelOut = &panel;
@@ -389,7 +389,8 @@ void BuildWindows(Ui& ui, Contexts::ResourceContext& context, GameObject& modals
 }
 
 // A particle system on a child of `parent`.
-Engine::ParticleSystem& Particles(GameObject& parent, const std::string& name, Vector3 at, bool looping, float seconds) {
+Engine::ParticleSystem& Particles(GameObject& parent, const std::string& name, Vector3 at, bool looping,
+                                  float seconds) {
     GameObject& o = parent.CreateChild(name);
     o.GetTransform().SetLocalPosition(at);
     auto& particles = o.AddComponent<Engine::ParticleSystem>();
@@ -406,7 +407,8 @@ void AddPlacePulse(GameObject& label) {
     Engine::AnimatorState pulse{std::string(Components::PillarEntity::RankPulseTrigger), Seconds, false, "Idle"};
     for (std::string_view axis : {"Transform.localScale.x", "Transform.localScale.y", "Transform.localScale.z"}) {
         idle.motion.Curve(axis, AnimationCurve::Constant(1));
-        pulse.motion.Curve(axis, AnimationCurve({{0, 1, 0, 0}, {0.14f, 1.5f, 0, 0}, {0.32f, 0.92f, 0, 0}, {Seconds, 1, 0, 0}}));
+        pulse.motion.Curve(
+            axis, AnimationCurve({{0, 1, 0, 0}, {0.14f, 1.5f, 0, 0}, {0.32f, 0.92f, 0, 0}, {Seconds, 1, 0, 0}}));
     }
     const std::string trigger(Components::PillarEntity::RankPulseTrigger);
     label.AddComponent<Engine::Animator>(Controller({std::move(idle), std::move(pulse)}, {{"", trigger, trigger}}));
@@ -643,14 +645,15 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
     GameObject& top = ui.Rect(safeArea, "TopBar", {0, 0}, {CanvasWidth, TopBarHeight});
     Ui::Anchor(top, {0.5f, 1}, {0, TopBarHeight / 2});
     const float topPlateHeight = TopBarHeight - Margin - Margin / 2;
-    ui.Panel(top, "TopPlate", {0, (TopBarHeight - topPlateHeight) / 2 - Margin}, {CanvasWidth - 2 * Margin, topPlateHeight},
-             BarColor, false, BarSprite);
+    ui.Panel(top, "TopPlate", {0, (TopBarHeight - topPlateHeight) / 2 - Margin},
+             {CanvasWidth - 2 * Margin, topPlateHeight}, BarColor, false, BarSprite);
     top.AddComponent<Engine::CanvasGroup>().alpha = 0;
     top.AddComponent<Engine::Animator>(
         OpeningController("Shown", {{"RectTransform.anchoredPosition.y", TopBarHeight / 2, -TopBarHeight / 2},
                                     {"CanvasGroup.alpha", 0, 1}}));
     auto& topMenu = top.AddComponent<Components::TopMenu>();
-    topMenu.adsCounterText = &Ui::Style(ui.Text(top, "TopCounter", {0, 30}, {900, 100}, 76), AccentColor, PanelTextEffects());
+    topMenu.adsCounterText =
+        &Ui::Style(ui.Text(top, "TopCounter", {0, 30}, {900, 100}, 76), AccentColor, PanelTextEffects());
     topMenu.adsCounterText->GetGameObject().AddComponent<Engine::RollingNumber>();
     topMenu.fromText = &ui.Localized(top, "PlayersLine", {0, -52}, {900, 70}, 40, LocalizationKeys::FromFormat);
     Ui::Style(*topMenu.fromText->GetGameObject().GetComponent<Engine::TextLabel>(), MutedTextColor, {}, "Default");
@@ -664,11 +667,11 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
         OpeningController("Shown", {{"RectTransform.anchoredPosition.y", -BottomBarHeight / 2, BottomBarHeight / 2},
                                     {"CanvasGroup.alpha", 0, 1}}));
     bottom.AddComponent<Components::BottomButtons>();
-    auto& optionsButton = ui.Button<Components::OptionsButton>(
-        bottom, StartSceneNames::OptionsButton, {CanvasWidth / 2 - 2 * Margin - GearSize / 2, 0}, {GearSize, GearSize},
-        ButtonColor, {});
-    Ui::Style(ui.Text(optionsButton.GetGameObject(), "Gear", {0, 0}, {GearSize, GearSize}, GearSize * 0.6f, "⚙"), TextColor,
-              PanelTextEffects(), "Default");
+    auto& optionsButton = ui.Button<Components::OptionsButton>(bottom, StartSceneNames::OptionsButton,
+                                                               {CanvasWidth / 2 - 2 * Margin - GearSize / 2, 0},
+                                                               {GearSize, GearSize}, ButtonColor, {});
+    Ui::Style(ui.Text(optionsButton.GetGameObject(), "Gear", {0, 0}, {GearSize, GearSize}, GearSize * 0.6f, "⚙"),
+              TextColor, PanelTextEffects(), "Default");
 
     // Just under the button, drawn over the bottom bar: with a banner up the bar rises close to it.
     auto& watchCaption = ui.Localized(canvasObject, "WatchCaption", {0, -612}, {900, 80}, 58, LocalizationKeys::Watch);

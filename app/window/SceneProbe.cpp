@@ -105,8 +105,12 @@ void SkySamples(const Engine::Camera& camera, std::vector<SceneProbe::Sample>& s
         const float y = std::max(horizon.y, 0.0f) + (static_cast<float>(h) - std::max(horizon.y, 0.0f)) * share;
         // The gradient runs from the horizon's row to the top of the view.
         const float along = (y - horizon.y) / (static_cast<float>(h) - horizon.y);
-        SceneProbe::Sample sample{name, static_cast<int>(x), h - 1 - static_cast<int>(y),
-                                  Engine::Color::Lerp(atmosphere->horizonColor, atmosphere->zenithColor, along), 3, 0.06f};
+        SceneProbe::Sample sample{name,
+                                  static_cast<int>(x),
+                                  h - 1 - static_cast<int>(y),
+                                  Engine::Color::Lerp(atmosphere->horizonColor, atmosphere->zenithColor, along),
+                                  3,
+                                  0.06f};
         std::vector<Engine::UiRaycastResult> hits;
         Engine::EventSystem::RaycastAll({x, y}, hits);
         if (OnScreen({x, y, 1}) && hits.empty()) samples.push_back(sample);
@@ -162,8 +166,8 @@ std::vector<SceneProbe::Sample> SceneProbe::Take(Engine::Runtime& runtime) {
         if (auto* label = caption->GetComponent<Engine::TextLabel>(); label && label->Effects().HasOutline()) {
             auto c = caption->GetComponent<Engine::RectTransform>()->WorldCorners();
             const float x = (c[0].x + c[2].x) / 2, y = (c[0].y + c[2].y) / 2;
-            samples.push_back({"outline", static_cast<int>(x), h - 1 - static_cast<int>(y), label->Effects().outlineColor,
-                               static_cast<int>((c[2].y - c[0].y) / 2)});
+            samples.push_back({"outline", static_cast<int>(x), h - 1 - static_cast<int>(y),
+                               label->Effects().outlineColor, static_cast<int>((c[2].y - c[0].y) / 2)});
         }
     if (auto* button = runtime.ActiveScene().Find(StartSceneNames::WatchButton))
         if (button->ActiveInHierarchy())

@@ -11,9 +11,8 @@ namespace Assets::Scripts::Components {
 
 // Throws out a burst of particles each time a reward raises the count: what the player sees of a
 // reward at the button that earned it.
-class RewardBurst
-    : public Engine::Cloneable<RewardBurst, Common::Scripts::Messaging::SingleMessageSubscriberComponent<
-                                               Models::Messages::AdCountIncreasedMessage>> {
+class RewardBurst : public Engine::Cloneable<RewardBurst, Common::Scripts::Messaging::SingleMessageSubscriberComponent<
+                                                              Models::Messages::AdCountIncreasedMessage>> {
 public:
     // Scene data: plays from the start at each reward.
     Engine::ParticleSystem* burst = nullptr;

@@ -265,14 +265,16 @@ std::vector<std::string> UnreadableLabels(Engine::Runtime& runtime) {
         if (!o.ActiveInHierarchy() || Engine::CanvasGroup::AlphaAt(o) < 0.99f) return;
         if (auto* image = o.GetComponent<Engine::Image>(); image && !image->Wipe() && image->Alpha() >= 0.85f)
             drawn.push_back(image);
-        if (auto* label = o.GetComponent<Engine::TextLabel>(); label && !label->Text().empty() && label->Alpha() > 0.5f) {
+        if (auto* label = o.GetComponent<Engine::TextLabel>();
+            label && !label->Text().empty() && label->Alpha() > 0.5f) {
             const Engine::Vector2 at = Centre(o);
             const Engine::Image* plate = nullptr;
             for (const Engine::Image* image : drawn) {
                 const auto r = OnScreen(image->GetGameObject());
                 if (at.x >= r[0] && at.x <= r[2] && at.y >= r[1] && at.y <= r[3]) plate = image;
             }
-            if (!plate && !label->Effects().HasOutline()) problems.push_back(o.GetName() + ": over the scene without an outline");
+            if (!plate && !label->Effects().HasOutline())
+                problems.push_back(o.GetName() + ": over the scene without an outline");
             if (plate && Contrast(label->GetColor(), plate->GetColor()) < 4.5)
                 problems.push_back(o.GetName() + " on " + plate->GetGameObject().GetName() + ": contrast " +
                                    std::to_string(Contrast(label->GetColor(), plate->GetColor())));

@@ -147,9 +147,15 @@ GlesRenderer::~GlesRenderer() {
 // per program, and the first frame (the splash) draws neither.
 void GlesRenderer::PrepareLit() {
     Compile(lit, "lit", Shaders::LitVertex, Shaders::LitFragment,
-            {{&uModel, "uModel"}, {&uViewProjection, "uViewProjection"}, {&uNormalMatrix, "uNormalMatrix"},
-             {&uColor, "uColor"}, {&uEmission, "uEmission"}, {&uLight, "uLightDirection"}, {&uEye, "uCameraPosition"},
-             {&uFog, "uFog"}, {&uFogColor, "uFogColor"}});
+            {{&uModel, "uModel"},
+             {&uViewProjection, "uViewProjection"},
+             {&uNormalMatrix, "uNormalMatrix"},
+             {&uColor, "uColor"},
+             {&uEmission, "uEmission"},
+             {&uLight, "uLightDirection"},
+             {&uEye, "uCameraPosition"},
+             {&uFog, "uFog"},
+             {&uFogColor, "uFogColor"}});
 }
 
 void GlesRenderer::PrepareSoft() {
@@ -349,10 +355,10 @@ void GlesRenderer::DrawSky(const Camera& cam) {
     float horizon = forward.y > 0 ? -1.0f : 1.0f; // looking straight up or down
     if (level.Magnitude() > 1e-4f) {
         level = level.Normalized();
-        const float y = viewProjection(1, 0) * level.x + viewProjection(1, 1) * level.y +
-                        viewProjection(1, 2) * level.z;
-        const float w = viewProjection(3, 0) * level.x + viewProjection(3, 1) * level.y +
-                        viewProjection(3, 2) * level.z;
+        const float y =
+            viewProjection(1, 0) * level.x + viewProjection(1, 1) * level.y + viewProjection(1, 2) * level.z;
+        const float w =
+            viewProjection(3, 0) * level.x + viewProjection(3, 1) * level.y + viewProjection(3, 2) * level.z;
         horizon = std::fabs(w) > 1e-6f ? y / w : -1.0f; // an orthographic view has its horizon at infinity
     }
     if (horizon >= 1) return;
@@ -508,7 +514,8 @@ void GlesRenderer::DrawParticles() {
                 Vector3 p = centre + direction * (speed * scale) + down;
                 Color tint = item.tint;
                 if (!system.colors.empty())
-                    tint = system.colors[static_cast<std::size_t>(Noise(seed, index, 3) * static_cast<float>(system.colors.size())) %
+                    tint = system.colors[static_cast<std::size_t>(Noise(seed, index, 3) *
+                                                                  static_cast<float>(system.colors.size())) %
                                          system.colors.size()];
                 float size = system.size * std::sqrt(scale) * (0.7f + 0.6f * Noise(seed, index, 4)) * (1.2f - 0.5f * u);
                 particleVertices.push_back({p.x, p.y, p.z, tint.r, tint.g, tint.b, alpha, size});
@@ -658,8 +665,9 @@ void GlesRenderer::DrawImage(const Image& image, float groupAlpha) {
             const float grow = shadow.softness * 0.5f;
             const Vector3 shift{look.shadowOffset.x * unit, look.shadowOffset.y * unit, 0};
             const Vector3 dx = (c[3] - c[0]).Normalized() * grow, dy = (c[1] - c[0]).Normalized() * grow;
-            painter->Quad({c[0] + shift - dx - dy, c[1] + shift - dx + dy, c[2] + shift + dx + dy, c[3] + shift + dx - dy},
-                          shadow, 0, 0, 1, 1, {size.x + 2 * grow, size.y + 2 * grow});
+            painter->Quad(
+                {c[0] + shift - dx - dy, c[1] + shift - dx + dy, c[2] + shift + dx + dy, c[3] + shift + dx - dy},
+                shadow, 0, 0, 1, 1, {size.x + 2 * grow, size.y + 2 * grow});
         }
         if (look.sheen > 0) {
             style.shaded = true;
@@ -741,7 +749,8 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha, const Rol
         if (run.kind == TextRun::Kind::Text) {
             if (const TextCache::Texture* t = texture(textOf(i))) {
                 const float h = t->TextHeight() * k;
-                painter->TextTexture(*t, {Vector3{std::round(x), std::round(centre.y - h * 0.5f), 0}, {k, 0, 0}, {0, k, 0}},
+                painter->TextTexture(*t,
+                                     {Vector3{std::round(x), std::round(centre.y - h * 0.5f), 0}, {k, 0, 0}, {0, k, 0}},
                                      color, &effects);
                 x += t->TextWidth() * k;
             }
@@ -757,8 +766,10 @@ void GlesRenderer::DrawLabel(const TextLabel& label, float groupAlpha, const Rol
             if (const TextCache::Texture* t = text->Get(look.glyph, "Default", iconRaster, 0, iconLayers)) {
                 const float ik = pixelSize * 0.9f / static_cast<float>(iconRaster) * pop;
                 const float w = t->TextWidth() * ik, h = t->TextHeight() * ik;
-                painter->TextTexture(*t, {Vector3{std::round(cx - w * 0.5f), std::round(centre.y - h * 0.5f), 0}, {ik, 0, 0}, {0, ik, 0}},
-                                     color, &effects);
+                painter->TextTexture(
+                    *t,
+                    {Vector3{std::round(cx - w * 0.5f), std::round(centre.y - h * 0.5f), 0}, {ik, 0, 0}, {0, ik, 0}},
+                    color, &effects);
             }
         } else {
             float s = pixelSize * 0.8f * pop;
@@ -799,11 +810,13 @@ void GlesRenderer::DrawWheels(const RollingNumber& roll, std::size_t digits, con
         const UiPainter::TextFrame frame{Vector3{std::round(x), bottom, 0}, {k, 0, 0}, {0, k, 0}};
         // A leading zero stays blank; the digit turning in from below still shows.
         if (p == 0 || turns > 0)
-            if (const TextCache::Texture* t = text->Get(Digits.substr(static_cast<std::size_t>(current), 1), font, raster, 0, layers))
+            if (const TextCache::Texture* t =
+                    text->Get(Digits.substr(static_cast<std::size_t>(current), 1), font, raster, 0, layers))
                 painter->TextTexture(*t, frame, color.WithAlpha(color.a * std::min(1.0f, 2 * (1 - turning))), &effects,
                                      turning * pitch, slotLow, slotHigh);
         if (turning > 0)
-            if (const TextCache::Texture* t = text->Get(Digits.substr(static_cast<std::size_t>((current + 1) % 10), 1), font, raster, 0, layers))
+            if (const TextCache::Texture* t =
+                    text->Get(Digits.substr(static_cast<std::size_t>((current + 1) % 10), 1), font, raster, 0, layers))
                 painter->TextTexture(*t, frame, color.WithAlpha(color.a * std::min(1.0f, 2 * turning)), &effects,
                                      (turning - 1) * pitch, slotLow, slotHigh);
         x += advance * k;

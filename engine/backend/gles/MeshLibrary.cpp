@@ -113,7 +113,8 @@ void RoundedBox(Builder& b, float r, int cornerSteps, int rimSteps, bool top) {
         for (int corner = 0; corner < 4; ++corner) {
             const float cx = corner == 0 || corner == 3 ? core : -core, cz = corner < 2 ? core : -core;
             for (int k = 0; k <= cornerSteps; ++k) {
-                float a = Pi * 0.5f * (static_cast<float>(corner) + static_cast<float>(k) / static_cast<float>(cornerSteps));
+                float a =
+                    Pi * 0.5f * (static_cast<float>(corner) + static_cast<float>(k) / static_cast<float>(cornerSteps));
                 Vector3 out{std::cos(a), 0, std::sin(a)};
                 b.Add({cx + out.x * r * reach, y, cz + out.z * r * reach},
                       Vector3{out.x * reach, up, out.z * reach}.Normalized());

@@ -11,7 +11,8 @@ std::size_t TextCache::Hash::operator()(const KeyView& k) const noexcept {
     h ^= static_cast<std::size_t>(k.shape.pixelSize) * 0x100000001b3ULL + static_cast<std::size_t>(k.shape.wrapWidth);
     // Every field in 32 bits, so the mix is the same where size_t is (the browser's build).
     const TextLayers& l = k.shape.layers;
-    const auto layers = static_cast<std::uint32_t>(l.outline & 0xff) | static_cast<std::uint32_t>(l.shadowX & 0xff) << 8 |
+    const auto layers = static_cast<std::uint32_t>(l.outline & 0xff) |
+                        static_cast<std::uint32_t>(l.shadowX & 0xff) << 8 |
                         static_cast<std::uint32_t>(l.shadowY & 0xff) << 16;
     h ^= static_cast<std::size_t>(layers) + 0x9e3779b9u + (h << 6) + (h >> 2);
     return h;
@@ -39,7 +40,8 @@ const TextCache::Texture* TextCache::Get(std::string_view text, std::string_view
     Texture texture;
     texture.lastUsed = frame;
     const auto rowHasInk = [&](int row) {
-        const auto* begin = bitmap.coverage.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(bitmap.width);
+        const auto* begin =
+            bitmap.coverage.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(bitmap.width);
         return std::any_of(begin, begin + bitmap.width, [](std::uint8_t c) { return c != 0; });
     };
     int top = 0, bottom = bitmap.height - 1;

@@ -17,8 +17,8 @@ void BakeTextLayers(const TextRasterizer::Bitmap& text, const TextLayers& layers
     out.pixels.assign(count * 4, 0);
     auto source = [&](int x, int y) -> int {
         if (x < 0 || y < 0 || x >= text.width || y >= text.height) return 0;
-        return text.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(text.width) +
-                             static_cast<std::size_t>(x)];
+        return text
+            .coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(text.width) + static_cast<std::size_t>(x)];
     };
     // The disc as offsets with weights out of 256: full inside, falling over the last pixel.
     struct Tap {

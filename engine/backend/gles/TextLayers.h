@@ -9,7 +9,7 @@ namespace Engine {
 
 // Where a text's outline and shadow go, in pixels of its picture.
 struct TextLayers {
-    int outline = 0;             // the outline's radius; 0: none
+    int outline = 0;              // the outline's radius; 0: none
     int shadowX = 0, shadowY = 0; // the shadow's offset, y up; both 0: none
     bool Any() const { return outline > 0 || shadowX != 0 || shadowY != 0; }
     friend bool operator==(const TextLayers&, const TextLayers&) = default;

@@ -181,7 +181,8 @@ TextLayers UiPainter::LayersFor(const TextEffects* effects, int rasterSize) {
     TextLayers layers;
     if (!effects || rasterSize <= 0) return layers;
     const auto size = static_cast<float>(rasterSize);
-    if (effects->HasOutline()) layers.outline = std::max(1, static_cast<int>(std::lround(effects->outlineWidth * size)));
+    if (effects->HasOutline())
+        layers.outline = std::max(1, static_cast<int>(std::lround(effects->outlineWidth * size)));
     if (effects->HasShadow()) {
         layers.shadowX = static_cast<int>(std::lround(effects->shadowOffset.x * size));
         layers.shadowY = static_cast<int>(std::lround(effects->shadowOffset.y * size));
@@ -201,8 +202,8 @@ Vector2 UiPainter::TextAt(std::string_view value, float cx, float cy, float pixe
                           std::string_view font, float wrapWidth, const TextEffects* effects) {
     int raster = RasterSize(pixelSize);
     if (raster <= 0) return {};
-    const TextCache::Texture* t = text.Get(value, font, raster, static_cast<int>(wrapWidth * raster / pixelSize),
-                                           LayersFor(effects, raster));
+    const TextCache::Texture* t =
+        text.Get(value, font, raster, static_cast<int>(wrapWidth * raster / pixelSize), LayersFor(effects, raster));
     if (!t) return {};
     float k = pixelSize / static_cast<float>(raster);
     float w = t->TextWidth() * k, h = t->TextHeight() * k;

@@ -18,7 +18,15 @@ namespace Engine {
 // between draws would make a software GL wait for every draw before it.
 class UiPainter {
 public:
-    enum class Mode { Flat = 0, RoundedRect = 1, Ellipse = 2, AlphaTexture = 3, Wipe = 4, Gradient = 5, LayeredText = 6 };
+    enum class Mode {
+        Flat = 0,
+        RoundedRect = 1,
+        Ellipse = 2,
+        AlphaTexture = 3,
+        Wipe = 4,
+        Gradient = 5,
+        LayeredText = 6
+    };
 
     // What a quad looks like beyond its corners.
     struct Style {
@@ -82,8 +90,8 @@ public:
     // Draws a text texture from the cache in `color`, its layers in the colours of `effects`, raised
     // `lift` texture pixels and showing only what lies between `clipLow` and `clipHigh` texture
     // pixels above the frame's origin (a counter's digit rolling through its slot).
-    void TextTexture(const TextCache::Texture& texture, const TextFrame& frame, Color color,
-                     const TextEffects* effects, float lift = 0, float clipLow = -1e9f, float clipHigh = 1e9f);
+    void TextTexture(const TextCache::Texture& texture, const TextFrame& frame, Color color, const TextEffects* effects,
+                     float lift = 0, float clipLow = -1e9f, float clipHigh = 1e9f);
 
 private:
     struct Command {
@@ -100,8 +108,8 @@ private:
     // One program per mode, with its uniform locations.
     struct ModeProgram {
         GlProgram program;
-        GLint uTransform = -1, uColor = -1, uColor2 = -1, uColor3 = -1, uSize = -1, uRadius = -1, uSoftness = -1, uProgress = -1,
-              uTexture = -1;
+        GLint uTransform = -1, uColor = -1, uColor2 = -1, uColor3 = -1, uSize = -1, uRadius = -1, uSoftness = -1,
+              uProgress = -1, uTexture = -1;
     };
     static constexpr std::size_t ModeCount = 7;
     ModeProgram& Program(std::size_t mode);

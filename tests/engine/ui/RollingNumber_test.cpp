@@ -20,8 +20,12 @@ TEST(RollingNumber, FindsTheNumberThatEndsTheText) {
         std::size_t at;
         std::uint64_t value;
     };
-    const Case cases[] = {{"12", true, 0, 12},     {"Place 7", true, 6, 7},     {"x0042", true, 1, 42},
-                          {"7 players", false, 0, 0}, {"", false, 0, 0},           {"1234567890123", true, 0, 1234567890123},
+    const Case cases[] = {{"12", true, 0, 12},
+                          {"Place 7", true, 6, 7},
+                          {"x0042", true, 1, 42},
+                          {"7 players", false, 0, 0},
+                          {"", false, 0, 0},
+                          {"1234567890123", true, 0, 1234567890123},
                           {"12345678901234567890", false, 0, 0}};
     for (const Case& c : cases) {
         std::size_t at = 99;

@@ -140,7 +140,7 @@ TEST_F(GlesRendererTest, AtmosphereGradesTheSkyFromHorizonToZenithAndFadesFarMes
     atmosphere.horizonColor = horizon;
     atmosphere.fogStart = 12;
     atmosphere.fogEnd = 40;
-    Box({-1.5f, -1.5f, 0}, Color::Red());                                  // 9.5 in front: clear of the fog
+    Box({-1.5f, -1.5f, 0}, Color::Red());                                   // 9.5 in front: clear of the fog
     Box({6, -6, 38}, Color::Red()).GetTransform().SetLocalScale({6, 6, 6}); // 45 in front: all haze
 
     // The camera looks level, so the horizon runs across the middle of the view.
@@ -380,7 +380,8 @@ TEST_F(GlesRendererTest, TextEffectsDrawAnOutlineAroundTheGlyphsAndAShadowWhereI
         TextEffects effects;
         bool red, greenBelow;
     };
-    const Case cases[] = {{"none", {}, false, false}, {"outline", outline, true, false}, {"shadow", shadow, false, true}};
+    const Case cases[] = {
+        {"none", {}, false, false}, {"outline", outline, true, false}, {"shadow", shadow, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         label.SetEffects(c.effects);

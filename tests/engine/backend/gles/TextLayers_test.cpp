@@ -47,10 +47,11 @@ TEST(TextLayers, TheOutlineGrowsADiscOfItsRadiusAroundTheInkAndTheFillStaysTheIn
 TEST(TextLayers, TheShadowIsTheSilhouetteMovedByItsOffsetUpBeingUp) {
     struct Case {
         TextLayers layers;
-        int x, y;          // where the shadow of the dot's centre lands, rows down
+        int x, y; // where the shadow of the dot's centre lands, rows down
         int padding;
     };
-    const Case cases[] = {{{0, 2, -3}, 2 + 2, 1 + 3, 3}, {{0, -1, 1}, 2 - 1, 1 - 1, 1}, {{2, 1, -1}, 2 + 1 + 1, 1 + 1, 4}};
+    const Case cases[] = {
+        {{0, 2, -3}, 2 + 2, 1 + 3, 3}, {{0, -1, 1}, 2 - 1, 1 - 1, 1}, {{2, 1, -1}, 2 + 1 + 1, 1 + 1, 4}};
     for (const Case& c : cases) {
         LayeredBitmap out;
         BakeTextLayers(Dot(), c.layers, out);
