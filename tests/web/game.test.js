@@ -256,6 +256,28 @@ function acceptedScores(page) {
   return accepted;
 }
 
+// The network off for the page, and the game service's API refused at the browser as well: chromium
+// lets a page being left (a reload) reach the network in offline mode, and a retry due then would
+// deliver the score before the test could see it queued. Both through one DevTools session of our
+// own: with its requests intercepted, puppeteer's offline mode did not outlast the reload (the new
+// page counted itself online and never heard "online"). Returns the way back online, which lifts
+// the refusal first so that the page's "online" finds the service.
+async function goOffline(page) {
+  const session = await page.createCDPSession();
+  session.on('Fetch.requestPaused', ({ requestId }) =>
+    session.send('Fetch.failRequest', { requestId, errorReason: 'InternetDisconnected' }).catch(() => {}));
+  await session.send('Fetch.enable', { patterns: [{ urlPattern: '*/v1/*', requestStage: 'Request' }] });
+  const network = (offline) => session.send('Network.emulateNetworkConditions',
+    { offline, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  await session.send('Network.enable');
+  await network(true);
+  return async () => {
+    await session.send('Fetch.disable');
+    await network(false);
+    await session.detach();
+  };
+}
+
 test('a reward earned offline waits through a reload and reaches the service\'s board once', { timeout: 180000 }, async (t) => {
   const service = await startService();
   t.after(() => service.stop());
@@ -265,11 +287,10 @@ test('a reward earned offline waits through a reload and reaches the service\'s 
   await page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 20000 });
   await reachPlay(page);
 
-  await page.setOfflineMode(true);
+  const goOnline = await goOffline(page);
   await page.touchscreen.tap(...WatchButton);
   await until(page, (s) => s.AdsWatchedCount === 2, 'the reward');
-  // Its queue entry and the save are in IndexedDB at once. The reload comes before the first retry is
-  // due (1 to 2 s after the failed attempt): chromium lets a page being left reach the network.
+  // Its queue entry and the save are in IndexedDB at once.
   await new Promise((resolve) => setTimeout(resolve, 300));
   // The service worker serves the page; the game starts on the service's board and cannot sign in.
   await page.reload();
@@ -278,7 +299,7 @@ test('a reward earned offline waits through a reload and reaches the service\'s 
   assert.deepEqual(await boardEntries(service), []);
 
   // Back online, the queued score goes without waiting out its retry delay.
-  await page.setOfflineMode(false);
+  await goOnline();
   const online = Date.now();
   while ((await boardEntries(service)).length === 0 && Date.now() < online + 60000)
     await new Promise((resolve) => setTimeout(resolve, 250));
