@@ -28,7 +28,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "sdk/gameservices/IGameServicesBackend.h"
-#include "sdk/gameservices/NetworkGameServices.h"
 #include "app/MusicStyles.h"
 
 #include <emscripten.h>
@@ -291,8 +290,7 @@ void WebGame::OnHidden() {
 void WebGame::OnOnline() {
     // Scores queued while offline need not wait out their retry delays.
     if (stopped || script || !session) return;
-    if (auto* network = dynamic_cast<Sdk::GameServices::NetworkGameServices*>(&session->GameServices()))
-        network->RetryNow();
+    session->GameServices().RetryNow();
 }
 
 std::string WebGame::State() const {

@@ -72,6 +72,7 @@ public:
     // One transaction, so seeding twice changes nothing.
     void SeedScores(const std::string& leaderboardId, std::span<const SeededScore> players) override;
     bool WaitIdle(std::chrono::milliseconds) override { return true; }
+    void RetryNow() override {}
 
     // The local player whether or not signed in.
     const PlayerProfile& Profile() const { return profile; }

@@ -26,6 +26,9 @@ public:
     // Waits until no request is in hand or queued (retries not yet due don't count); false when the
     // timeout came first. A backend that does its work inside the call is always idle.
     virtual bool WaitIdle(std::chrono::milliseconds timeout) = 0;
+    // The network is back (the platform says so): whatever waits out a retry delay is due now. A
+    // backend that does its work inside the call has nothing waiting.
+    virtual void RetryNow() = 0;
 };
 
 } // namespace Sdk::GameServices

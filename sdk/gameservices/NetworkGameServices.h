@@ -91,8 +91,8 @@ public:
     bool WaitIdle(std::chrono::milliseconds timeout) override;
     // Score submissions waiting for a retry.
     std::size_t PendingScores() const;
-    // The network is back (the browser says so): every queued score is due now, whatever its delay.
-    void RetryNow();
+    // Every queued score is due now, whatever its delay.
+    void RetryNow() override;
 
 private:
     class Worker;
