@@ -9,7 +9,7 @@ base=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
 window=(libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri zlib1g-dev libstb-dev
         fonts-dejavu-core xvfb xauth)
 server=(redis-server redis-tools libhiredis-dev libcpp-httplib-dev libssl-dev openssl nginx)
-web=(emscripten node-acorn nodejs chromium nlohmann-json3-dev librsvg2-bin libstb-dev fonts-dejavu-core)
+web=(emscripten node-acorn nodejs npm chromium nlohmann-json3-dev librsvg2-bin libstb-dev fonts-dejavu-core)
 
 wanted=()
 [ $# -eq 0 ] && set -- base
