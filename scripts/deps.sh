@@ -9,7 +9,10 @@ base=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
 window=(libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri zlib1g-dev libstb-dev
         fonts-dejavu-core xvfb xauth)
 server=(redis-server redis-tools libhiredis-dev libcpp-httplib-dev libssl-dev openssl nginx)
-web=(emscripten node-acorn nodejs npm chromium nlohmann-json3-dev librsvg2-bin libstb-dev fonts-dejavu-core)
+web=(emscripten node-acorn nodejs chromium nlohmann-json3-dev librsvg2-bin libstb-dev fonts-dejavu-core)
+# Commands the web set needs that a package outside the list may already supply: Debian's nodejs comes
+# without npm (its own package), while a nodejs built elsewhere carries npm and conflicts with Debian's.
+web_commands=(npm:npm)
 
 wanted=()
 [ $# -eq 0 ] && set -- base
@@ -29,6 +32,12 @@ for pkg in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
   [ "$status" = "install ok installed" ] || missing+=("$pkg")
 done
+case " $* " in
+  *" web "* | *" all "*)
+    for pair in "${web_commands[@]}"; do
+      command -v "${pair%%:*}" >/dev/null || missing+=("${pair#*:}")
+    done ;;
+esac
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
