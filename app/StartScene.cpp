@@ -719,6 +719,7 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
     startup.ironSourceManager = &ads;
     startup.gameServices = options.gameServices;
     startup.resourceContext = &context;
+    startup.saveFileName = options.saveFileName;
 }
 
 } // namespace App

@@ -124,7 +124,7 @@ void StartupManagerComponent::OnSignedIn() {
     if (splashScreenComponent) splashScreenComponent->Hide();
 
     auto& saveManager =
-        DiContainer::RegisterInstance(std::make_shared<Managers::GameSaveManager>(resourceContext, *messagingHub));
+        DiContainer::RegisterInstance(std::make_shared<Managers::GameSaveManager>(resourceContext, *messagingHub, saveFileName));
     tickSystem->UpdateRegistrations();
     saveManager.Load([this](std::shared_ptr<GameState> state) { OnGameStateLoaded(std::move(state)); });
 }
