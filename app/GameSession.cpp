@@ -60,10 +60,9 @@ Engine::Runtime& GameSession::Start(Engine::IPlatform& platform, Engine::IRender
     Sdk::Ads::AdsPlatform::Activate(ads);
     // The start scene's host activates the game service itself, as part of the game's own start-up.
     runtime->AddFrameStartHook([this] { FrameStart(); });
-    runtime->RegisterScene(StartSceneIndex, "Start",
-                           [this](Engine::Scene& scene) {
-                               BuildStartScene(scene, {services, SaveFileName(options.profile)});
-                           });
+    runtime->RegisterScene(StartSceneIndex, "Start", [this](Engine::Scene& scene) {
+        BuildStartScene(scene, {services, SaveFileName(options.profile)});
+    });
     runtime->LoadScene(StartSceneIndex);
     return *runtime;
 }

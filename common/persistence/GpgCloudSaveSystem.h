@@ -38,9 +38,10 @@ public:
     using LoadCallback = std::function<void(std::shared_ptr<TData>)>;
 
     // `localFileName`: the local copy's file in the data folder (another local player keeps another).
-    explicit GpgCloudSaveSystem(Messaging::MessagingHub& hub, const std::string& localFileName = std::string(LocalFileName))
-        : MessagingSubscriber(hub, {std::string(Messaging::SaveMessage::ClassName)}),
-          binaryFileManager(localFileName) {}
+    explicit GpgCloudSaveSystem(Messaging::MessagingHub& hub,
+                                const std::string& localFileName = std::string(LocalFileName))
+        : MessagingSubscriber(hub, {std::string(Messaging::SaveMessage::ClassName)}), binaryFileManager(localFileName) {
+    }
 
     void Notify(const Messaging::IHubMessage& message) override {
         if (message.GetClassName() == Messaging::SaveMessage::ClassName) SaveLocalAndScheduleCloudSave();

@@ -91,7 +91,8 @@ void PutOnBoard(const LocalGameService& service, const std::filesystem::path& fo
     std::optional<bool> signedIn, reported;
     device.AuthenticateSilently([&](bool ok) { signedIn = ok; });
     ASSERT_TRUE(TestSupport::PumpUntilAnswered(device, signedIn).value_or(false));
-    device.ReportScore(score, std::string(Assets::Scripts::Managers::GameManager::leaderBoardId), [&](bool ok) { reported = ok; });
+    device.ReportScore(score, std::string(Assets::Scripts::Managers::GameManager::leaderBoardId),
+                       [&](bool ok) { reported = ok; });
     ASSERT_TRUE(TestSupport::PumpUntilAnswered(device, reported).value_or(false));
 }
 
@@ -128,7 +129,8 @@ TEST(HeadlessGameOverNetwork, WhileTheServiceIsAwayThePlacementStaysAsLastKnownA
     Engine::Runtime& runtime = session.Start(platform);
     input.emplace(runtime, scenario);
     PlaceChanges places;
-    auto& hub = Assets::Common::Scripts::Systems::DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>();
+    auto& hub =
+        Assets::Common::Scripts::Systems::DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>();
     hub.Subscribe(places);
 
     nlohmann::json before, during;
