@@ -5,6 +5,8 @@
 #include "app/window/HouseAdScreens.h"
 #include "app/window/SceneProbe.h"
 #include "app/ScenarioInput.h"
+#include "app/SessionTrace.h"
+#include "app/TraceWriter.h"
 #include "engine/audio/IAudioDevice.h"
 #include "engine/backend/gles/PngImage.h"
 #include "engine/backend/gles/GlesRenderer.h"
@@ -70,6 +72,8 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
     options.profile = commandLine.profile;
     options.gameServiceUrl = commandLine.gameService;
     options.ads = ScenarioInput::AdOptions(scenario, !recording);
+    // A scenario waits for the game service's answers as the headless runner does: the same run.
+    options.waitForRequests = commandLine.scenario.has_value();
     // The data folder and the game-services backend (a database to open, or a network client to
     // start) are made ready on another core while SDL and the GL driver load; a failure is told once
     // the window is there, with the same message and status as before.
@@ -112,6 +116,16 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
         return 2;
     }
     if (recording) platform->SetSystemLanguage(scenario.deviceLanguage);
+    // With a scenario, the same trace as the headless runner's; without, the session as it was played.
+    std::unique_ptr<SessionTrace> trace;
+    if (commandLine.trace) {
+        try {
+            trace = std::make_unique<SessionTrace>(*session, std::make_unique<TraceWriter>(*commandLine.trace));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
+            return 2;
+        }
+    }
 
     std::unique_ptr<Engine::SdlAudioDevice> audio;
     try {
@@ -140,6 +154,7 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
         if (recording) ScenarioInput::SeedRandomPicks();
         Engine::Runtime& runtime = session->Start(*platform, renderer.get());
         scripted.emplace(runtime, scenario);
+        if (trace) trace->FollowMessages();
         std::optional<std::uint64_t> limit = scenario.frames;
         if (commandLine.screenshot && !limit) limit = DefaultScreenshotFrames;
         Engine::PngImage shot;
@@ -152,6 +167,7 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
             ++frames;
         }
         session->WaitForSaves();
+        if (trace) trace->End(runtime);
         if (commandLine.screenshot) {
             if (shot.pixels.empty()) throw std::runtime_error("No frame was rendered for the screenshot");
             shot.Save(*commandLine.screenshot);
@@ -174,6 +190,8 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
                      seconds > 0 ? static_cast<double>(frames) / seconds : 0.0, firstPresentWall);
     }
     renderer->RemoveOverlay(adScreens);
+    // The end line stays the last one.
+    trace.reset();
     session->Stop();
     Engine::Audio::SetDevice(nullptr);
     audio.reset();

@@ -140,6 +140,7 @@ void StartupManagerComponent::OnGameStateLoaded(std::shared_ptr<GameState> state
 
 void StartupManagerComponent::OnPlacementLoaded() {
     phase = Phase::Playing;
+    AllowAdvertising();
     StartScene();
 }
 
