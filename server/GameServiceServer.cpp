@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <functional>
@@ -125,6 +126,54 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
     return parts;
 }
 
+// The API's routes: a path shape (an empty piece matches any one segment), the methods it takes, and
+// its name in the access log and the metrics, which leaves ids out.
+struct ApiRoute {
+    std::array<std::string_view, 6> Shape;
+    std::size_t Pieces;
+    std::string_view Allow;
+    std::string_view Name;
+    int BoardAt = -1;
+};
+
+constexpr ApiRoute Routes[] = {
+    {{"v1", "service"}, 2, "GET", "/v1/service"},
+    {{"v1", "auth", "device"}, 3, "POST", "/v1/auth/device"},
+    {{"v1", "auth", "refresh"}, 3, "POST", "/v1/auth/refresh"},
+    {{"v1", "leaderboards", "", "scores"}, 4, "POST", "/v1/leaderboards/{board}/scores", 2},
+    {{"v1", "players", "", "leaderboards", "", "scores"},
+     6,
+     "POST",
+     "/v1/players/{player}/leaderboards/{board}/scores",
+     4},
+    {{"v1", "leaderboards", "", "around-me"}, 4, "GET", "/v1/leaderboards/{board}/around-me", 2},
+    {{"v1", "leaderboards", "", "top"}, 4, "GET", "/v1/leaderboards/{board}/top", 2},
+    {{"v1", "saves", ""}, 3, "GET, PUT", "/v1/saves/{name}"},
+    {{"v1", "players", "", "saves", ""}, 5, "GET, PUT", "/v1/players/{player}/saves/{name}"},
+};
+
+const ApiRoute* FindRoute(const std::vector<std::string_view>& parts) {
+    for (const ApiRoute& route : Routes) {
+        if (parts.size() != route.Pieces) continue;
+        bool matches = true;
+        for (std::size_t i = 0; i < route.Pieces && matches; ++i)
+            matches = route.Shape[i].empty() ? !parts[i].empty() : parts[i] == route.Shape[i];
+        if (matches) return &route;
+    }
+    return nullptr;
+}
+
+bool Allows(std::string_view allow, std::string_view method) {
+    for (std::size_t at = 0; at < allow.size();) {
+        std::size_t comma = allow.find(',', at);
+        std::string_view item = allow.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
+        if (item == method) return true;
+        if (comma == std::string_view::npos) break;
+        at = comma + 2;
+    }
+    return false;
+}
+
 } // namespace
 
 // A request's script call and what turns its reply into the answer. A board request may first need
@@ -145,7 +194,7 @@ struct GameServiceServer::Impl : IHttpBatchHandler {
           http(*this, Limits(this->config), loops) {
         for (int i = 0; i < loops; ++i)
             redis.push_back(std::make_unique<RedisRouter>(this->redisSeeds, RouterOptions()));
-        if (!this->config.WebRoot.empty()) page.emplace(this->config.WebRoot);
+        if (!this->config.WebRoot.empty()) page.emplace(this->config.WebRoot, this->config.FileCacheBytes);
     }
 
     static HttpLimits Limits(const ServerConfig& config) {
@@ -376,7 +425,16 @@ std::optional<Work> GameServiceServer::Impl::Dispatch(const HttpRequest& request
         page->Serve(request, response);
         return std::nullopt;
     }
-    if (parts.empty() || parts[0] != "v1") throw HttpError(404, "no such route");
+    const ApiRoute* route = FindRoute(parts);
+    if (!route) throw HttpError(404, "no such route");
+    response.Route = route->Name;
+    if (route->BoardAt >= 0) response.Board = parts[static_cast<std::size_t>(route->BoardAt)];
+    if (!Allows(route->Allow, method)) {
+        response.Status = 405;
+        response.Headers.emplace_back("Allow", std::string(route->Allow));
+        response.Body = json{{"error", "this route takes " + std::string(route->Allow)}}.dump();
+        return std::nullopt;
+    }
     if (method == "GET" && is({"v1", "service"})) {
         response.Body = json{{"service", ServiceName}}.dump();
         response.Headers.emplace_back("Cache-Control", "no-store");

@@ -91,6 +91,7 @@ ServerConfig ServerConfig::Parse(const std::string& jsonText) {
     config.HeaderTimeoutMs = Integer(root, "headerTimeoutMs", config.HeaderTimeoutMs, 100, 3'600'000);
     config.MinBodyBytesPerSecond = size("minBodyBytesPerSecond", config.MinBodyBytesPerSecond, 1, 1'000'000'000);
     config.StopGraceMs = Integer(root, "stopGraceMs", config.StopGraceMs, 0, 60'000);
+    config.FileCacheBytes = size("fileCacheBytes", config.FileCacheBytes, 0, std::int64_t{1} << 40);
     if (root.contains("webRoot")) {
         if (!root["webRoot"].is_string()) throw std::runtime_error("config: \"webRoot\" must be a folder's path");
         config.WebRoot = root["webRoot"].get<std::string>();

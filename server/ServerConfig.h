@@ -56,6 +56,10 @@ struct ServerConfig {
     // 128 kbit/s, below any mobile uplink still in use: a full 5 MiB body has 325 s.
     std::size_t MinBodyBytesPerSecond = 16 * 1024;
     std::int64_t StopGraceMs = 3000;
+    // The page's files kept in memory, one copy shared by every answer (the page with its compressed
+    // copies is a few MiB); a file that does not fit is read for each answer and counts against
+    // answerMemoryBytes.
+    std::size_t FileCacheBytes = 64 * 1024 * 1024;
 
     // Board id to limits; "*" stands for any board not listed. No entry: the board does not exist.
     std::map<std::string, BoardLimits, std::less<>> Boards{{BREVANTOLMIRADE_LEADERBOARD_ID, BoardLimits{}}};
