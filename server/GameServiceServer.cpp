@@ -1,15 +1,19 @@
 #include "server/GameServiceServer.h"
 
+#include "server/AccessLog.h"
 #include "server/Base64.h"
 #include "server/DeviceRegistry.h"
 #include "server/HttpError.h"
 #include "server/HttpServer.h"
 #include "server/LeaderboardStore.h"
 #include "server/LuaScripts.h"
+#include "server/MetricsEndpoint.h"
 #include "server/Redis.h"
+#include "server/RedisReadiness.h"
 #include "server/RedisRouter.h"
 #include "server/RequestLimit.h"
 #include "server/SaveStore.h"
+#include "server/ServiceMetrics.h"
 #include "server/ServerLog.h"
 #include "server/SessionTokens.h"
 #include "server/StaticFiles.h"
@@ -21,6 +25,7 @@
 #include <charconv>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -195,6 +200,28 @@ struct GameServiceServer::Impl : IHttpBatchHandler {
         for (int i = 0; i < loops; ++i)
             redis.push_back(std::make_unique<RedisRouter>(this->redisSeeds, RouterOptions()));
         if (!this->config.WebRoot.empty()) page.emplace(this->config.WebRoot, this->config.FileCacheBytes);
+        Watch();
+    }
+
+    // What the metrics show of the HTTP side, and who is told of each answer.
+    void Watch() {
+        auto gauge = [this](const char* name, const char* help, auto read) {
+            metrics.Gauge(name, help, {}, [read] { return static_cast<double>(read()); });
+        };
+        gauge("gamed_open_connections", "Open client connections.", [this] { return http.OpenConnections(); });
+        gauge("gamed_body_bytes_held", "Request bodies being received.", [this] { return http.BodyBytesHeld(); });
+        gauge("gamed_body_bytes_limit", "bodyMemoryBytes.", [limit = config.BodyMemoryBytes] { return limit; });
+        gauge("gamed_answer_bytes_held", "Answers' own bytes their clients have not taken yet.",
+              [this] { return http.AnswerBytesHeld(); });
+        gauge("gamed_answer_bytes_limit", "answerMemoryBytes.", [limit = config.AnswerMemoryBytes] { return limit; });
+        if (page)
+            gauge("gamed_file_cache_bytes", "The page's files held in the cache.",
+                  [this] { return page->CachedBytes(); });
+        http.Observe(metrics);
+        if (!config.AccessLog.empty()) {
+            accessLog = std::make_unique<AccessLog>(config.AccessLog, config.AccessLogSuccessPercent);
+            http.Observe(*accessLog);
+        }
     }
 
     static HttpLimits Limits(const ServerConfig& config) {
@@ -220,6 +247,10 @@ struct GameServiceServer::Impl : IHttpBatchHandler {
     std::vector<std::unique_ptr<RedisRouter>> redis;
     HttpServer http;
     std::optional<StaticFiles> page;
+    ServiceMetrics metrics;
+    std::unique_ptr<AccessLog> accessLog;
+    std::unique_ptr<MetricsEndpoint> endpoint;
+    std::unique_ptr<HttpServer> operatorHttp;
 
     RedisRouterOptions RouterOptions() const {
         return RedisRouterOptions{.AckReplicas = config.WriteReplicas,
@@ -461,6 +492,12 @@ std::optional<Work> GameServiceServer::Impl::Dispatch(const HttpRequest& request
 
 namespace {
 
+// A Redis that went away fails every request at once: one warning line per interval, not one each.
+RepeatedWarning& StorageWarning() {
+    static RepeatedWarning warning("storage unavailable");
+    return warning;
+}
+
 // Runs a request step and turns whatever it throws into the error answer.
 template <typename Step>
 bool Answer(HttpResponse& response, Step&& step) {
@@ -477,7 +514,7 @@ bool Answer(HttpResponse& response, Step&& step) {
             response.Headers.emplace_back("Retry-After", std::to_string(wait->get<std::int64_t>()));
         response.Body = body.dump();
     } catch (const RedisError& error) {
-        ServerLog::Warning(std::string("storage unavailable: ") + error.what());
+        StorageWarning().Note(error.what());
         response.Status = 503;
         response.Body = json{{"error", "storage unavailable"}}.dump();
     } catch (const std::exception& error) {
@@ -602,8 +639,35 @@ void GameServiceServer::Prepare() {
 
 int GameServiceServer::Bind(const std::string& host, int port) { return impl->http.Bind(host, port); }
 
-void GameServiceServer::Run() { impl->http.Run(); }
+int GameServiceServer::BindMetrics(const std::string& host, int port) {
+    if (!impl->operatorHttp) {
+        impl->endpoint = std::make_unique<MetricsEndpoint>(
+            impl->metrics, [seeds = impl->redisSeeds] { return RedisReadiness(seeds); });
+        HttpLimits limits;
+        limits.MaxConnections = 64;
+        limits.MaxConnectionsPerAddress = 0;
+        impl->operatorHttp = std::make_unique<HttpServer>(*impl->endpoint, limits, 1);
+    }
+    return impl->operatorHttp->Bind(host, port);
+}
 
-void GameServiceServer::Stop() { impl->http.Stop(); }
+void GameServiceServer::ReopenLogs() {
+    if (impl->accessLog) impl->accessLog->Reopen();
+}
+
+void GameServiceServer::Run() {
+    std::thread operatorLoop;
+    if (impl->operatorHttp) operatorLoop = std::thread([this] { impl->operatorHttp->Run(); });
+    impl->http.Run();
+    if (impl->operatorHttp) {
+        impl->operatorHttp->Stop();
+        operatorLoop.join();
+    }
+}
+
+void GameServiceServer::Stop() {
+    impl->http.Stop();
+    if (impl->operatorHttp) impl->operatorHttp->Stop();
+}
 
 } // namespace Gamed

@@ -488,10 +488,13 @@ void HttpEventLoop::HandleBatch() {
 }
 
 void HttpEventLoop::QueueAnswers() {
+    auto answered = Clock::now();
     for (std::size_t i = 0; i < owners.size(); ++i) {
         const Owner& owner = owners[i];
         HttpExchange& exchange = exchanges[i];
-        Append(*owner.Conn, exchange.Response, exchange.Request.Id, !owner.KeepAlive, owner.SayKeepAlive);
+        std::size_t bytes =
+            Append(*owner.Conn, exchange.Response, exchange.Request.Id, !owner.KeepAlive, owner.SayKeepAlive);
+        Tell(&exchange.Request, exchange.Response, *owner.Conn, bytes, answered - owner.Taken);
         // The slot keeps no large body nor a shared one past its answer: a peak's memory goes back.
         exchange.Response.SharedBody.reset();
         if (exchange.Response.Body.capacity() > HttpResponse::KeptBodyBytes) std::string().swap(exchange.Response.Body);
@@ -514,7 +517,8 @@ void HttpEventLoop::FinishTurn(HttpConnection& conn) {
         conn.Shrink = false;
     }
     if (conn.Failure) {
-        Append(conn, *conn.Failure, {}, true, false);
+        std::size_t bytes = Append(conn, *conn.Failure, {}, true, false);
+        Tell(nullptr, *conn.Failure, conn, bytes, {});
         conn.Failure.reset();
     } else if (conn.ContinueDue) {
         // Only now: the answers to the requests before it are queued ahead of it.
@@ -652,8 +656,21 @@ void HttpEventLoop::Watch(HttpConnection& conn, std::uint32_t wanted, int op) {
     epoll_ctl(epoll, op, conn.Fd, &event);
 }
 
-void HttpEventLoop::Append(HttpConnection& conn, const HttpResponse& response, std::string_view id, bool close,
-                           bool sayKeepAlive) {
+void HttpEventLoop::Tell(const HttpRequest* request, const HttpResponse& response, const HttpConnection& conn,
+                         std::size_t bytes, Clock::duration latency) {
+    if (server.observers.empty()) return;
+    HttpAnswer answer{request, response, conn.PeerText, bytes, latency, index};
+    for (IHttpAnswerObserver* observer : server.observers) {
+        try {
+            observer->Answered(answer);
+        } catch (const std::exception& error) {
+            ServerLog::Exception(std::string("answer observer failed: ") + error.what());
+        }
+    }
+}
+
+std::size_t HttpEventLoop::Append(HttpConnection& conn, const HttpResponse& response, std::string_view id, bool close,
+                                  bool sayKeepAlive) {
     std::string& out = answerHead;
     out.clear();
     out += "HTTP/1.1 ";
@@ -675,9 +692,10 @@ void HttpEventLoop::Append(HttpConnection& conn, const HttpResponse& response, s
     else if (sayKeepAlive) out += "Connection: keep-alive\r\n";
     out += "\r\n";
     conn.Out.Append(out);
-    if (bodyless || response.HeadOnly) return;
+    if (bodyless || response.HeadOnly) return out.size();
     if (response.SharedBody) conn.Out.Share(response.SharedBody);
     else conn.Out.Append(response.Body);
+    return out.size() + response.BodyBytes();
 }
 
 HttpEventLoop::Clock::duration HttpEventLoop::TransferTime(std::size_t bytes) const {

@@ -112,7 +112,11 @@ private:
 
     void Touch(HttpConnection& conn);
     void Watch(HttpConnection& conn, std::uint32_t events, int op);
-    void Append(HttpConnection& conn, const HttpResponse& response, std::string_view id, bool close, bool sayKeepAlive);
+    // Queues the answer and returns its size.
+    std::size_t Append(HttpConnection& conn, const HttpResponse& response, std::string_view id, bool close,
+                       bool sayKeepAlive);
+    void Tell(const HttpRequest* request, const HttpResponse& response, const HttpConnection& conn, std::size_t bytes,
+              Clock::duration latency);
     Clock::duration TransferTime(std::size_t bytes) const;
     static bool Idle(const HttpConnection& conn);
 

@@ -88,6 +88,26 @@ public:
     }
 };
 
+// One answer as the server gave it, for the access log and the metrics. Request is null when the HTTP
+// layer refused the bytes before they made a request (malformed, too large, over a budget); the views
+// hold only during the call.
+struct HttpAnswer {
+    const HttpRequest* Request;
+    const HttpResponse& Response;
+    std::string_view Peer;
+    std::size_t Bytes; // head and body as queued to go out
+    // From the turn that took the whole request to its answer being queued.
+    std::chrono::steady_clock::duration Latency;
+    int Loop;
+};
+
+// Told of every answer, on the loop's thread that gave it; several loops call at once.
+class IHttpAnswerObserver {
+public:
+    virtual ~IHttpAnswerObserver() = default;
+    virtual void Answered(const HttpAnswer& answer) = 0;
+};
+
 // What one client can make the server hold. Every phase of a request has a deadline set when the
 // phase begins; bytes arriving within a phase never move it.
 struct HttpLimits {
@@ -139,6 +159,8 @@ public:
     void Run();
     // Safe from any thread, and twice.
     void Stop();
+    // Before Run: one more that is told of every answer.
+    void Observe(IHttpAnswerObserver& observer) { observers.push_back(&observer); }
 
     // What the loops hold now, for metrics; safe from any thread.
     std::size_t OpenConnections() const { return open.load(); }
@@ -161,6 +183,7 @@ private:
     std::mutex addressLock;
     std::unordered_map<std::uint64_t, std::size_t> perAddress; // guarded by addressLock
     std::vector<std::unique_ptr<HttpEventLoop>> loops;
+    std::vector<IHttpAnswerObserver*> observers;
 };
 
 } // namespace Gamed

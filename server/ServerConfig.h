@@ -60,6 +60,12 @@ struct ServerConfig {
     // copies is a few MiB); a file that does not fit is read for each answer and counts against
     // answerMemoryBytes.
     std::size_t FileCacheBytes = 64 * 1024 * 1024;
+    // One JSON line per request: "stdout", or a file's path (reopened on SIGHUP); empty: none.
+    std::string AccessLog;
+    // Of the successful requests, how many in each hundred get a line; every error gets one.
+    int AccessLogSuccessPercent = 100;
+    // HOST:PORT of /metrics, /healthz and /readyz (--metrics-listen overrides); empty: not served.
+    std::string MetricsListen;
 
     // Board id to limits; "*" stands for any board not listed. No entry: the board does not exist.
     std::map<std::string, BoardLimits, std::less<>> Boards{{BREVANTOLMIRADE_LEADERBOARD_ID, BoardLimits{}}};

@@ -30,6 +30,7 @@ public:
     void Serve(const HttpRequest& request, HttpResponse& response);
     // The answer to a request for a file that comes with a body: no file needs one, so it is not read.
     void RefuseBody(const HttpRequest& head, HttpResponse& refusal) const;
+    std::size_t CachedBytes() const { return cache.HeldBytes(); }
 
 private:
     int rootFd = -1;
