@@ -46,6 +46,6 @@ awk '
   END {
     for (name in names) {
       w = median("wasm" SUBSEP name); c = median("native" SUBSEP name)
-      printf "%-28s wasm %10.1f ns   native %10.1f ns (CPU)   ratio %.2f\n", name, w, c, c > 0 ? w / c : 0
+      printf "%-28s wasm %10.1f ns   native %10.1f ns (CPU)   ratio %.2f\n", name, w, c, (c > 0 ? w / c : 0)
     }
   }' "$work/wasm.raw" "$work/native.raw"
