@@ -1,5 +1,6 @@
 #include "server/HttpServer.h"
 
+#include "server/ClientAddress.h"
 #include "server/ServerLog.h"
 
 #include <arpa/inet.h>
@@ -140,6 +141,7 @@ enum class Phase { Idle, Head, Body, Answer, Drain };
 struct Connection {
     int Fd = -1;
     std::uint64_t Peer = 0; // the client address's key in the per-address count; 0: not counted
+    std::uint64_t Client = 0; // the client address's key (ClientAddress)
     std::string In;
     std::size_t InStart = 0;   // bytes of In already answered
     std::size_t HeaderEnd = 0; // end of the current request's header block after InStart; 0 while unknown
@@ -230,27 +232,8 @@ void InternalError(HttpResponse& response) {
     response.HeadOnly = headOnly;
 }
 
-// One count per client: an IPv4 address, or the /64 of an IPv6 one. IPv4 keys sit in ffff:ffff::/32,
-// which holds no routable IPv6 networks.
-std::uint64_t AddressKey(const sockaddr_storage& peer) {
-    if (peer.ss_family == AF_INET) {
-        return 0xFFFF'FFFF'0000'0000ULL | ntohl(reinterpret_cast<const sockaddr_in&>(peer).sin_addr.s_addr);
-    }
-    if (peer.ss_family == AF_INET6) {
-        const auto& bytes = reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr.s6_addr;
-        if (IN6_IS_ADDR_V4MAPPED(&reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr)) {
-            return 0xFFFF'FFFF'0000'0000ULL | (std::uint64_t{bytes[12]} << 24) | (std::uint64_t{bytes[13]} << 16) |
-                   (std::uint64_t{bytes[14]} << 8) | bytes[15];
-        }
-        std::uint64_t prefix = 0;
-        for (int i = 0; i < 8; ++i) prefix = (prefix << 8) | bytes[i];
-        return prefix == 0 ? 1 : prefix;
-    }
-    return 1; // Unix sockets and the like: one client
-}
-
 struct Parsed {
-    std::string_view Method, Target, Authorization, IfNoneMatch, AcceptEncoding;
+    std::string_view Method, Target, Authorization, IfNoneMatch, AcceptEncoding, RealIp;
     std::size_t ContentLength = 0;
     bool KeepAlive = true, Expect100 = false;
 };
@@ -297,6 +280,8 @@ bool ParseHead(std::string_view head, Parsed& parsed, bool& chunked) {
             if (parsed.Authorization.empty()) parsed.Authorization = value;
         } else if (EqualsNoCase(name, "if-none-match")) {
             if (parsed.IfNoneMatch.empty()) parsed.IfNoneMatch = value;
+        } else if (EqualsNoCase(name, "x-real-ip")) {
+            if (parsed.RealIp.empty()) parsed.RealIp = value;
         } else if (EqualsNoCase(name, "accept-encoding")) {
             if (parsed.AcceptEncoding.empty()) parsed.AcceptEncoding = value;
         } else if (EqualsNoCase(name, "connection")) {
@@ -537,6 +522,7 @@ void HttpServer::Run() {
             request.Authorization = parsed.Authorization;
             request.IfNoneMatch = parsed.IfNoneMatch;
             request.AcceptEncoding = parsed.AcceptEncoding;
+            request.RealIp = parsed.RealIp;
             request.Body = {};
             // Whoever answers, an answer to HEAD never carries its body.
             exchange.Response.HeadOnly = parsed.Method == "HEAD";
@@ -613,6 +599,7 @@ void HttpServer::Run() {
                 HttpExchange& exchange = loop.exchanges[loop.owners.size()];
                 exchange.Response.Reset();
                 if (!fill(exchange, parsed)) return Fail(conn, 400, "bad request");
+                exchange.Request.Client = conn.Client;
                 exchange.Request.Body = data.substr(conn.HeaderEnd, parsed.ContentLength);
                 bool keepAlive = parsed.KeepAlive && !stopping;
                 loop.owners.push_back({&conn, keepAlive});
@@ -663,9 +650,9 @@ void HttpServer::Run() {
                     close(fd);
                     continue;
                 }
-                std::uint64_t key = 0;
+                std::uint64_t client = ClientAddress::Key(peer), key = 0;
                 if (limits.MaxConnectionsPerAddress > 0) {
-                    key = AddressKey(peer);
+                    key = client;
                     std::lock_guard guard(addressLock);
                     std::size_t& count = perAddress[key];
                     if (count >= limits.MaxConnectionsPerAddress) {
@@ -680,6 +667,7 @@ void HttpServer::Run() {
                 auto conn = std::make_unique<Connection>();
                 conn->Fd = fd;
                 conn->Peer = key;
+                conn->Client = client;
                 conn->Deadline = now + limits.IdleTimeout;
                 Watch(loop.Epoll, *conn, EPOLLIN, EPOLL_CTL_ADD);
                 loop.connections.emplace(fd, std::move(conn));

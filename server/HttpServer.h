@@ -24,7 +24,11 @@ struct HttpRequest {
     std::string_view Authorization;
     std::string_view IfNoneMatch;
     std::string_view AcceptEncoding;
+    // X-Real-IP, the client's address as a proxy in front names it; to be believed only behind one.
+    std::string_view RealIp;
     std::string_view Body;
+    // The peer's address key (ClientAddress): the proxy's own when there is one.
+    std::uint64_t Client = 0;
 
     // The decoded value of a query parameter, or nothing when it is absent.
     std::optional<std::string> Param(std::string_view name) const;

@@ -41,7 +41,8 @@ Record ParseRecord(const std::string& text) {
 
 LeaderboardStore::LeaderboardStore(const ServerConfig& config) : config(config) {}
 
-RedisCall LeaderboardStore::SubmitCall(const RequestLimit& budget, std::string_view board, const BoardLimits& limits,
+RedisCall LeaderboardStore::SubmitCall(const RequestLimit& budget, const SessionCheck& session, std::string_view board,
+                                       const BoardLimits& limits,
                                        std::string_view playerId, std::string_view name, std::int64_t value,
                                        std::string_view submissionId) const {
     std::string submission = RedisKey({"gs:lb:{", board, "}:sub:", playerId, ":", submissionId});
@@ -54,7 +55,7 @@ RedisCall LeaderboardStore::SubmitCall(const RequestLimit& budget, std::string_v
     return budget.Call(
         CachedScript<LuaScripts::SubmitScore, /*durable=*/true>(),
         {Key(board, "z"), Key(board, "m"), Key(board, "n"), Key(board, "b"), Key(board, "seq"), submission},
-        {playerId, name, key, high, low, decimal, pointsPerAd, adsPerMinute, burstAds, ttl, boardTtl});
+        {playerId, name, key, high, low, decimal, pointsPerAd, adsPerMinute, burstAds, ttl, boardTtl}, &session);
 }
 
 SubmitResult LeaderboardStore::SubmitReply(const RedisValue& reply, std::int64_t value) {
@@ -66,10 +67,14 @@ SubmitResult LeaderboardStore::SubmitReply(const RedisValue& reply, std::int64_t
     return SubmitResult{record.Best, record.Entered && !replayed, replayed};
 }
 
-RedisCall LeaderboardStore::PageCall(const RequestLimit& budget, std::string_view board, std::string_view playerId,
-                                     int rows, bool fromTop) {
+bool LeaderboardStore::FirstEntry(const RedisValue& reply) {
+    return reply.Elements.size() > 2 && reply.At(2).AsText() == "1";
+}
+
+RedisCall LeaderboardStore::PageCall(const RequestLimit& budget, const SessionCheck& session, std::string_view board,
+                                     std::string_view playerId, int rows, bool fromTop) {
     return budget.Call(CachedScript<LuaScripts::AroundPlayer>(), {Key(board, "z"), Key(board, "m"), Key(board, "n")},
-                       {playerId, std::to_string(rows), fromTop ? "top" : "centred"});
+                       {playerId, std::to_string(rows), fromTop ? "top" : "centred"}, &session);
 }
 
 BoardPage LeaderboardStore::PageReply(const RedisValue& reply, std::string_view playerId) {

@@ -38,6 +38,7 @@ struct BoardPage {
 //   gs:lb:{B}:seq  counter of entries made, the "first reached" order of ties
 //   gs:lb:{B}:sub:<player>:<submission>  answer to a submission, expiring
 //   gs:lb:{B}:rl:<player>  request counter
+//   gs:lb:{B}:rv   hash player -> token generation of revoked players (PlayerRecord)
 // A board served only through "*" expires wildcardBoardTtlSeconds after its last score, so boards
 // made up by clients do not stay for ever.
 // Each operation is a script call and the reading of its reply, so callers can pipeline them.
@@ -45,14 +46,18 @@ class LeaderboardStore {
 public:
     explicit LeaderboardStore(const ServerConfig& config);
 
-    RedisCall SubmitCall(const RequestLimit& budget, std::string_view board, const BoardLimits& limits,
+    // session: the board's revocations (PlayerRecord::BoardCheck).
+    RedisCall SubmitCall(const RequestLimit& budget, const SessionCheck& session, std::string_view board,
+                         const BoardLimits& limits,
                          std::string_view playerId, std::string_view name, std::int64_t value,
                          std::string_view submissionId) const;
     // Throws HttpError 400 for an implausible rise and 409 for a submission id reused with another value.
     static SubmitResult SubmitReply(const RedisValue& reply, std::int64_t value);
+    // Whether the reply is of the player's first entry on the board (a replay may be too: it says nothing).
+    static bool FirstEntry(const RedisValue& reply);
     // Rows centred on the player (from the top when the player has no entry), or the top rows.
-    static RedisCall PageCall(const RequestLimit& budget, std::string_view board, std::string_view playerId, int rows,
-                              bool fromTop);
+    static RedisCall PageCall(const RequestLimit& budget, const SessionCheck& session, std::string_view board,
+                              std::string_view playerId, int rows, bool fromTop);
     static BoardPage PageReply(const RedisValue& reply, std::string_view playerId);
 
 private:

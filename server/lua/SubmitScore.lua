@@ -1,12 +1,13 @@
 -- Report a score: the best is kept, ties go to whoever reached the value first, rises are held to a
 -- per-player token bucket, and a repeated submission id returns the first answer without applying again.
 -- Values travel as two 32-bit halves of their offset form: Lua numbers are doubles.
--- KEYS: counter, order, members, names, buckets, sequence, submission
+-- KEYS: counter, order, members, names, buckets, sequence, submission, revocations
 -- ARGV: window, limit, player, name, key, high, low, value, pointsPerAd (0: rises unchecked), adsPerMinute,
---       burstAds, submissionTtlSeconds, boardTtlSeconds (0 or absent: the board stays)
--- Answer: 'ok' or 'replay' with the record "value|entered|best key"; or 'implausible'.
-local limited = Limited()
-if limited then return limited end
+--       burstAds, submissionTtlSeconds, boardTtlSeconds (0: the board stays), player, generation
+-- Answer: 'ok' or 'replay' with the record "value|entered|best key" ('ok' then '1' for the player's first
+-- entry on the board, else '0'); or 'implausible'.
+local refused = Revoked() or Limited()
+if refused then return refused end
 local order, members, names, buckets, sequence, submission = KEYS[2], KEYS[3], KEYS[4], KEYS[5], KEYS[6], KEYS[7]
 local player, name, key, value = ARGV[3], ARGV[4], ARGV[5], ARGV[8]
 local pointsPerAd, adsPerMinute, burstAds, ttl = tonumber(ARGV[9]), tonumber(ARGV[10]), tonumber(ARGV[11]), ARGV[12]
@@ -57,11 +58,11 @@ if entered then
   redis.call('HSET', members, player, best)
 end
 redis.call('HSET', names, player, name)
-local boardTtl = tonumber(ARGV[13] or '0')
+local boardTtl = tonumber(ARGV[13])
 if boardTtl > 0 then
   for _, boardKey in ipairs({order, members, names, buckets, sequence}) do redis.call('EXPIRE', boardKey, boardTtl) end
 end
 
 local record = value .. '|' .. (entered and '1' or '0') .. '|' .. string.sub(best, 1, 16)
 redis.call('SET', submission, record, 'EX', ttl)
-return {'ok', record}
+return {'ok', record, current and '0' or '1'}
