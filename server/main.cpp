@@ -129,11 +129,12 @@ int main(int argc, char** argv) {
         secret = variable;
     }
 
-    // Stop signals go to one waiting thread, never into the server's workers.
+    // Signals go to one waiting thread, never into the server's workers. SIGHUP, SIGUSR1 and SIGUSR2,
+    // which log rotators and operators' habits send, end nothing: the service has no log file of its
+    // own to reopen (it logs to stderr) and takes a changed config at its next start.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2}) sigaddset(&stopSignals, signal);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -147,8 +148,14 @@ int main(int argc, char** argv) {
         Gamed::ServerLog::Information("listening on " + listen->Host + ":" + std::to_string(port));
 
         std::thread waiter([&server, stopSignals] {
-            int received = 0;
-            sigwait(&stopSignals, &received);
+            for (;;) {
+                int received = 0;
+                sigwait(&stopSignals, &received);
+                if (received == SIGINT || received == SIGTERM) break;
+                const char* name = received == SIGHUP ? "SIGHUP" : received == SIGUSR1 ? "SIGUSR1" : "SIGUSR2";
+                Gamed::ServerLog::Information(std::string(name) +
+                                              " ignored: a changed config takes effect at the next start");
+            }
             Gamed::ServerLog::Information("stopping");
             server.Stop();
         });

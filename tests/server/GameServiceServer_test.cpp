@@ -317,6 +317,17 @@ TEST_F(GameService, KeepsItsSecretAndStopsCleanly) {
     EXPECT_EQ(service->GamedLog().find(ann.Token), std::string::npos);
 }
 
+TEST_F(GameService, HangupAndUserSignalsEndNothing) {
+    Start();
+    Player ann = SignIn(*client, "device-ann", "Ann");
+    for (int signal : {SIGHUP, SIGUSR1, SIGUSR2}) {
+        ASSERT_EQ(kill(service->GamedPid(), signal), 0);
+        EXPECT_EQ(Page(*client, ann, 1).Status, 200) << signal;
+    }
+    EXPECT_EQ(service->StopGamed(), 0);
+    EXPECT_NE(service->GamedLog().find("SIGUSR2 ignored"), std::string::npos);
+}
+
 TEST_F(GameService, RefusesToStartWithoutASecret) {
     TestSupport::TempFolder folder;
     const auto log = folder.Path() / "gamed.log";
