@@ -386,22 +386,33 @@ Work GameServiceServer::Impl::SubmitScore(const HttpRequest& request, const Sess
     const std::string& submissionId = RequireText(body, "submissionId");
     if (!IsIdentifier(submissionId, 1, 64))
         throw HttpError(400, "\"submissionId\" must be 1 to 64 letters, digits, '.', '_' or '-'");
-    RedisCall call = boards.SubmitCall(RequestLimit::ForBoard(board, session.PlayerId, config.RequestsPerMinute),
-                                       PlayerRecord::BoardCheck(board, session), board, *limits, session.PlayerId,
-                                       session.Name, value, submissionId);
-    auto answer = [value](const RedisValue& reply) -> json {
-        SubmitResult result = LeaderboardStore::SubmitReply(reply, value);
+    // Asked for an answer kept from a copy sent before; applied to the board; its answer told.
+    RedisCall apply = boards.SubmitCall(RequestLimit::ForBoard(board, session.PlayerId, config.RequestsPerMinute),
+                                        PlayerRecord::BoardCheck(board, session), board, *limits, session.PlayerId,
+                                        session.Name, value);
+    auto answer = [value](const RedisValue& remembered) -> json {
+        SubmitResult result = LeaderboardStore::SubmitReply(remembered, value);
         return {{"best", result.Best}, {"improved", result.Improved}, {"replayed", result.Replayed}};
     };
-    Work work{std::move(call), answer, BoardGuard(session)};
-    // An unscored account's first entry keeps the account; a replay may be of one whose keeping failed.
-    if (session.Unscored)
-        work.Then = [session, answer](const RedisValue& reply) -> std::unique_ptr<Work> {
-            json result = answer(reply);
-            if (!LeaderboardStore::FirstEntry(reply) && result["replayed"] != true) return nullptr;
-            return Keep(session, std::move(result));
+    SessionCheck own = PlayerRecord::Check(session);
+    Work ask{LeaderboardStore::AskAnswerCall(own, board, session.PlayerId, submissionId), answer, BoardGuard(session)};
+    ask.Then = [this, apply = std::move(apply), own, board = std::string(board), submissionId, session,
+                answer](const RedisValue& prior) -> std::unique_ptr<Work> {
+        // A replay of an unscored account's submission may be of one whose keeping failed.
+        if (prior.At(0).AsText() == "replay") return session.Unscored ? Keep(session, answer(prior)) : nullptr;
+        auto applied = Step(apply, nullptr);
+        applied->Then = [this, own, board, submissionId, session, answer](const RedisValue& reply) {
+            if (LeaderboardStore::Implausible(reply))
+                throw HttpError(400, "implausible score: it rose faster than ads can be watched");
+            auto told = Step(boards.RememberAnswerCall(own, board, session.PlayerId, submissionId, reply), answer);
+            // An unscored account's first entry keeps the account.
+            if (session.Unscored && LeaderboardStore::FirstEntry(reply))
+                told->Then = [session, answer](const RedisValue& kept) { return Keep(session, answer(kept)); };
+            return told;
         };
-    return work;
+        return applied;
+    };
+    return ask;
 }
 
 Work GameServiceServer::Impl::LoadPage(const HttpRequest& request, const Session& session, std::string_view board,
@@ -674,7 +685,7 @@ void GameServiceServer::Prepare() {
         for (const char* text :
              {LuaScripts::SubmitScore, LuaScripts::AroundPlayer, LuaScripts::CommitSave, LuaScripts::ReadSave,
               LuaScripts::SignInDevice, LuaScripts::CreateDevice, LuaScripts::SignInPlayer, LuaScripts::KeepAccount,
-              LuaScripts::RevokePlayer, LuaScripts::CountRequest})
+              LuaScripts::RevokePlayer, LuaScripts::RememberAnswer, LuaScripts::CountRequest})
             connection.Command({"SCRIPT", "LOAD", text});
     }
     ServerLog::Information(first.IsCluster()

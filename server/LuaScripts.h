@@ -13,5 +13,7 @@ extern const char* const SignInPlayer;
 extern const char* const KeepAccount;
 extern const char* const RevokePlayer;
 extern const char* const CountRequest;
+extern const char* const Admin;
+extern const char* const RememberAnswer;
 
 } // namespace Gamed::LuaScripts
