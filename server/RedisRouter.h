@@ -56,8 +56,9 @@ public:
     static constexpr std::chrono::milliseconds MapLifetime{1000};
     static constexpr std::chrono::milliseconds TryAgainFirst{2};
     static constexpr std::chrono::milliseconds TryAgainLongest{50};
-    // Inside the 2 s a proxy in front gives an answer (deploy/nginx), with room for the call itself.
-    static constexpr std::chrono::milliseconds TryAgainFor{1200};
+    // As long as one read may take (RedisRouterOptions::Timeout's default), inside the 3 s a proxy in
+    // front gives an answer (deploy/nginx).
+    static constexpr std::chrono::milliseconds TryAgainFor{2000};
 
     RedisRouter(std::vector<RedisAddress> seeds, RedisRouterOptions options);
     ~RedisRouter();

@@ -256,7 +256,9 @@ TEST(RedisCluster, BigBoardsSlotMovesUnderWritesWithoutAnOutage) {
               << during.size() << " scores met the move, p99 " << p99.count() << " ms, slowest "
               << during.back().count() << " ms\n";
     EXPECT_EQ(failed, 0);
-    EXPECT_LT(p99, 1000ms);
+    // Calls wait for the move (MIGRATE blocks the source while it copies the board), whose length
+    // is the machine's; 0.5 - 0.9 s here run alone. The bound leaves room for a loaded CI machine.
+    EXPECT_LT(p99, 2500ms);
     load.ExpectEveryAcknowledgedWriteKept();
 }
 

@@ -218,8 +218,8 @@ TEST(TlsFront, OneOfTwoGamedHungLeavesTheOtherServing) {
     Clock::duration slowestOther{};
     for (const auto& outcome : outcomes) {
         ++(outcome.Start < stopped ? before : after);
-        // The front's read timeout is 2 s; what it held is answered within it and a retry.
-        EXPECT_LT(outcome.Took, std::chrono::milliseconds(3000));
+        // The front's read timeout is 3 s; what it held is answered within it and a retry.
+        EXPECT_LT(outcome.Took, std::chrono::milliseconds(4500));
         if (outcome.Took > std::chrono::seconds(1)) ++held;
         else slowestOther = std::max(slowestOther, outcome.Took);
         if (outcome.Status == 504 && outcome.Score) ++refused;
