@@ -28,8 +28,8 @@ RedisCall DeviceRegistry::LookupCall(const RequestLimit& budget, const RequestLi
 
 std::optional<DeviceRecord> DeviceRegistry::LookupReply(const RedisValue& reply) {
     if (reply.At(0).AsText() == "none") return std::nullopt;
-    return DeviceRecord{reply.At(1).AsText(), reply.At(2).AsText(), reply.At(3).AsText(),
-                        reply.At(4).AsText() == "1", reply.At(5).AsText() == "1"};
+    return DeviceRecord{reply.At(1).AsText(), reply.At(2).AsText(), reply.At(3).AsText(), reply.At(4).AsText() == "1",
+                        reply.At(5).AsText() == "1"};
 }
 
 RedisCall DeviceRegistry::CreateCall(std::string_view deviceId, std::string_view deviceSecret, std::int64_t nowMs,

@@ -46,8 +46,7 @@ json Flags(const std::string& flags, const std::string& bucket) {
 
 json Fields(const RedisValue& reply) {
     json out = json::object();
-    for (std::size_t i = 0; i + 1 < reply.Elements.size(); i += 2)
-        out[reply.At(i).AsText()] = reply.At(i + 1).AsText();
+    for (std::size_t i = 0; i + 1 < reply.Elements.size(); i += 2) out[reply.At(i).AsText()] = reply.At(i + 1).AsText();
     return out;
 }
 
@@ -72,9 +71,9 @@ std::vector<std::string> PlayerAdmin::Boards() const {
 }
 
 void PlayerAdmin::Record(const std::string& action, const json& detail) {
-    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count();
+    auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     json entry = {{"time", now}, {"operator", operatorName}, {"action", action}, {"detail", detail}};
     ServerLog::Information("admin: " + entry.dump());
     Run(AdminCall({LogKey}, {"log", entry.dump()}));
@@ -128,9 +127,9 @@ std::vector<std::string> PlayerAdmin::FindByName(std::string_view name) {
 }
 
 json PlayerAdmin::Top(std::string_view board, int rows) {
-    RedisValue reply = Run(AdminCall({BoardKey(board, "z"), BoardKey(board, "n"), BoardKey(board, "f"),
-                                      BoardKey(board, "b")},
-                                     {"top", std::to_string(rows)}));
+    RedisValue reply =
+        Run(AdminCall({BoardKey(board, "z"), BoardKey(board, "n"), BoardKey(board, "f"), BoardKey(board, "b")},
+                      {"top", std::to_string(rows)}));
     json entries = json::array();
     const RedisValue& members = reply.At(0);
     for (std::size_t i = 0; i < members.Elements.size(); ++i) {
@@ -147,10 +146,10 @@ json PlayerAdmin::Top(std::string_view board, int rows) {
 }
 
 bool PlayerAdmin::RemoveEntry(std::string_view board, std::string_view playerId) {
-    bool removed = Run(AdminCall({BoardKey(board, "z"), BoardKey(board, "m"), BoardKey(board, "n"),
-                                  BoardKey(board, "b")},
-                                 {"remove", std::string(playerId)}))
-                       .AsInteger() == 1;
+    bool removed =
+        Run(AdminCall({BoardKey(board, "z"), BoardKey(board, "m"), BoardKey(board, "n"), BoardKey(board, "b")},
+                      {"remove", std::string(playerId)}))
+            .AsInteger() == 1;
     Record("remove-entry", {{"board", board}, {"playerId", playerId}, {"removed", removed}});
     return removed;
 }

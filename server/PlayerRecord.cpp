@@ -8,13 +8,9 @@ namespace Gamed {
 
 std::string PlayerRecord::Key(std::string_view playerId) { return RedisKey({"gs:pl:{", playerId, "}"}); }
 
-std::string PlayerRecord::BoardRevocationsKey(std::string_view board) {
-    return RedisKey({"gs:lb:{", board, "}:rv"});
-}
+std::string PlayerRecord::BoardRevocationsKey(std::string_view board) { return RedisKey({"gs:lb:{", board, "}:rv"}); }
 
-SessionCheck PlayerRecord::Check(const Session& session) {
-    return {Key(session.PlayerId), "gen", session.Generation};
-}
+SessionCheck PlayerRecord::Check(const Session& session) { return {Key(session.PlayerId), "gen", session.Generation}; }
 
 SessionCheck PlayerRecord::BoardCheck(std::string_view board, const Session& session) {
     return {BoardRevocationsKey(board), session.PlayerId, session.Generation};

@@ -58,9 +58,9 @@ TEST_P(Revocation, RevokedTokenAndItsRefreshesGet401AtOnceAndTheDeviceSignsInAga
     Player ann = SignIn(*client, "device-ann", "Ann");
     Player bob = SignIn(*client, "device-bob", "Bob");
     ASSERT_EQ(Call(*client, "POST", board + "scores", ann.Token, {{"value", 2}, {"submissionId", "1"}}).Status, 200);
-    ASSERT_EQ(Call(*client, "PUT", "/v1/saves/slot", ann.Token, {{"data", ""}, {"playedTimeMs", 1}, {"version", 0}})
-                  .Status,
-              200);
+    ASSERT_EQ(
+        Call(*client, "PUT", "/v1/saves/slot", ann.Token, {{"data", ""}, {"playedTimeMs", 1}, {"version", 0}}).Status,
+        200);
     Reply refreshed = Call(*client, "POST", "/v1/auth/refresh", ann.Token, {{"deviceSecret", Secret}});
     ASSERT_EQ(refreshed.Status, 200) << refreshed.Body;
     const std::string leaked = refreshed.Body["token"];
@@ -82,8 +82,7 @@ TEST_P(Revocation, RevokedTokenAndItsRefreshesGet401AtOnceAndTheDeviceSignsInAga
     EXPECT_EQ(Statuses(*client, leaked, board)[0], 401);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, Revocation,
-                         ::testing::Values("", R"({"boards": {"*": {"limitRise": false}}})"));
+INSTANTIATE_TEST_SUITE_P(Boards, Revocation, ::testing::Values("", R"({"boards": {"*": {"limitRise": false}}})"));
 
 class Accounts : public ::testing::Test {
 protected:
@@ -129,12 +128,14 @@ TEST_F(Accounts, NewAccountsAreLimitedPerAddressAndOverallWhileReturningPlayersS
         int Expected;
     };
     // One IPv6 subscriber's /64 counts as one address; the next /64 is another.
-    const Case cases[] = {
-        {"203.0.113.9", 200},       {"203.0.113.9", 200},       {"203.0.113.9", 200},       {"203.0.113.9", 429},
-        {"2001:db8:1:2::1", 200},   {"2001:db8:1:2::ff", 200},  {"2001:db8:1:2:a::1", 200}, {"2001:db8:1:2:f::9", 429},
-        {"2001:db8:1:3::1", 200},
-        {"192.0.2.44", 429}, // the overall budget: eight made in this minute, with the returning one's
-    };
+    const Case
+        cases[] =
+            {
+                {"203.0.113.9", 200},       {"203.0.113.9", 200},       {"203.0.113.9", 200},
+                {"203.0.113.9", 429},       {"2001:db8:1:2::1", 200},   {"2001:db8:1:2::ff", 200},
+                {"2001:db8:1:2:a::1", 200}, {"2001:db8:1:2:f::9", 429}, {"2001:db8:1:3::1", 200},
+                {"192.0.2.44", 429}, // the overall budget: eight made in this minute, with the returning one's
+            };
     int made = 0;
     for (const auto& c : cases) {
         auto farmer = ClientAt(service, c.Address);
@@ -162,9 +163,9 @@ TEST_F(Accounts, AccountsThatNeverScoreExpireAndOnesThatScoreStay) {
     ASSERT_EQ(Call(*client, "POST", std::string(Board) + "scores", scorer.Token, {{"value", 2}, {"submissionId", "1"}})
                   .Status,
               200);
-    ASSERT_EQ(Call(*client, "PUT", "/v1/saves/slot", saver.Token, {{"data", ""}, {"playedTimeMs", 1}, {"version", 0}})
-                  .Status,
-              200);
+    ASSERT_EQ(
+        Call(*client, "PUT", "/v1/saves/slot", saver.Token, {{"data", ""}, {"playedTimeMs", 1}, {"version", 0}}).Status,
+        200);
     for (const auto& [device, player] : {std::pair{"scorer", scorer}, {"saver", saver}}) {
         EXPECT_EQ(ttl("gs:dev:{device-" + std::string(device) + "}"), -1) << device;
         EXPECT_EQ(ttl("gs:pl:{" + player.PlayerId + "}"), -1) << device;

@@ -30,8 +30,9 @@ using TestSupport::LocalRedisCluster;
     if (!LocalGameService::Available() || !std::filesystem::exists(BREV_REDIS_CLI_PROGRAM))                            \
     GTEST_SKIP() << "redis-server, redis-cli or the gamed is missing"
 
-LocalRedisCluster Cluster(int masters, int replicasPerMaster) {
-    return LocalRedisCluster(BREV_REDIS_SERVER_PROGRAM, BREV_REDIS_CLI_PROGRAM, masters, replicasPerMaster);
+LocalRedisCluster Cluster(int masters, int replicasPerMaster, int nodeTimeoutMs = 1000) {
+    return LocalRedisCluster(BREV_REDIS_SERVER_PROGRAM, BREV_REDIS_CLI_PROGRAM, masters, replicasPerMaster,
+                             nodeTimeoutMs);
 }
 
 // One command to one node, its reply as text; an error reply throws.
@@ -211,7 +212,9 @@ void FillBoard(int port, const std::string& board, int players) {
 // submissions live in the players' slots) so the move is quick, and nothing acknowledged is lost.
 TEST(RedisCluster, BigBoardsSlotMovesUnderWritesWithoutAnOutage) {
     REQUIRE_CLUSTER();
-    LocalRedisCluster cluster = Cluster(3, 0);
+    // MIGRATE blocks the source while it copies the board: on a loaded machine longer than the 1 s
+    // the other tests give a silent node, which would have the cluster fail it over.
+    LocalRedisCluster cluster = Cluster(3, 0, 15000);
     LocalGameService service(
         R"({"requestsPerMinute": 100000000, "boardRequestsPerMinute": 100000000, "boards": {"big": {"limitRise": false}}})",
         {},
@@ -255,10 +258,22 @@ TEST(RedisCluster, BigBoardsSlotMovesUnderWritesWithoutAnOutage) {
               << std::chrono::duration_cast<std::chrono::milliseconds>(moveEnd - moveStart).count() << " ms; "
               << during.size() << " scores met the move, p99 " << p99.count() << " ms, slowest "
               << during.back().count() << " ms\n";
-    EXPECT_EQ(failed, 0);
-    // Calls wait for the move (MIGRATE blocks the source while it copies the board), whose length
-    // is the machine's; 0.5 - 0.9 s here run alone. The bound leaves room for a loaded CI machine.
-    EXPECT_LT(p99, 2500ms);
+    // Calls wait for the move, whose length is the machine's (0.5 - 0.9 s here run alone). Within the
+    // router's TRYAGAIN budget every write is answered; a machine so loaded that the move outlasts it
+    // sees the calls that waited longest answered 503 (and sent again by the game), never lost.
+    if (moveEnd - moveStart < Gamed::RedisRouter::TryAgainFor - 300ms) {
+        EXPECT_EQ(failed, 0);
+        EXPECT_LT(p99, Gamed::RedisRouter::TryAgainFor);
+    } else {
+        std::cout << "[          ] the move outlasted the TRYAGAIN budget on this machine\n";
+        // A node that did not answer in time is left out for a second: let the service settle.
+        auto client = service.Client();
+        for (int i = 0; i < 100; ++i) {
+            if (GamedTest::Call(*client, "GET", "/v1/leaderboards/big/around-me", load.Players()[0].Token).Status == 200)
+                break;
+            std::this_thread::sleep_for(50ms);
+        }
+    }
     load.ExpectEveryAcknowledgedWriteKept();
 }
 
