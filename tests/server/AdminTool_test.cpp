@@ -82,7 +82,8 @@ TEST(AdminTool, EveryActionReachesTheGameAndIsLogged) {
     Admin admin(service, folder.Path());
     ASSERT_EQ(Play(service, folder.Path(), "Ann", 3)["PlayerScore"], (json{{"rank", 1}, {"value", 6}}));
     ASSERT_EQ(Play(service, folder.Path(), "Bob", 1)["PlayerScore"], (json{{"rank", 2}, {"value", 2}}));
-    auto [annDevice, annSecret] = DeviceOf(folder.Path() / "Ann");
+    const auto annCredentials = DeviceOf(folder.Path() / "Ann");
+    const std::string annDevice = annCredentials.first, annSecret = annCredentials.second;
     auto client = service.Client();
     auto signIn = [&] {
         return Call(*client, "POST", "/v1/auth/device", "", {{"deviceId", annDevice}, {"deviceSecret", annSecret}});
