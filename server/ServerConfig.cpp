@@ -101,7 +101,8 @@ ServerConfig ServerConfig::Parse(const std::string& jsonText) {
                    "unscoredAccountTtlSeconds", "trustProxyHeader", "submissionIdTtlSeconds",
                    "wildcardBoardTtlSeconds", "threads", "writeReplicas", "writeReplicaTimeoutMs", "maxConnections",
                    "maxConnectionsPerAddress", "bodyMemoryBytes", "answerMemoryBytes", "idleTimeoutMs",
-                   "headerTimeoutMs", "minBodyBytesPerSecond", "stopGraceMs", "webRoot", "boards"},
+                   "headerTimeoutMs", "minBodyBytesPerSecond", "stopGraceMs", "fileCacheBytes", "accessLog",
+                   "accessLogSuccessPercent", "metricsListen", "webRoot", "boards"},
                   "");
     ServerConfig config;
     config.TokenLifetimeSeconds = Integer(root, "tokenTtlSeconds", config.TokenLifetimeSeconds, 60, 30 * 24 * 3600);
@@ -142,6 +143,17 @@ ServerConfig ServerConfig::Parse(const std::string& jsonText) {
     config.HeaderTimeoutMs = Integer(root, "headerTimeoutMs", config.HeaderTimeoutMs, 100, 3'600'000);
     config.MinBodyBytesPerSecond = size("minBodyBytesPerSecond", config.MinBodyBytesPerSecond, 1, 1'000'000'000);
     config.StopGraceMs = Integer(root, "stopGraceMs", config.StopGraceMs, 0, 60'000);
+    config.FileCacheBytes = size("fileCacheBytes", config.FileCacheBytes, 0, std::int64_t{1} << 40);
+    auto text = [&root](const char* field, std::string& out) {
+        if (!root.contains(field)) return;
+        if (!root[field].is_string())
+            throw std::runtime_error(std::string("config: \"") + field + "\" must be a string");
+        out = root[field].get<std::string>();
+    };
+    text("accessLog", config.AccessLog);
+    config.AccessLogSuccessPercent =
+        static_cast<int>(Integer(root, "accessLogSuccessPercent", config.AccessLogSuccessPercent, 0, 100));
+    text("metricsListen", config.MetricsListen);
     if (root.contains("webRoot")) {
         if (!root["webRoot"].is_string()) throw std::runtime_error("config: \"webRoot\" must be a folder's path");
         config.WebRoot = root["webRoot"].get<std::string>();

@@ -19,7 +19,8 @@ constexpr const char* SecretVariable = "BREVANTOLMIRADE_GAMED_SECRET";
 constexpr std::size_t MinSecretLength = 32;
 constexpr const char* Usage =
     "usage: brevantolmirade-gamed --listen HOST:PORT --redis HOST:PORT[,HOST:PORT...] [--config FILE] [--threads N]\n"
-    "                             [--secret-file FILE] [--web-root DIR]\n"
+    "                             [--secret-file FILE] [--web-root DIR] [--metrics-listen HOST:PORT]\n"
+    "  --metrics-listen: /metrics, /healthz and /readyz for the operator, on an address of their own\n"
     "  DIR: the game's page, served beside the API on the same origin\n"
     "  --redis: one Redis, or seed nodes of a Redis Cluster\n"
     "  the server secret (at least 32 characters) comes from FILE (its trailing line break dropped;\n"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> configPath, secretPath;
     std::optional<int> threads;
     std::optional<std::string> webRoot;
+    std::optional<std::string> metricsListen;
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
@@ -96,6 +98,9 @@ int main(int argc, char** argv) {
                 return Fail("--redis needs HOST:PORT or a comma-separated list of them, not " + value);
         } else if (flag == "--config") {
             configPath = value;
+        } else if (flag == "--metrics-listen") {
+            if (!ParseAddress(value)) return Fail("--metrics-listen needs HOST:PORT, not " + value);
+            metricsListen = value;
         } else if (flag == "--web-root") {
             webRoot = value;
         } else if (flag == "--secret-file") {
@@ -129,9 +134,8 @@ int main(int argc, char** argv) {
         secret = variable;
     }
 
-    // Signals go to one waiting thread, never into the server's workers. SIGHUP, SIGUSR1 and SIGUSR2,
-    // which log rotators and operators' habits send, end nothing: the service has no log file of its
-    // own to reopen (it logs to stderr) and takes a changed config at its next start.
+    // Signals go to one waiting thread, never into the server's workers. SIGHUP (a log rotator's)
+    // opens the access log file again; SIGUSR1 and SIGUSR2, which operators' habits send, end nothing.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2}) sigaddset(&stopSignals, signal);
@@ -142,19 +146,29 @@ int main(int argc, char** argv) {
         Gamed::ServerConfig config = configPath ? Gamed::ServerConfig::Load(*configPath) : Gamed::ServerConfig{};
         if (threads) config.Threads = *threads;
         if (webRoot) config.WebRoot = *webRoot;
+        if (metricsListen) config.MetricsListen = *metricsListen;
+        std::optional<Address> metricsAddress;
+        if (!config.MetricsListen.empty() && !(metricsAddress = ParseAddress(config.MetricsListen)))
+            return Fail("config: \"metricsListen\" needs HOST:PORT, not " + config.MetricsListen);
         Gamed::GameServiceServer server(config, secret, *redis);
         server.Prepare();
+        if (metricsAddress) {
+            int metricsPort = server.BindMetrics(metricsAddress->Host, metricsAddress->Port);
+            Gamed::ServerLog::Information("metrics on " + metricsAddress->Host + ":" + std::to_string(metricsPort));
+        }
         int port = server.Bind(listen->Host, listen->Port);
         Gamed::ServerLog::Information("listening on " + listen->Host + ":" + std::to_string(port));
 
         std::thread waiter([&server, stopSignals] {
             for (;;) {
                 int received = 0;
-                sigwait(&stopSignals, &received);
-                if (received == SIGINT || received == SIGTERM) break;
-                const char* name = received == SIGHUP ? "SIGHUP" : received == SIGUSR1 ? "SIGUSR1" : "SIGUSR2";
-                Gamed::ServerLog::Information(std::string(name) +
-                                              " ignored: a changed config takes effect at the next start");
+                if (sigwait(&stopSignals, &received) != 0 || received == SIGINT || received == SIGTERM) break;
+                if (received == SIGHUP) {
+                    server.ReopenLogs();
+                    Gamed::ServerLog::Information("SIGHUP: the access log is opened again");
+                    continue;
+                }
+                Gamed::ServerLog::Information(std::string(received == SIGUSR1 ? "SIGUSR1" : "SIGUSR2") + " ignored");
             }
             Gamed::ServerLog::Information("stopping");
             server.Stop();
