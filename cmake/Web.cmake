@@ -38,6 +38,7 @@ function(brev_web_targets)
   endif()
   add_custom_target(web_page ALL
     COMMAND ${CMAKE_COMMAND} -DPAGE_SOURCE=${CMAKE_SOURCE_DIR}/app/web/page -DPAGE_OUT=${page_out}
+            -DPAGE_TEXTS=${CMAKE_SOURCE_DIR}/assets/Localization
             -DRSVG_CONVERT=${RSVG_CONVERT} -DGAME_SCRIPT=$<TARGET_FILE:brevantolmirade-web> -P ${CMAKE_SOURCE_DIR}/cmake/WebPage.cmake
     VERBATIM)
   add_dependencies(web_page brevantolmirade-web)

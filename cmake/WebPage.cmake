@@ -1,19 +1,43 @@
-# Lays out the page in PAGE_OUT (cmake -P): the files of PAGE_SOURCE, the icons drawn from its
-# icon.svg, the game's script (GAME_SCRIPT) with its .wasm and .data beside it, a service worker that
+# Lays out the page in PAGE_OUT (cmake -P): the files of PAGE_SOURCE, its script with the page's
+# texts taken from the localization tables in PAGE_TEXTS, the icons drawn from its icon.svg, the
+# game's script (GAME_SCRIPT) with its .wasm and .data beside it, a service worker that
 # names this build's version and files, and a gzip copy beside each compressible file for servers
 # that send those.
 # Files that did not change keep their time stamps, so caches and ETags stay valid across builds.
-foreach(var PAGE_SOURCE PAGE_OUT RSVG_CONVERT GAME_SCRIPT)
+foreach(var PAGE_SOURCE PAGE_OUT PAGE_TEXTS RSVG_CONVERT GAME_SCRIPT)
   if(NOT ${var})
     message(FATAL_ERROR "WebPage.cmake: ${var} is not set")
   endif()
 endforeach()
 file(MAKE_DIRECTORY ${PAGE_OUT})
 
-set(files index.html style.css page.js manifest.webmanifest icon.svg)
+set(files index.html style.css manifest.webmanifest icon.svg)
 foreach(name ${files})
   file(COPY_FILE ${PAGE_SOURCE}/${name} ${PAGE_OUT}/${name} ONLY_IF_DIFFERENT)
 endforeach()
+
+# The texts the page shows before or beside the game ("Page." keys, the loading caption, OK), per
+# language: {"English": {key: text, …}, "Russian": {…}}.
+set(BREV_PAGE_TEXTS "{}")
+foreach(language English Russian)
+  file(READ ${PAGE_TEXTS}/${language}.json table)
+  string(JSON count LENGTH "${table}")
+  math(EXPR last "${count} - 1")
+  set(chosen "{}")
+  foreach(i RANGE ${last})
+    string(JSON key MEMBER "${table}" ${i})
+    if(key MATCHES "^Page\\." OR key STREQUAL "Loading.Caption" OR key STREQUAL "Common.Ok")
+      string(JSON value GET "${table}" "${key}")
+      string(REPLACE "\\" "\\\\" value "${value}")
+      string(REPLACE "\"" "\\\"" value "${value}")
+      string(JSON chosen SET "${chosen}" "${key}" "\"${value}\"")
+    endif()
+  endforeach()
+  string(JSON BREV_PAGE_TEXTS SET "${BREV_PAGE_TEXTS}" ${language} "${chosen}")
+endforeach()
+string(REGEX REPLACE "\n *" "" BREV_PAGE_TEXTS "${BREV_PAGE_TEXTS}")
+configure_file(${PAGE_SOURCE}/page.js.in ${PAGE_OUT}/page.js @ONLY)
+list(APPEND files page.js)
 
 foreach(size 192 512)
   set(icon ${PAGE_OUT}/icon-${size}.png)

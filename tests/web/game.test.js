@@ -9,8 +9,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { PNG } = require('pngjs');
-const { gameProgram, pageFolder, startService, startStaticServer, serviceBoard, launchBrowser, openPage } =
-  require('./support');
+const { gameProgram, pageFolder, startService, startStaticServer, launchBrowser, openPage, WatchButton, OptionsButton,
+  until, reachPlay, boardEntries, acceptedScores, goOffline } = require('./support');
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -156,46 +156,7 @@ test('the page looks like the desktop window at the same frame', { timeout: 1200
   assert.ok(meanDifference <= 1.5, `mean difference ${meanDifference.toFixed(2)}`);
 });
 
-// Where the scene puts its buttons in a 540x960 portrait page (as in the window's screenshots):
-// the watch button's top, the settings button in the bottom bar.
-const WatchButton = [270, 660];
-const OptionsButton = [484, 915];
 const settle = () => new Promise((resolve) => setTimeout(resolve, 1000));
-
-// state(), or null while the game has not made its session yet.
-function state(page) {
-  return page.evaluate(() => {
-    try {
-      return window.brevantolmirade.state();
-    } catch {
-      return null;
-    }
-  });
-}
-
-async function until(page, check, what, timeoutMs = 30000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const now = await state(page);
-    if (now && check(now)) return now;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}; state ${JSON.stringify(now)}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
-
-// The game is playing: the board has answered and the opening's animations are over.
-async function reachPlay(page) {
-  // The avatar on its pillar: the start sequence is over, and the interface opens after it.
-  const playing = await until(page, (s) => s.AdsWatchedCount !== null && s.CurrentUsersCount !== null &&
-    s.avatarPillar !== null && s.openModals.length === 0, 'play');
-  await new Promise((resolve) => setTimeout(resolve, 6000));
-  return playing;
-}
-
-// The players on the service's board, as {name, value}.
-async function boardEntries(service) {
-  return (await serviceBoard(service)).entries.map(({ name, value }) => ({ name, value }));
-}
 
 test('a real touch on the watch button earns 2 on the service\'s board, and the count survives a reload', { timeout: 120000 }, async (t) => {
   const service = await startService();
@@ -244,39 +205,6 @@ test('the back gesture closes the settings window', { timeout: 120000 }, async (
   assert.ok(page.url().startsWith(service.url));
   await page.close();
 });
-
-// Score submissions the service accepted, as the page's network saw them.
-function acceptedScores(page) {
-  const accepted = [];
-  page.on('response', (response) => {
-    const { pathname } = new URL(response.url());
-    if (response.request().method() === 'POST' && /^\/v1\/leaderboards\/[^/]+\/scores$/.test(pathname) &&
-        response.status() === 200) accepted.push(pathname);
-  });
-  return accepted;
-}
-
-// The network off for the page, and the game service's API refused at the browser as well: chromium
-// lets a page being left (a reload) reach the network in offline mode, and a retry due then would
-// deliver the score before the test could see it queued. Both through one DevTools session of our
-// own: with its requests intercepted, puppeteer's offline mode did not outlast the reload (the new
-// page counted itself online and never heard "online"). Returns the way back online, which lifts
-// the refusal first so that the page's "online" finds the service.
-async function goOffline(page) {
-  const session = await page.createCDPSession();
-  session.on('Fetch.requestPaused', ({ requestId }) =>
-    session.send('Fetch.failRequest', { requestId, errorReason: 'InternetDisconnected' }).catch(() => {}));
-  await session.send('Fetch.enable', { patterns: [{ urlPattern: '*/v1/*', requestStage: 'Request' }] });
-  const network = (offline) => session.send('Network.emulateNetworkConditions',
-    { offline, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
-  await session.send('Network.enable');
-  await network(true);
-  return async () => {
-    await session.send('Fetch.disable');
-    await network(false);
-    await session.detach();
-  };
-}
 
 test('a reward earned offline waits through a reload and reaches the service\'s board once', { timeout: 180000 }, async (t) => {
   const service = await startService();
