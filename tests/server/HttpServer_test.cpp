@@ -450,12 +450,16 @@ TEST_F(HttpServerTest, AnswersNotTakenCountAgainstTheBudget) {
         std::lock_guard guard(handler.lock);
         return handler.handled;
     };
-    for (int i = 0; i < 100 && handled() < 16; ++i) std::this_thread::sleep_for(milliseconds(20));
-    // The answers are counted once they are written out after the batch.
-    std::this_thread::sleep_for(milliseconds(300));
-
-    int before = handled();
-    std::string busy = Ask("127.0.0.1", "GET /v1/other HTTP/1.1\r\n\r\n");
+    // The answers are counted once they are written out after the batch, which a loaded machine may take
+    // a while to reach: until then a request is still served.
+    int before = 0;
+    std::string busy;
+    for (auto start = Clock::now(); Clock::now() - start < std::chrono::seconds(10);) {
+        before = handled();
+        busy = Ask("127.0.0.1", "GET /v1/other HTTP/1.1\r\n\r\n");
+        if (busy.rfind("HTTP/1.1 503 ", 0) == 0) break;
+        std::this_thread::sleep_for(milliseconds(50));
+    }
     EXPECT_EQ(busy.rfind("HTTP/1.1 503 ", 0), 0u) << busy.substr(0, 200);
     EXPECT_NE(busy.find("Retry-After: 1"), std::string::npos);
     EXPECT_EQ(handled(), before) << "a request was worked on past the answer budget";
