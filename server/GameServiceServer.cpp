@@ -317,7 +317,8 @@ Work GameServiceServer::Impl::ReadSave(const Session& session, std::string_view 
                                          session.PlayerId, name);
     return {std::move(call), [name = std::string(name)](const RedisValue& reply) -> json {
                 auto save = SaveStore::ReadReply(reply);
-                if (!save) throw HttpError(404, "no saved game \"" + name + "\"");
+                // Nothing stored yet is no error (a page's console shows every 4xx as one): 204.
+                if (!save) return nullptr;
                 return SaveJson(name, *save, true);
             }};
 }
@@ -513,8 +514,9 @@ void GameServiceServer::Impl::HandleBatch(std::span<HttpExchange> batch, int loo
         Answer(response, [&] {
             if (reply.IsError()) throw RedisError("Redis error: " + reply.Text);
             RequestLimit::Check(reply);
-            response.Status = 200;
-            response.Body = work[i]->Finish(reply).dump();
+            json answer = work[i]->Finish(reply);
+            response.Status = answer.is_null() ? 204 : 200;
+            response.Body = answer.is_null() ? std::string() : answer.dump();
         });
     }
     work.clear();
