@@ -30,6 +30,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "game/constants/LocalizationKeys.h"
+#include "game/managers/ModalManager.h"
 #include "game/models/GameSettings.h"
 #include "sdk/gameservices/IGameServicesBackend.h"
 #include "app/MusicStyles.h"
@@ -70,6 +71,14 @@ EM_JS(int, brev_web_boot, (), {
 
 EM_JS(void, brev_web_console, (const char* line), { console.log(UTF8ToString(line)); });
 
+// The platform log of the player's game, at the console's level of each line.
+EM_JS(void, brev_web_log, (int level, const char* line), {
+    var text = UTF8ToString(line);
+    if (level === 2) console.error(text);
+    else if (level === 1) console.warn(text);
+    else console.info(text);
+});
+
 EM_JS(void, brev_web_failed, (const char* reason), {
     var text = UTF8ToString(reason);
     console.error('brevantolmirade: ' + text);
@@ -77,7 +86,9 @@ EM_JS(void, brev_web_failed, (const char* reason), {
 });
 
 EM_JS(void, brev_web_first_frame, (), {
-    if (window.brevantolmirade.firstFrameMs === null) window.brevantolmirade.firstFrameMs = performance.now();
+    var api = window.brevantolmirade;
+    if (api.firstFrameMs === null) api.firstFrameMs = performance.now();
+    if (api.hideLoading) api.hideLoading();
 });
 
 EM_JS(void, brev_web_done, (), { window.brevantolmirade.done = true; });
@@ -161,6 +172,13 @@ private:
 WebGame game;
 
 void Fail(const std::string& reason) { brev_web_failed(reason.c_str()); }
+
+bool TopWindowCloseable() {
+    using Assets::Scripts::Managers::ModalManager;
+    if (!DiContainer::IsRegistered<ModalManager>()) return false;
+    const auto& open = DiContainer::Resolve<ModalManager>().OpenedModals();
+    return !open.empty() && open.back()->IsCloseable;
+}
 
 bool WebGame::Begin(const HeadlessScenario* scenario, std::optional<std::string> serviceUrl) {
     if (scenario) script = *scenario;
@@ -273,6 +291,8 @@ void WebGame::Tick() {
         if (frames >= script->frames.value_or(DefaultScenarioFrames)) Finish();
         return;
     }
+    // The browser's back closes the top window when the back key would; with none, it leaves the page.
+    platform->WantBackKey(TopWindowCloseable());
     const double now = emscripten_get_now();
     if (now - lastFlush >= FlushIntervalSeconds * 1000.0) {
         lastFlush = now;
@@ -408,6 +428,12 @@ int main() {
     // Where the page's preloaded files put the game's assets.
     setenv("BREVANTOLMIRADE_ASSETS", "/assets", 0);
     if (brev_web_boot() == 1) return 0;
+    // Not through stderr, which emscripten writes to the console as warnings.
+    Engine::Log::SetStderrEnabled(false);
+    Engine::Log::AddObserver([](Engine::LogLevel level, std::string_view text) {
+        const int console = level == Engine::LogLevel::Exception ? 2 : level == Engine::LogLevel::Warning ? 1 : 0;
+        brev_web_log(console, std::string(text).c_str());
+    });
     Engine::WebStorage::SetFailureHandler([](const std::string& error) { App::game.StorageFailed(error); });
     App::TabOwnership::Claim({
         .owned =

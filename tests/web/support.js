@@ -151,7 +151,9 @@ async function startStaticServer(root) {
       response.end('not found');
       return;
     }
-    response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
+    // As static servers do: the file's time, and no word on caching (browsers then guess).
+    response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream',
+      'Last-Modified': fs.statSync(name).mtime.toUTCString() });
     fs.createReadStream(name).pipe(response);
   });
   server.requestTimeout = 10000;
