@@ -42,7 +42,6 @@ EM_JS(void, brev_web_history_want, (int wanted), {
         history.back();
     }
 });
-// clang-format on
 
 EM_JS(int, brev_web_take_back_presses, (), {
     var n = Module.brevBackPresses | 0;
@@ -78,6 +77,7 @@ EM_JS(void, brev_web_wake_lock, (int keepOn), {
     }
     request();
 });
+// clang-format on
 
 namespace Engine {
 
@@ -160,8 +160,10 @@ int WebPlatform::OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     auto& self = *static_cast<WebPlatform*>(user);
     Vector2 at;
     // The window's events are placed against the canvas, which the page lays at its top left.
-    const double x = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? static_cast<double>(e->targetX) : static_cast<double>(e->clientX);
-    const double y = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? static_cast<double>(e->targetY) : static_cast<double>(e->clientY);
+    const double x =
+        type == EMSCRIPTEN_EVENT_MOUSEDOWN ? static_cast<double>(e->targetX) : static_cast<double>(e->clientX);
+    const double y =
+        type == EMSCRIPTEN_EVENT_MOUSEDOWN ? static_cast<double>(e->targetY) : static_cast<double>(e->clientY);
     const bool inside = self.PointerToScreen(x, y, at);
     switch (type) {
     case EMSCRIPTEN_EVENT_MOUSEDOWN:
@@ -183,7 +185,8 @@ int WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
         const EmscriptenTouchPoint& point = e->touches[i];
         if (!point.isChanged) continue;
         Vector2 at;
-        const bool inside = self.PointerToScreen(static_cast<double>(point.targetX), static_cast<double>(point.targetY), at);
+        const bool inside =
+            self.PointerToScreen(static_cast<double>(point.targetX), static_cast<double>(point.targetY), at);
         const TouchTracker::Key key{0, static_cast<std::int64_t>(point.identifier)};
         switch (type) {
         case EMSCRIPTEN_EVENT_TOUCHSTART:
@@ -209,7 +212,8 @@ int WebPlatform::OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, voi
 
 int WebPlatform::OnKey(int, const EmscriptenKeyboardEvent* e, void* user) {
     auto& self = *static_cast<WebPlatform*>(user);
-    if (std::strcmp(e->key, "Escape") != 0 && std::strcmp(e->key, "GoBack") != 0 && std::strcmp(e->key, "BrowserBack") != 0)
+    if (std::strcmp(e->key, "Escape") != 0 && std::strcmp(e->key, "GoBack") != 0 &&
+        std::strcmp(e->key, "BrowserBack") != 0)
         return 0;
     if (!e->repeat) self.backPressed = true;
     return 1;
