@@ -41,6 +41,7 @@ function(brev_web_targets)
   endif()
   add_custom_target(web_page ALL
     COMMAND ${CMAKE_COMMAND} -DPAGE_SOURCE=${PROJECT_SOURCE_DIR}/app/web/page -DPAGE_OUT=${page_out}
+            -DPAGE_TEXTS=${PROJECT_SOURCE_DIR}/assets/Localization
             -DRSVG_CONVERT=${RSVG_CONVERT} -DBROTLI=${BROTLI_PROGRAM} -DGAME_SCRIPT=$<TARGET_FILE:brevantolmirade-web>
             -P ${PROJECT_SOURCE_DIR}/cmake/WebPage.cmake
     VERBATIM)

@@ -527,7 +527,8 @@ Work GameServiceServer::Impl::ReadSave(const Session& session, std::string_view 
                                          PlayerRecord::Check(session), session.PlayerId, name);
     return {std::move(call), [name = std::string(name)](const RedisValue& reply) -> json {
                 auto save = SaveStore::ReadReply(reply);
-                if (!save) throw HttpError(404, "no saved game \"" + name + "\"");
+                // Nothing stored yet is no error (a page's console shows every 4xx as one): 204.
+                if (!save) return nullptr;
                 return SaveJson(name, *save, true);
             }};
 }
@@ -751,8 +752,10 @@ void GameServiceServer::Impl::HandleBatch(std::span<HttpExchange> batch, int loo
                 RequestLimit::Check(reply);
                 if (work[i]->Then) next = work[i]->Then(reply);
                 if (next) return;
-                response.Status = 200;
-                response.Body = work[i]->Finish(reply).dump();
+                json answer = work[i]->Finish(reply);
+                // A saved game not stored yet answers nothing: 204.
+                response.Status = answer.is_null() ? 204 : 200;
+                response.Body = answer.is_null() ? std::string() : answer.dump();
             });
             // The step's reply may be referred to by the next step's captures only through copies.
             work[i] = std::move(next);

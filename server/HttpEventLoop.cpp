@@ -43,6 +43,7 @@ constexpr std::string_view Continue = "HTTP/1.1 100 Continue\r\n\r\n";
 std::string_view Reason(int status) {
     switch (status) {
     case 200: return "OK";
+    case 204: return "No Content";
     case 304: return "Not Modified";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
@@ -677,8 +678,8 @@ std::size_t HttpEventLoop::Append(HttpConnection& conn, const HttpResponse& resp
     AppendNumber(out, static_cast<std::size_t>(response.Status));
     out += ' ';
     out += Reason(response.Status);
-    // A 304 has no body, so no length either: a cache would take one as the stored copy's.
-    bool bodyless = response.Status == 304;
+    // A 304 has no body, so no length either: a cache would take one as the stored copy's; nor a 204.
+    bool bodyless = response.Status == 304 || response.Status == 204;
     if (!bodyless) {
         out += "\r\nContent-Type: ";
         out += response.ContentType;

@@ -32,7 +32,9 @@ EM_JS(void, brev_service_find, (), {
     };
     var controller = typeof AbortController === 'function' ? new AbortController() : null;
     var timer = setTimeout(function() { if (controller) controller.abort(); }, 3000);
-    fetch(new URL('/v1/service', location.href), {cache: 'no-store', signal: controller ? controller.signal : undefined})
+    // Beside the page: the gamed serves it at its root, and the page's own folder answers for a
+    // plain static server (v1/service, no service), which would otherwise log its 404 as an error.
+    fetch(new URL('v1/service', location.href), {cache: 'no-store', signal: controller ? controller.signal : undefined})
         .then(function(response) {
             if (response.status >= 500) throw new Error('HTTP ' + response.status);
             if (!response.ok) return false;

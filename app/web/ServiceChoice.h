@@ -1,9 +1,10 @@
 #pragma once
 
 // Which board the page plays on. Served by the game service (the gamed names itself at GET
-// /v1/service on the page's own origin), it plays on that service's board through the network
-// backend, with the origin as the service URL; anything else (a plain static server, an error page
-// in front) gives the embedded board. The answer is kept in the browser, so that a visit without the
+// v1/service beside the page, at its origin's root), it plays on that service's board through the
+// network backend, with the origin as the service URL; anything else (a plain static server, which
+// serves the build's own v1/service naming no service, an error page in front) gives the embedded
+// board. The answer is kept in the browser, so that a visit without the
 // network, when the service worker serves the page, starts on the board it played on last time.
 
 #include <functional>

@@ -15,9 +15,11 @@
 #include "app/StartScene.h"
 #include "app/TraceWriter.h"
 #include "app/web/ServiceChoice.h"
+#include "app/web/TabOwnership.h"
 #include "app/window/HouseAdScreens.h"
 #include "common/core/DiContainer.h"
 #include "common/core/MessagingHub.h"
+#include "common/localization/LocalizationManager.h"
 #include "engine/audio/IAudioDevice.h"
 #include "engine/backend/gles/GlesRenderer.h"
 #include "engine/backend/web/WebAudioDevice.h"
@@ -27,6 +29,9 @@
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "game/constants/LocalizationKeys.h"
+#include "game/managers/ModalManager.h"
+#include "game/models/GameSettings.h"
 #include "sdk/gameservices/IGameServicesBackend.h"
 #include "app/MusicStyles.h"
 
@@ -67,6 +72,14 @@ EM_JS(int, brev_web_boot, (), {
 
 EM_JS(void, brev_web_console, (const char* line), { console.log(UTF8ToString(line)); });
 
+// The platform log of the player's game, at the console's level of each line.
+EM_JS(void, brev_web_log, (int level, const char* line), {
+    var text = UTF8ToString(line);
+    if (level === 2) console.error(text);
+    else if (level === 1) console.warn(text);
+    else console.info(text);
+});
+
 EM_JS(void, brev_web_failed, (const char* reason), {
     var text = UTF8ToString(reason);
     console.error('brevantolmirade: ' + text);
@@ -74,10 +87,22 @@ EM_JS(void, brev_web_failed, (const char* reason), {
 });
 
 EM_JS(void, brev_web_first_frame, (), {
-    if (window.brevantolmirade.firstFrameMs === null) window.brevantolmirade.firstFrameMs = performance.now();
+    var api = window.brevantolmirade;
+    if (api.firstFrameMs === null) api.firstFrameMs = performance.now();
+    if (api.hideLoading) api.hideLoading();
 });
 
 EM_JS(void, brev_web_done, (), { window.brevantolmirade.done = true; });
+
+// A notice of the page's own (page.js) in the game's language, with an OK that closes it.
+EM_JS(void, brev_web_notice, (const char* name, const char* key, const char* language), {
+    var page = window.brevantolmirade;
+    var notice = UTF8ToString(name);
+    if (language) page.language = UTF8ToString(language);
+    page.showNotice(notice, UTF8ToString(key), 'Common.Ok', function() { page.hideNotice(notice); });
+});
+
+EM_JS(int, brev_web_online_now, (), { return navigator.onLine ? 1 : 0; });
 
 // A page being left hears "online" too, while the browser still counts itself offline.
 EM_JS(void, brev_web_watch_online, (), {
@@ -120,9 +145,16 @@ public:
     std::string State() const;
     void OnHidden();
     void OnOnline();
+    // Another tab takes the game: the folder is written once more, then `done`.
+    void HandOver(std::function<void()> done);
+    // The game was taken from this tab without waiting: nothing more is written.
+    void Lose();
+    // The data folder cannot be kept in the browser; the player hears so once.
+    void StorageFailed(const std::string& error);
 
 private:
     void Finish();
+    void StopPlaying();
 
     std::optional<HeadlessScenario> script;
     std::unique_ptr<TraceWriter> trace;
@@ -136,11 +168,19 @@ private:
     std::uint64_t frames = 0;
     double lastFlush = 0;
     bool stopped = false;
+    bool storageTold = false;
 };
 
 WebGame game;
 
 void Fail(const std::string& reason) { brev_web_failed(reason.c_str()); }
+
+bool TopWindowCloseable() {
+    using Assets::Scripts::Managers::ModalManager;
+    if (!DiContainer::IsRegistered<ModalManager>()) return false;
+    const auto& open = DiContainer::Resolve<ModalManager>().OpenedModals();
+    return !open.empty() && open.back()->IsCloseable;
+}
 
 bool WebGame::Begin(const HeadlessScenario* scenario, std::optional<std::string> serviceUrl) {
     if (scenario) script = *scenario;
@@ -214,6 +254,8 @@ bool WebGame::Begin(const HeadlessScenario* scenario, std::optional<std::string>
         [this](Engine::Input& in) { adScreens->Filter(in, platform->ScreenWidth(), platform->ScreenHeight()); });
     platform->SetVisibilityHandler([this](bool hidden) {
         if (hidden) OnHidden();
+        // An "online" heard while hidden was let pass.
+        else if (brev_web_online_now()) OnOnline();
     });
 
     try {
@@ -253,6 +295,8 @@ void WebGame::Tick() {
         if (frames >= script->frames.value_or(DefaultScenarioFrames)) Finish();
         return;
     }
+    // The browser's back closes the top window when the back key would; with none, it leaves the page.
+    platform->WantBackKey(TopWindowCloseable());
     const double now = emscripten_get_now();
     if (now - lastFlush >= FlushIntervalSeconds * 1000.0) {
         lastFlush = now;
@@ -297,6 +341,43 @@ void WebGame::OnOnline() {
     session->GameServices().RetryNow();
 }
 
+void WebGame::StopPlaying() {
+    if (!stopped && session && session->Running()) emscripten_cancel_main_loop();
+    stopped = true;
+    // Music stops with the game: the other tab plays its own.
+    Engine::Audio::SetDevice(nullptr);
+    audio.reset();
+}
+
+void WebGame::HandOver(std::function<void()> done) {
+    const bool began = session.has_value();
+    StopPlaying();
+    // Whatever the game saved is already in the folder; the last of it goes to IndexedDB.
+    if (began) {
+        Engine::WebStorage::Close(std::move(done));
+        return;
+    }
+    Engine::WebStorage::Seal();
+    done();
+}
+
+void WebGame::Lose() {
+    StopPlaying();
+    Engine::WebStorage::Seal();
+}
+
+void WebGame::StorageFailed(const std::string& error) {
+    if (storageTold) return;
+    storageTold = true;
+    Engine::Log::Warning("The data folder cannot be kept in the browser's storage: " + error);
+    std::string language;
+    if (DiContainer::IsRegistered<Assets::Scripts::Models::GameSettings>())
+        language = Assets::Common::Scripts::Managers::LocalizationManager::LanguageName(
+            DiContainer::Resolve<Assets::Scripts::Models::GameSettings>().Language);
+    brev_web_notice("storage", std::string(Assets::Scripts::Constants::LocalizationKeys::PageCannotSave).c_str(),
+                    language.empty() ? nullptr : language.c_str());
+}
+
 std::string WebGame::State() const {
     Engine::Runtime* runtime = session && session->Running() ? &session->Runtime() : nullptr;
     return EndSummary(runtime).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -306,13 +387,15 @@ void Start(const HeadlessScenario* scenario, std::optional<std::string> serviceU
     if (game.Begin(scenario, std::move(serviceUrl))) emscripten_set_main_loop([] { game.Tick(); }, 0, false);
 }
 
-// The player's game waits for both the stored folder and the choice of board.
+// The player's game waits for the tab's ownership of it, then for both the stored folder and the
+// choice of board.
 struct Boot {
     bool folderLoaded = false;
+    bool handedOver = false;
     std::optional<std::optional<std::string>> serviceUrl;
 
     void StartWhenReady() {
-        if (folderLoaded && serviceUrl) Start(nullptr, *serviceUrl);
+        if (folderLoaded && serviceUrl && !handedOver) Start(nullptr, *serviceUrl);
     }
 };
 
@@ -349,10 +432,33 @@ int main() {
     // Where the page's preloaded files put the game's assets.
     setenv("BREVANTOLMIRADE_ASSETS", "/assets", 0);
     if (brev_web_boot() == 1) return 0;
-    Engine::WebStorage::Load(App::DataFolder, [](const std::string& error) {
-        if (!error.empty()) Engine::Log::Warning("The stored data folder could not be read: " + error);
-        App::boot.folderLoaded = true;
-        App::boot.StartWhenReady();
+    // Not through stderr, which emscripten writes to the console as warnings.
+    Engine::Log::SetStderrEnabled(false);
+    Engine::Log::AddObserver([](Engine::LogLevel level, std::string_view text) {
+        const int console = level == Engine::LogLevel::Exception ? 2 : level == Engine::LogLevel::Warning ? 1 : 0;
+        brev_web_log(console, std::string(text).c_str());
+    });
+    Engine::WebStorage::SetFailureHandler([](const std::string& error) { App::game.StorageFailed(error); });
+    App::TabOwnership::Claim({
+        .owned =
+            [] {
+                // Only the owner reads the folder: it holds what the last owner left.
+                Engine::WebStorage::Load(App::DataFolder, [](const std::string& error) {
+                    App::boot.folderLoaded = true;
+                    App::boot.StartWhenReady();
+                    if (!error.empty()) App::game.StorageFailed(error);
+                });
+            },
+        .yield =
+            [](std::function<void()> handOver) {
+                App::boot.handedOver = true;
+                App::game.HandOver(std::move(handOver));
+            },
+        .lost =
+            [] {
+                App::boot.handedOver = true;
+                App::game.Lose();
+            },
     });
     App::ServiceChoice::Find([](std::optional<std::string> serviceUrl) {
         App::boot.serviceUrl = std::move(serviceUrl);

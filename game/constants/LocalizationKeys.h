@@ -21,6 +21,13 @@ struct LocalizationKeys {
     static constexpr std::string_view SettingsLanguage = "Settings.Language";
     static constexpr std::string_view SettingsCurrentLanguage = "Settings.CurrentLanguage";
     static constexpr std::string_view Watch = "Main.Watch";
+
+    // The web page's own notices, shown beside the game or before it (the page's script reads the
+    // "Page." texts from the tables when the page is built).
+    static constexpr std::string_view PageOpenElsewhere = "Page.OpenElsewhere";
+    static constexpr std::string_view PagePlayHere = "Page.PlayHere";
+    static constexpr std::string_view PageCannotSave = "Page.CannotSave";
+    static constexpr std::string_view PageNoWebGl = "Page.NoWebGl";
 };
 
 } // namespace Assets::Scripts::Constants

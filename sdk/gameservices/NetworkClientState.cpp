@@ -39,6 +39,7 @@ NetworkClientState::NetworkClientState(std::filesystem::path file, std::string s
         try {
             deviceId = service->at("deviceId").get<std::string>();
             deviceSecret = service->at("deviceSecret").get<std::string>();
+            playerId = service->value("playerId", std::string());
             for (const auto& entry : service->value("pending", json::array()))
                 pending.push_back({entry.at("leaderboardId").get<std::string>(), entry.at("value").get<std::int64_t>(),
                                    entry.at("submissionId").get<std::string>(), entry.value("attempts", 0), 0});
@@ -72,7 +73,8 @@ void NetworkClientState::Save() {
                            {"value", score.Value},
                            {"submissionId", score.SubmissionId},
                            {"attempts", score.Attempts}});
-    document["services"][serviceUrl] = {{"deviceId", deviceId}, {"deviceSecret", deviceSecret}, {"pending", entries}};
+    document["services"][serviceUrl] = {
+        {"deviceId", deviceId}, {"deviceSecret", deviceSecret}, {"playerId", playerId}, {"pending", entries}};
     const std::string text = document.dump(2);
 
     std::filesystem::create_directories(file.parent_path());

@@ -8,7 +8,8 @@
 namespace Sdk::GameServices {
 
 // What the network backend keeps on disk for one profile: per service URL, the device's credentials
-// (made on first start) and the score submissions not yet delivered. The file is readable by its
+// (made on first start), the player the service last signed them in as, and the score submissions
+// not yet delivered. The file is readable by its
 // owner only and replaced atomically. Belongs to the backend's worker thread.
 class NetworkClientState {
 public:
@@ -27,6 +28,9 @@ public:
 
     const std::string& DeviceId() const { return deviceId; }
     const std::string& DeviceSecret() const { return deviceSecret; }
+    // Empty until the first sign-in; the session a start without the network plays on.
+    const std::string& PlayerId() const { return playerId; }
+    void SetPlayerId(std::string id) { playerId = std::move(id); }
     std::vector<PendingScore>& Pending() { return pending; }
     const std::vector<PendingScore>& Pending() const { return pending; }
 
@@ -40,6 +44,7 @@ private:
     std::string serviceUrl;
     std::string deviceId;
     std::string deviceSecret;
+    std::string playerId;
     std::vector<PendingScore> pending;
 };
 

@@ -173,6 +173,10 @@ public:
             const auto lifetime = std::chrono::seconds(answer.value("expiresIn", std::int64_t{0}));
             session = Session{answer["token"].get<std::string>(), answer["playerId"].get<std::string>(),
                               SystemClock::now() + lifetime - SessionMargin};
+            if (state.PlayerId() != session->PlayerId) {
+                state.SetPlayerId(session->PlayerId);
+                SaveState();
+            }
             then(true);
         });
     }
@@ -203,6 +207,12 @@ public:
     }
 
     std::optional<Session> CurrentSession() const { return session; }
+    // The player the last sign-in that the service answered made, kept across runs.
+    const std::string& KnownPlayer() const { return state.PlayerId(); }
+    // The last sign-in had no answer from the service (no network, or a front without it).
+    bool SignInUnreachable() const {
+        return lastSignInStatus == 0 || lastSignInStatus == 502 || lastSignInStatus == 503 || lastSignInStatus == 504;
+    }
 
     enum class Delivery { Accepted, Refused, Later };
 
@@ -438,7 +448,9 @@ std::size_t NetworkGameServices::PendingScores() const { return worker->PendingC
 void NetworkGameServices::RetryNow() {
     worker->Post([](Worker& w, Worker::Done done) {
         w.MakeAllDue();
-        done(nullptr);
+        // A player playing offline signs in again now, whether or not a score waits.
+        if (w.CurrentSession()) return done(nullptr);
+        w.EnsureSession([done = std::move(done)](bool) mutable { done(nullptr); });
     });
 }
 
@@ -452,7 +464,13 @@ void NetworkGameServices::SignIn(bool outcome, bool silent, SignInCallback callb
     }
     worker->Post([this, silent, callback = std::move(callback)](Worker& w, Worker::Done done) mutable {
         auto answered = [this, &w, callback = std::move(callback), done = std::move(done)](bool ok) mutable {
-            const std::string playerId = ok ? w.CurrentSession()->PlayerId : std::string();
+            std::string playerId = ok ? w.CurrentSession()->PlayerId : std::string();
+            // Without an answer from the service, the player it knew plays on: scores queue, and the
+            // next request (or RetryNow) signs in again.
+            if (!ok && w.SignInUnreachable() && !w.KnownPlayer().empty()) {
+                ok = true;
+                playerId = w.KnownPlayer();
+            }
             done([this, ok, playerId, callback = std::move(callback)] {
                 signedIn = ok;
                 if (ok) profile.Id = playerId;
@@ -585,8 +603,9 @@ void NetworkGameServices::OpenWithAutomaticConflictResolution(const std::string&
             RequestStatus result = StatusOf(response.Status);
             SavedGameMetadata metadata;
             metadata.Filename = filename;
-            if (response.Status == 404) {
-                // Nothing stored yet: an empty game that the first commit creates.
+            if (response.Status == 204 || response.Status == 404) {
+                // Nothing stored yet (204; 404 from a service before it): an empty game that the
+                // first commit creates.
                 result = RequestStatus::Success;
                 metadata.IsOpen = true;
                 metadata.LastModifiedTimestamp = SystemClock::now();
@@ -619,8 +638,9 @@ void NetworkGameServices::ReadBinaryData(const SavedGameMetadata& game, ReadCall
             return done(Answering(std::move(callback), RequestStatus::Success, cached->second.second));
         w.Call({"GET", "/v1/saves/" + game.Filename, "", ""},
                [game, callback = std::move(callback), done = std::move(done)](NetworkResponse response) mutable {
+                   const bool none = response.Status == 204 || response.Status == 404;
                    RequestStatus result =
-                       response.Status == 404 && game.Version == 0 ? RequestStatus::Success : StatusOf(response.Status);
+                       none && game.Version == 0 ? RequestStatus::Success : StatusOf(response.Status);
                    std::vector<std::uint8_t> data;
                    if (response.Status == 200) {
                        auto decoded = SaveData(json::parse(response.Body, nullptr, false));

@@ -5,7 +5,10 @@
 // Implemented:
 //  - device sign-in: a device id and secret made on first start and kept, owner-only, in the data
 //    folder per profile and service URL; the profile name is the display name; silent sign-in keeps
-//    the session token until shortly before it expires and then signs in again without any screen
+//    the session token until shortly before it expires and then signs in again without any screen;
+//    a sign-in without an answer from the service (offline, its front up but it down) succeeds as
+//    the player the last answered sign-in made, so a known device plays offline, and RetryNow (or
+//    the next request) signs in for real
 //  - report a score; one that fails for the network (no answer, 5xx, 429) stays queued on disk and is
 //    retried with growing delays, also by later runs; its submission id makes the service apply it once
 //  - load a page of scores, player-centred or from the top, with the board's count

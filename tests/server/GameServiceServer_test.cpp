@@ -246,7 +246,7 @@ TEST_F(GameService, TwoDevicesCommittingOneSaveKeepTheLongestPlayed) {
     Player onPhone = SignIn(*phone, "device-shared", "Ann");
     Player onTablet = SignIn(*tablet, "device-shared", "Ann");
     const std::string path = "/v1/saves/GpgCloudSaveSystem-savedata";
-    EXPECT_EQ(Call(*phone, "GET", path, onPhone.Token).Status, 404);
+    EXPECT_EQ(Call(*phone, "GET", path, onPhone.Token).Status, 204);
 
     // Both opened the missing save (version 0); the phone commits first.
     Reply phoneCommit =
@@ -388,7 +388,7 @@ TEST_F(GameService, TakesItsSecretFromAFile) {
                                             folder.Path() / "gamed.log", "");
     TestSupport::HttpClient direct(fromFile.Port);
     Player ann = SignIn(direct, "device-ann", "Ann");
-    EXPECT_EQ(Call(*client, "GET", "/v1/saves/none", ann.Token).Status, 404);
+    EXPECT_EQ(Call(*client, "GET", "/v1/saves/none", ann.Token).Status, 204);
     EXPECT_EQ(fromFile.Process->Stop(std::chrono::seconds(20)), 0);
 }
 

@@ -133,6 +133,33 @@ TEST(NetworkGameServices, ScoresThatFailForTheNetworkWaitOnDiskAndAreDeliveredOn
     EXPECT_EQ(service.Redis({"KEYS", std::string("gs:sub:*:") + Board + ":*"}).size(), 3u);
 }
 
+TEST(NetworkGameServices, AKnownDeviceSignsInWithoutTheServiceAndForRealOnceItIsBack) {
+    REQUIRE_SERVICE();
+    LocalGameService service;
+    TestSupport::TempFolder folder;
+    TestSupport::TempFolder strangers;
+    {
+        NetworkGameServices phone(Url(service), folder.Path(), "Ann", FastRetries());
+        ASSERT_TRUE(SignIn(phone));
+    }
+    service.KillGamed();
+    // A device the service never answered has no player to play as.
+    NetworkGameServices stranger(Url(service), strangers.Path(), "Bob", FastRetries());
+    EXPECT_FALSE(SignIn(stranger));
+    // A known one plays offline as its player; its score waits.
+    NetworkGameServices phone(Url(service), folder.Path(), "Ann", FastRetries());
+    ASSERT_TRUE(SignIn(phone));
+    EXPECT_FALSE(Report(phone, 2));
+    EXPECT_EQ(phone.PendingScores(), 1u);
+
+    service.StartGamed();
+    phone.RetryNow();
+    EXPECT_TRUE(Eventually([&] { return phone.PendingScores() == 0; }));
+    ScorePage page = Load(phone, 1);
+    ASSERT_TRUE(page.PlayerScore.has_value());
+    EXPECT_EQ(page.PlayerScore->Value, 2);
+}
+
 TEST(NetworkGameServices, RefusedScoresAreNotQueued) {
     REQUIRE_SERVICE();
     LocalGameService service(R"({"boards": {"*": {"pointsPerAd": 2, "adsPerMinute": 1, "burstAds": 1}}})");

@@ -9,8 +9,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { PNG } = require('pngjs');
-const { gameProgram, pageFolder, startService, startStaticServer, serviceBoard, launchBrowser, openPage } =
-  require('./support');
+const { gameProgram, pageFolder, startService, startStaticServer, launchBrowser, openPage, WatchButton, OptionsButton,
+  state, until, reachPlay, boardEntries, acceptedScores, goOffline } = require('./support');
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -156,47 +156,7 @@ test('the page looks like the desktop window at the same frame', { timeout: 1200
   assert.ok(meanDifference <= 1.5, `mean difference ${meanDifference.toFixed(2)}`);
 });
 
-// Where the scene puts its buttons in a 540x960 portrait page (as in the window's screenshots):
-// the watch button's top, the settings button in the bottom bar, which keeps the banner's strip
-// (84 pixels at this width) free below it from the start.
-const WatchButton = [270, 660];
-const OptionsButton = [484, 831];
 const settle = () => new Promise((resolve) => setTimeout(resolve, 1000));
-
-// state(), or null while the game has not made its session yet.
-function state(page) {
-  return page.evaluate(() => {
-    try {
-      return window.brevantolmirade.state();
-    } catch {
-      return null;
-    }
-  });
-}
-
-async function until(page, check, what, timeoutMs = 30000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const now = await state(page);
-    if (now && check(now)) return now;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}; state ${JSON.stringify(now)}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
-
-// The game is playing: the board has answered and the opening's animations are over.
-async function reachPlay(page) {
-  // The avatar on its pillar: the start sequence is over, and the interface opens after it.
-  const playing = await until(page, (s) => s.AdsWatchedCount !== null && s.CurrentUsersCount !== null &&
-    s.avatarPillar !== null && s.openModals.length === 0, 'play');
-  await new Promise((resolve) => setTimeout(resolve, 6000));
-  return playing;
-}
-
-// The players on the service's board, as {name, value}.
-async function boardEntries(service) {
-  return (await serviceBoard(service)).entries.map(({ name, value }) => ({ name, value }));
-}
 
 test('a real touch on the watch button earns 2 on the service\'s board, and the count survives a reload', { timeout: 120000 }, async (t) => {
   const service = await startService();
@@ -222,64 +182,34 @@ test('a real touch on the watch button earns 2 on the service\'s board, and the 
   await page.close();
 });
 
-test('the back gesture closes the settings window', { timeout: 120000 }, async (t) => {
+test('the back gesture closes the settings window, and with no window open leaves the page', { timeout: 120000 }, async (t) => {
   const service = await startService();
   t.after(() => service.stop());
   const { page } = await openPage(browser, { touch: true });
+  // Where the player came from.
+  await page.goto(`${service.url}icon.svg`);
   await page.goto(service.url);
   await reachPlay(page);
-  await page.touchscreen.tap(...OptionsButton);
-  const open = await until(page, (s) => s.openModals.length === 1, 'the settings window');
-  await settle();  // as a person would: the window has finished opening
-  // A phone's back gesture is the browser's history back.
-  await page.evaluate(() => history.back());
-  await until(page, (s) => s.openModals.length === 0, 'the settings window to close');
-  await settle();
-  assert.equal(open.openModals.length, 1);
-  // The game's history entry is back in place: a second gesture works the same.
-  await page.touchscreen.tap(...OptionsButton);
-  await until(page, (s) => s.openModals.length === 1, 'the settings window again');
-  await settle();
-  await page.evaluate(() => history.back());
-  await until(page, (s) => s.openModals.length === 0, 'the settings window to close again');
-  assert.ok(page.url().startsWith(service.url));
+  const length = await page.evaluate(() => history.length);
+  for (const round of [1, 2, 3]) {
+    await page.touchscreen.tap(...OptionsButton);
+    await until(page, (s) => s.openModals.length === 1, `the settings window, round ${round}`);
+    await settle();  // as a person would: the window has finished opening
+    // A phone's back gesture is the browser's history back.
+    await page.evaluate(() => history.back());
+    await until(page, (s) => s.openModals.length === 0, `the settings window to close, round ${round}`);
+    await settle();
+    assert.ok(page.url().startsWith(service.url));
+    // One entry of the game's own at most, however often the player goes back.
+    assert.ok(await page.evaluate(() => history.length) <= length + 1, `history grew in round ${round}`);
+  }
+  // No window open: back leaves the game, as a phone app's back does.
+  await Promise.all([page.waitForNavigation(), page.evaluate(() => history.back())]);
+  assert.equal(page.url(), `${service.url}icon.svg`);
   await page.close();
 });
 
-// Score submissions the service accepted, as the page's network saw them.
-function acceptedScores(page) {
-  const accepted = [];
-  page.on('response', (response) => {
-    const { pathname } = new URL(response.url());
-    if (response.request().method() === 'POST' && /^\/v1\/leaderboards\/[^/]+\/scores$/.test(pathname) &&
-        response.status() === 200) accepted.push(pathname);
-  });
-  return accepted;
-}
-
-// The network off for the page, and the game service's API refused at the browser as well: chromium
-// lets a page being left (a reload) reach the network in offline mode, and a retry due then would
-// deliver the score before the test could see it queued. Both through one DevTools session of our
-// own: with its requests intercepted, puppeteer's offline mode did not outlast the reload (the new
-// page counted itself online and never heard "online"). Returns the way back online, which lifts
-// the refusal first so that the page's "online" finds the service.
-async function goOffline(page) {
-  const session = await page.createCDPSession();
-  session.on('Fetch.requestPaused', ({ requestId }) =>
-    session.send('Fetch.failRequest', { requestId, errorReason: 'InternetDisconnected' }).catch(() => {}));
-  await session.send('Fetch.enable', { patterns: [{ urlPattern: '*/v1/*', requestStage: 'Request' }] });
-  const network = (offline) => session.send('Network.emulateNetworkConditions',
-    { offline, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
-  await session.send('Network.enable');
-  await network(true);
-  return async () => {
-    await session.send('Fetch.disable');
-    await network(false);
-    await session.detach();
-  };
-}
-
-test('a reward earned offline waits through a reload and reaches the service\'s board once', { timeout: 180000 }, async (t) => {
+test('offline, a second visit plays on as the known player, and its rewards reach the board once back online', { timeout: 180000 }, async (t) => {
   const service = await startService();
   t.after(() => service.stop());
   const { page, seen } = await openPage(browser, { touch: true });
@@ -293,26 +223,32 @@ test('a reward earned offline waits through a reload and reaches the service\'s 
   await until(page, (s) => s.AdsWatchedCount === 2, 'the reward');
   // Its queue entry and the save are in IndexedDB at once.
   await new Promise((resolve) => setTimeout(resolve, 300));
-  // The service worker serves the page; the game starts on the service's board and cannot sign in.
+  // The service worker serves the page; the game starts on the service's board, cannot reach it,
+  // and plays on as the player it knew: no sign-in window, the count from the save.
   await page.reload();
-  await until(page, (s) => s.openModals.length === 1, 'the sign-in window');
+  await until(page, (s) => s.AdsWatchedCount === 2 && s.avatarPillar !== null, 'play offline');
+  await new Promise((resolve) => setTimeout(resolve, 6000));
+  assert.deepEqual((await state(page)).openModals, []);
+  await page.touchscreen.tap(...WatchButton);
+  await until(page, (s) => s.AdsWatchedCount === 4, 'a reward offline');
   assert.deepEqual(accepted, []);
   assert.deepEqual(await boardEntries(service), []);
 
-  // Back online, the queued score goes without waiting out its retry delay.
+  // Back online, the page signs in by itself and the queued scores go without waiting out their
+  // retry delays.
   await goOnline();
   const online = Date.now();
-  while ((await boardEntries(service)).length === 0 && Date.now() < online + 60000)
+  while ((await boardEntries(service))[0]?.value !== 4 && Date.now() < online + 60000)
     await new Promise((resolve) => setTimeout(resolve, 250));
   t.diagnostic(`delivered ${Date.now() - online} ms after the network came back`);
-  assert.deepEqual(await boardEntries(service), [{ name: 'Player', value: 2 }]);
+  assert.deepEqual(await boardEntries(service), [{ name: 'Player', value: 4 }]);
 
   // Nothing is left to send: a reload plays on with the score the service holds.
   await page.reload();
   const again = await reachPlay(page);
-  assert.equal(again.AdsWatchedCount, 2);
-  assert.equal(again.PlayerScore.value, 2);
-  assert.equal(accepted.length, 1);
+  assert.equal(again.AdsWatchedCount, 4);
+  assert.equal(again.PlayerScore.value, 4);
+  assert.equal(accepted.length, 2);
   assert.deepEqual(seen.errors, []);
   await page.close();
 });

@@ -3,7 +3,8 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { startService, launchBrowser, openPage } = require('./support');
+const fs = require('node:fs');
+const { startService, startStaticServer, pageFolder, launchBrowser, openPage, reachPlay } = require('./support');
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -76,4 +77,76 @@ test('a second visit starts with the server gone and the network off', { timeout
   assert.deepEqual(failed.filter((url) => !url.endsWith('/none.json')), []);
   assert.deepEqual(seen.errors, []);
   await second.page.close();
+});
+
+// The one warning a first visit has: the game logs an empty cloud copy (none stored yet) as a
+// failed read, as it does on the phone.
+const FirstReadWarning = 'Error reading game: Success';
+
+test('a clean first visit logs no error and no warning, and its information as information', { timeout: 120000 }, async (t) => {
+  const service = await startService();
+  t.after(() => service.stop());
+  const { folder, root } = pageFolder();
+  const server = await startStaticServer(root);
+  t.after(async () => {
+    await server.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
+  for (const [name, url] of [['gamed', service.url], ['static server', server.url]]) {
+    const visitor = await browser.createBrowserContext();
+    const { page, seen } = await openPage(visitor);
+    await page.goto(url);
+    await reachPlay(page);
+    const loud = seen.console.filter(({ type, text }) =>
+      (type === 'error' || type === 'warn') && !(type === 'warn' && text === FirstReadWarning));
+    assert.deepEqual(loud, [], name);
+    assert.ok(seen.console.some(({ type, text }) => type === 'info' && text.includes('IronSourceManager')), name);
+    assert.deepEqual(seen.errors, [], name);
+    await visitor.close();
+  }
+});
+
+test('the page shows its loading view at once, fills its bar as the bytes arrive, and leaves at the first frame', { timeout: 120000 }, async (t) => {
+  const service = await startService();
+  t.after(() => service.stop());
+  const { page, seen } = await openPage(browser);
+  const session = await page.createCDPSession();
+  await session.send('Network.enable');
+  // About 3 MB/s: the game's few megabytes take a second or two.
+  await session.send('Network.emulateNetworkConditions',
+    { offline: false, latency: 20, downloadThroughput: 3000000, uploadThroughput: 1000000 });
+  await page.goto(service.url, { waitUntil: 'domcontentloaded' });
+  assert.equal(await page.$eval('#loading .loading-name', (e) => e.textContent), 'Brevantolmirade');
+  const shares = [];
+  while (await page.$('#loading')) {
+    const share = await page.$eval('#loading .loading-bar', (e) => Number(e.getAttribute('aria-valuenow'))).catch(() => null);
+    if (share !== null) shares.push(share);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  assert.ok(shares.some((share) => share > 0 && share < 100), `the bar went ${shares.join(' ')}`);
+  assert.deepEqual(shares, [...shares].sort((a, b) => a - b));
+  assert.ok(await page.evaluate(() => window.brevantolmirade.firstFrameMs !== null));
+  assert.deepEqual(seen.errors, []);
+  await page.close();
+});
+
+test('without WebGL 2 the page says why, in place of a blank screen', { timeout: 60000 }, async (t) => {
+  const service = await startService();
+  t.after(() => service.stop());
+  const { page, seen } = await openPage(browser);
+  await page.evaluateOnNewDocument(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+    };
+  });
+  const asked = [];
+  page.on('request', (request) => asked.push(new URL(request.url()).pathname));
+  await page.goto(service.url, { waitUntil: 'load' });
+  const words = await page.$eval('.notice[data-notice="webgl"] p', (e) => e.textContent);
+  assert.match(words, /WebGL 2/);
+  assert.equal(await page.$('#loading'), null);
+  assert.ok(!asked.some((name) => name.endsWith('.wasm')), asked.join(' '));
+  assert.deepEqual(seen.errors, []);
+  await page.close();
 });

@@ -151,7 +151,9 @@ async function startStaticServer(root) {
       response.end('not found');
       return;
     }
-    response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
+    // As static servers do: the file's time, and no word on caching (browsers then guess).
+    response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream',
+      'Last-Modified': fs.statSync(name).mtime.toUTCString() });
     fs.createReadStream(name).pipe(response);
   });
   server.requestTimeout = 10000;
@@ -199,5 +201,80 @@ async function openPage(browser, { width = 540, height = 960, touch = false } = 
   return { page, seen };
 }
 
+// Where the scene puts its buttons in a 540x960 portrait page (as in the window's screenshots):
+// the watch button's top, the settings button in the bottom bar, which keeps the banner's strip
+// (84 pixels at this width) free below it from the start.
+const WatchButton = [270, 660];
+const OptionsButton = [484, 831];
+
+// state(), or null while the game has not made its session yet.
+function state(page) {
+  return page.evaluate(() => {
+    try {
+      return window.brevantolmirade.state();
+    } catch {
+      return null;
+    }
+  });
+}
+
+async function until(page, check, what, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const now = await state(page);
+    if (now && check(now)) return now;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}; state ${JSON.stringify(now)}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// The game is playing: the board has answered and the opening's animations are over.
+async function reachPlay(page) {
+  // The avatar on its pillar: the start sequence is over, and the interface opens after it.
+  const playing = await until(page, (s) => s.AdsWatchedCount !== null && s.CurrentUsersCount !== null &&
+    s.avatarPillar !== null && s.openModals.length === 0, 'play');
+  await new Promise((resolve) => setTimeout(resolve, 6000));
+  return playing;
+}
+
+// The players on the service's board, as {name, value}.
+async function boardEntries(service) {
+  return (await serviceBoard(service)).entries.map(({ name, value }) => ({ name, value }));
+}
+
+// Score submissions the service accepted, as the page's network saw them.
+function acceptedScores(page) {
+  const accepted = [];
+  page.on('response', (response) => {
+    const { pathname } = new URL(response.url());
+    if (response.request().method() === 'POST' && /^\/v1\/leaderboards\/[^/]+\/scores$/.test(pathname) &&
+        response.status() === 200) accepted.push(pathname);
+  });
+  return accepted;
+}
+
+// The network off for the page, and the game service's API refused at the browser as well: chromium
+// lets a page being left (a reload) reach the network in offline mode, and a retry due then would
+// deliver the score before the test could see it queued. Both through one DevTools session of our
+// own: with its requests intercepted, puppeteer's offline mode did not outlast the reload (the new
+// page counted itself online and never heard "online"). Returns the way back online, which lifts
+// the refusal first so that the page's "online" finds the service.
+async function goOffline(page) {
+  const session = await page.createCDPSession();
+  session.on('Fetch.requestPaused', ({ requestId }) =>
+    session.send('Fetch.failRequest', { requestId, errorReason: 'InternetDisconnected' }).catch(() => {}));
+  await session.send('Fetch.enable', { patterns: [{ urlPattern: '*/v1/*', requestStage: 'Request' }] });
+  const network = (offline) => session.send('Network.emulateNetworkConditions',
+    { offline, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  await session.send('Network.enable');
+  await network(true);
+  return async () => {
+    await session.send('Fetch.disable');
+    await network(false);
+    await session.detach();
+  };
+}
+
 module.exports = { repo, webOut, gameProgram, pageFolder, startService, startStaticServer, serviceBoard,
-  launchBrowser, openPage, waitFor };
+  launchBrowser, openPage, waitFor, WatchButton, OptionsButton, state, until, reachPlay, boardEntries, acceptedScores,
+  goOffline };

@@ -10,26 +10,37 @@
 #include <cstring>
 #include <stdexcept>
 
-// The browser's back has no event of its own: a history entry of ours is pushed, and leaving it
-// (popstate) is counted as one back press, after which the entry is pushed again. Entries pushed
-// without a user gesture may be skipped by the back button, so the first gesture pushes one too.
+// The browser's back has no event of its own. While the back key is wanted, a history entry of
+// ours sits on top, and leaving it (popstate) is one back press; the entry is pushed again only if
+// the key is still wanted after that. While it is not, the entry is taken away (our own back,
+// whose popstate is not a press), so the browser's back leaves the page and history never grows.
 // clang-format off
 EM_JS(void, brev_web_history_install, (), {
     Module.brevBackPresses = 0;
-    Module.brevHistoryArmed = false;
-    var push = function() { history.pushState({engineBack: true}, ""); };
-    push();
+    // A reload keeps the entry it was on: ours, if the key was wanted then.
+    var back = Module.brevBack = {ours: !!(history.state && history.state.engineBack), dropping: false};
     window.addEventListener('popstate', function() {
+        if (back.dropping) {
+            back.dropping = false;
+            return;
+        }
+        if (!back.ours) return;
+        back.ours = false;
         Module.brevBackPresses++;
-        push();
     });
-    var arm = function() {
-        if (Module.brevHistoryArmed) return;
-        Module.brevHistoryArmed = true;
-        push();
-    };
-    window.addEventListener('pointerdown', arm, true);
-    window.addEventListener('keydown', arm, true);
+});
+
+EM_JS(void, brev_web_history_want, (int wanted), {
+    var back = Module.brevBack;
+    if (!back || back.dropping || !!wanted === back.ours) return;
+    if (wanted) {
+        history.pushState({engineBack: true}, "");
+        back.ours = true;
+    } else {
+        back.ours = false;
+        back.dropping = true;
+        history.back();
+    }
 });
 
 EM_JS(int, brev_web_take_back_presses, (), {
@@ -215,5 +226,7 @@ void WebPlatform::GatherInput() {
     }
     if (brev_web_take_back_presses() > 0) backPressed = true;
 }
+
+void WebPlatform::WantBackKey(bool wanted) { brev_web_history_want(wanted ? 1 : 0); }
 
 } // namespace Engine

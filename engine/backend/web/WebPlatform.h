@@ -2,8 +2,9 @@
 
 // Browser platform on emscripten's HTML5 API: the platform half of the backend contract.
 // Implemented: the canvas sized to the page in device pixels, letterboxed to the scene's aspect;
-// the mouse's left button and every finger as touches with small finger ids; Escape and the
-// browser's back (a history entry of our own, popstate) as the back key; the page's visibility as
+// the mouse's left button and every finger as touches with small finger ids; Escape, and the
+// browser's back while the back key is wanted (a history entry of our own, popstate), as the back
+// key; the page's visibility as
 // pause and resume (and a scenario's pause events); a real clock (or a fixed step for scenario
 // runs); an input script beside real input, then a filter that may take input before the game;
 // data folder; device language from navigator.language (Russian 30, anything else English 10);
@@ -50,6 +51,12 @@ public:
     bool Hidden() const { return hidden; }
 
     void SetVisibilityHandler(VisibilityHandler handler) { visibilityHandler = std::move(handler); }
+
+    // Whether the browser's back comes to the game as the back key (true) or goes to the browser,
+    // which leaves the page as a phone app's back leaves the app (false, the start). Told every
+    // frame: a back press takes the entry away, and it is put back only while still wanted. Escape
+    // is the back key either way.
+    void WantBackKey(bool wanted);
 
     const std::string& Canvas() const { return options.canvas; }
     // Sizes the canvas to its CSS box in device pixels and fits the scene into it.

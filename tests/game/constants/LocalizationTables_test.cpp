@@ -59,6 +59,10 @@ TEST_F(ShippedTables, BothLanguagesHaveTheSameKeysAndEveryKeyTheGameUses) {
         LocalizationKeys::SettingsLanguage,
         LocalizationKeys::SettingsCurrentLanguage,
         LocalizationKeys::Watch,
+        LocalizationKeys::PageOpenElsewhere,
+        LocalizationKeys::PagePlayHere,
+        LocalizationKeys::PageCannotSave,
+        LocalizationKeys::PageNoWebGl,
     };
     for (std::string_view key : used) EXPECT_TRUE(english.contains(std::string(key))) << key;
     EXPECT_EQ(used.size(), english.size()) << "a table key without a constant";
