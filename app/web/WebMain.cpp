@@ -15,7 +15,7 @@
 #include "app/StartScene.h"
 #include "app/TraceWriter.h"
 #include "app/web/ServiceChoice.h"
-#include "app/window/HouseAdScreens.h"
+#include "app/overlays/HouseAdScreens.h"
 #include "common/core/DiContainer.h"
 #include "common/core/MessagingHub.h"
 #include "engine/audio/IAudioDevice.h"

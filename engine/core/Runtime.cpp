@@ -30,6 +30,11 @@ Runtime::Runtime(IPlatform& platformBackend, IRenderer* rendererBackend)
 Runtime::~Runtime() {
     // Objects go first (their OnDestroy may still use the clock), routines with the scheduler.
     DestroyAllObjects();
+    // Released while this runtime is still current: what an attachment releases may look itself up.
+    while (!attachments.empty()) {
+        Attachment last = std::move(attachments.back());
+        attachments.pop_back();
+    }
     std::erase(LiveRuntimes(), this);
     Time::current = LiveRuntimes().empty() ? nullptr : &LiveRuntimes().back()->clock;
 }
@@ -42,6 +47,19 @@ void Runtime::DestroyAllObjects() {
         for (auto& root : scene->roots) CallDestroyHandlers(*root);
         scene->roots.clear();
     }
+}
+
+void* Runtime::FindAttached(std::type_index type, Detail::MakeAttached make) {
+    for (const Attachment& a : attachments)
+        if (a.type == type) return a.object.get();
+    if (!make) return nullptr;
+    attachments.push_back({type, make()});
+    return attachments.back().object.get();
+}
+
+void* Detail::CurrentAttached(std::type_index type, MakeAttached make) {
+    Runtime* runtime = Runtime::TryCurrent();
+    return runtime ? runtime->FindAttached(type, make) : nullptr;
 }
 
 Runtime& Runtime::Current() {

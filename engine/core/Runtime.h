@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Attached.h"
 #include "engine/core/ObjectMap.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Resources.h"
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 namespace Engine {
@@ -95,6 +97,12 @@ public:
     void SetOverlayBottomInset(float pixels) { overlayBottomInset = pixels > 0 ? pixels : 0; }
     float OverlayBottomInset() const { return overlayBottomInset; }
 
+    // This runtime's T of the per-runtime state (engine/core/Attached.h), made on first use.
+    template <class T>
+    T& Attached() {
+        return *static_cast<T*>(FindAttached(typeid(T), &Detail::MakeAttachedObject<T>));
+    }
+
     void Frame();
     bool InFrame() const { return inFrame; }
     // Ends every routine quietly, then destroys every object of both scenes now (OnDestroy first);
@@ -104,6 +112,8 @@ public:
 private:
     friend class GameObject;
 
+    friend void* Detail::CurrentAttached(std::type_index type, Detail::MakeAttached make);
+    void* FindAttached(std::type_index type, Detail::MakeAttached make);
     void InstantiateInto(const GameObject& original, Transform* parent, ObjectMap& map);
     std::unique_ptr<GameObject> CopyTree(const GameObject& original, ObjectMap& map);
     void CreateAll(GameObject& root); // OnCreate for every component of the subtree not yet created
@@ -117,6 +127,11 @@ private:
     void CallDestroyHandlers(GameObject& object);
     void ApplySceneLoad(int buildIndex);
     static void CollectObjects(GameObject& object, std::vector<GameObject*>& out);
+
+    struct Attachment {
+        std::type_index type;
+        std::shared_ptr<void> object;
+    };
 
     struct SceneEntry {
         std::string name;
@@ -142,6 +157,7 @@ private:
     bool started = false;
     float overlayBottomInset = 0;
     bool applicationPaused = false; // as last reported by the platform
+    std::vector<Attachment> attachments;
 };
 
 } // namespace Engine

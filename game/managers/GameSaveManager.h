@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "common/persistence/GpgCloudSaveSystem.h"
+#include "common/services/GpgCloudSaveSystem.h"
 #include "game/GameDeclarations.h"
 #include "game/models/GameState.h"
 

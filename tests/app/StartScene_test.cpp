@@ -1,7 +1,6 @@
 // The start scene's data as the game session loads it.
 
 #include "support/EngineHarness.h"
-#include "support/RegistryReset.h"
 #include "support/TempFolder.h"
 
 #include "app/GameSession.h"
@@ -45,7 +44,6 @@ bool Within(const Engine::GameObject& object, const Engine::GameObject& root) {
 }
 
 TEST(StartScene, AReloadIsCoveredInFrontOfEverythingWithTheCaptionUntilHalfASecondAfterTheLoad) {
-    TestSupport::RegistryReset reset;
     TestSupport::LogCapture logs;
     TestSupport::TempFolder folder;
     App::GameSession::Options options;
@@ -212,7 +210,6 @@ void StartedGame::Open() {
 }
 
 TEST(StartScene, TheGearIsOutOfSightAndReachUntilTheInterfaceOpensThenOpensTheSettings) {
-    TestSupport::RegistryReset reset;
     TestSupport::LogCapture logs;
     TestSupport::TempFolder folder;
     Engine::Vector2 gear;
@@ -286,7 +283,6 @@ std::vector<std::string> UnreadableLabels(Engine::Runtime& runtime) {
 }
 
 TEST(StartScene, EveryLabelReadsAgainstWhatLiesBehindItWithTheSoundOnAndOff) {
-    TestSupport::RegistryReset reset;
     TestSupport::LogCapture logs;
     TestSupport::TempFolder folder;
     StartedGame game(folder.Path() / "data");
@@ -304,7 +300,6 @@ TEST(StartScene, EveryLabelReadsAgainstWhatLiesBehindItWithTheSoundOnAndOff) {
 }
 
 TEST(StartScene, TheBottomBarRisesAboveTheBannerAndTheInterfaceFollowsALandscapeScreen) {
-    TestSupport::RegistryReset reset;
     TestSupport::LogCapture logs;
     TestSupport::TempFolder folder;
     StartedGame game(folder.Path() / "data");

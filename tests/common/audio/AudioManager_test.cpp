@@ -1,5 +1,4 @@
 #include "support/EngineHarness.h"
-#include "support/RegistryReset.h"
 #include "support/TestSettings.h"
 
 #include "common/audio/AudioManager.h"
@@ -59,7 +58,6 @@ struct Music : ::testing::Test {
     AudioClipPtr c = std::make_shared<AudioClip>("C", 1.5f);
     std::unique_ptr<AudioManager> manager;
     // Last, so registered managers go while the hub and the runtime still exist.
-    TestSupport::RegistryReset registry;
 };
 
 TEST_F(Music, PlayFadesARandomClipInOverHalfASecond) {

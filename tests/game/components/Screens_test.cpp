@@ -95,7 +95,6 @@ TEST_F(TransitionScreenTest, HideRightAfterShowStopsNothingAndReplacesTheStoredC
 }
 
 TEST(TransitionScreen, AnImageWithoutAMaterialGetsItsOwn) {
-    TestSupport::RegistryReset reset;
     TestSupport::EngineHarness h;
     auto& object = h.runtime.ActiveScene().CreateObject("Cover");
     auto& image = object.AddComponent<Engine::Image>();

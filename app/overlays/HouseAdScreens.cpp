@@ -1,4 +1,4 @@
-#include "app/window/HouseAdScreens.h"
+#include "app/overlays/HouseAdScreens.h"
 
 #include "sdk/ads/HouseAdsSdk.h"
 
