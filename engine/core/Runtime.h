@@ -7,7 +7,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/routines/RoutineScheduler.h"
 
 #include <functional>
 #include <map>
@@ -21,6 +20,8 @@ namespace Engine {
 using SceneBuilder = std::function<void(Scene&)>;
 
 // Progress of a scene load started with LoadSceneAsync.
+class RoutineScheduler;
+
 class SceneLoad {
 public:
     bool IsDone() const { return state && *state; }
@@ -64,7 +65,7 @@ public:
     IPlatform& Platform() const { return *platform; }
     const Clock& GetClock() const { return clock; }
     const Input& GetInput() const { return input; }
-    RoutineScheduler& Routines() { return routines; }
+    RoutineScheduler& Routines() { return *routines; }
     Resources& GetResources() { return resources; }
 
     // Scenes by build index, each built by a function.
@@ -142,7 +143,7 @@ private:
     IRenderer* renderer;
     Clock clock;
     Input input;
-    RoutineScheduler routines;
+    std::unique_ptr<RoutineScheduler> routines; // engine/routines/RoutineScheduler.h
     Resources resources;
     std::map<int, SceneEntry> sceneTable;
     std::unique_ptr<Scene> persistentScene;
