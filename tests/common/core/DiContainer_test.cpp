@@ -77,8 +77,9 @@ TEST(DiContainer, ReplaceOfAnUnregisteredTypeAddsItAndOneInstanceMayStandUnderTw
 // Records its release; one type per number.
 template <int N>
 struct Released {
-    std::vector<std::string>* events;
+    explicit Released(std::vector<std::string>* log) : events(log) {}
     ~Released() { events->push_back(std::to_string(N) + " released"); }
+    std::vector<std::string>* events;
 };
 
 TEST(DiContainer, EachRuntimeHasItsOwnRegistryReleasedNewestFirstAfterItsObjects) {
