@@ -289,6 +289,11 @@ void PillarsContainer::SpawnPlayerOn(PillarEntity& pillar) {
 
 std::optional<std::size_t> PillarsContainer::PlayerPillarIndex() const {
     if (!playerObj) return std::nullopt;
+    const std::uint64_t changes = Engine::Transform::ChangeCount();
+    if (playerPillarOf == playerObj && playerPillarChanges == changes) return playerPillar;
+    playerPillarOf = playerObj;
+    playerPillarChanges = changes;
+    playerPillar.reset();
     const Engine::Vector3 at = playerObj->GetTransform().Position();
     std::optional<std::size_t> best;
     float bestDistance = std::numeric_limits<float>::infinity();
@@ -301,6 +306,7 @@ std::optional<std::size_t> PillarsContainer::PlayerPillarIndex() const {
             best = i;
         }
     }
+    playerPillar = best;
     return best;
 }
 
