@@ -31,8 +31,13 @@ namespace {
 
 using nlohmann::json;
 
+// The path quoted as a JSON string: a member name from the file cannot break the line.
 [[noreturn]] void Fail(const std::string& path, const std::string& what) {
-    throw ScenarioError("\"" + path + "\" " + what);
+    throw ScenarioError(json(path).dump(-1, ' ', false, json::error_handler_t::replace) + " " + what);
+}
+
+void AtMost(const json& array, std::size_t most, const std::string& path) {
+    if (array.size() > most) Fail(path, "has more than " + std::to_string(most) + " entries");
 }
 
 void OnlyMembers(const json& object, const std::string& path, const std::vector<std::string>& allowed) {
@@ -78,6 +83,7 @@ std::int64_t Integer(const json& value, const std::string& path, std::int64_t mi
 
 std::vector<bool> Outcomes(const json& value, const std::string& path) {
     if (!value.is_array() || value.empty()) Fail(path, "must be a non-empty array of \"ok\" and \"fail\"");
+    AtMost(value, HeadlessScenario::MaxOutcomes, path);
     std::vector<bool> out;
     for (std::size_t i = 0; i < value.size(); ++i) {
         const json& v = value[i];
@@ -101,6 +107,7 @@ void ReadGameService(const json& gs, HeadlessScenario& s) {
     if (gs.contains("players")) {
         const json& players = gs["players"];
         if (!players.is_array()) Fail(path + ".players", "must be an array of {\"name\", \"score\"}");
+        AtMost(players, HeadlessScenario::MaxPlayers, path + ".players");
         for (std::size_t i = 0; i < players.size(); ++i) {
             const std::string p = path + ".players[" + std::to_string(i) + "]";
             const json& player = Object(players[i], p);
@@ -215,10 +222,13 @@ HeadlessScenario::InputEvent ReadEvent(const json& e, const std::string& path) {
 } // namespace
 
 HeadlessScenario HeadlessScenario::Parse(const std::string& text) {
+    if (text.size() > MaxBytes)
+        throw ScenarioError("the scenario is larger than " + std::to_string(MaxBytes / (1024 * 1024)) + " MiB");
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Syntax, and numbers beyond a double (1e400).
         throw ScenarioError(std::string("not valid JSON: ") + e.what());
     }
     if (!root.is_object()) throw ScenarioError("the scenario must be one JSON object");
@@ -229,8 +239,7 @@ HeadlessScenario HeadlessScenario::Parse(const std::string& text) {
         s.dt = NonNegative(root["dt"], "dt");
         if (s.dt <= 0 || s.dt > 10) Fail("dt", "must be above 0 and at most 10 seconds");
     }
-    if (root.contains("frames"))
-        s.frames = static_cast<std::uint64_t>(Integer(root["frames"], "frames", 0, 100'000'000));
+    if (root.contains("frames")) s.frames = static_cast<std::uint64_t>(Integer(root["frames"], "frames", 0, MaxFrames));
     if (root.contains("screen")) {
         const json& screen = root["screen"];
         if (!screen.is_array() || screen.size() != 2) Fail("screen", "must be [width, height] in pixels");
@@ -244,6 +253,7 @@ HeadlessScenario HeadlessScenario::Parse(const std::string& text) {
     if (root.contains("input")) {
         const json& input = root["input"];
         if (!input.is_array()) Fail("input", "must be an array of events");
+        AtMost(input, MaxEvents, "input");
         for (std::size_t i = 0; i < input.size(); ++i)
             s.input.push_back(ReadEvent(input[i], "input[" + std::to_string(i) + "]"));
         if (!std::is_sorted(s.input.begin(), s.input.end(),
@@ -256,6 +266,10 @@ HeadlessScenario HeadlessScenario::Parse(const std::string& text) {
 HeadlessScenario HeadlessScenario::Load(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ScenarioError("cannot read " + file.string());
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (!error && size > MaxBytes)
+        throw ScenarioError("the scenario is larger than " + std::to_string(MaxBytes / (1024 * 1024)) + " MiB");
     std::ostringstream text;
     text << in.rdbuf();
     return Parse(text.str());

@@ -49,6 +49,13 @@ struct HeadlessScenario {
 
     std::vector<InputEvent> input; // in frame order
 
+    // What one scenario may ask, so that no file makes the runner hold much memory or run for long.
+    static constexpr std::size_t MaxBytes = 4 * 1024 * 1024;
+    static constexpr std::int64_t MaxFrames = 1'000'000;
+    static constexpr std::size_t MaxEvents = 50'000;
+    static constexpr std::size_t MaxPlayers = 1'000;
+    static constexpr std::size_t MaxOutcomes = 1'000; // gameService.signIn, .silentSignIn
+
     // Throws ScenarioError with one line that names the member at fault.
     static HeadlessScenario Parse(const std::string& json);
     static HeadlessScenario Load(const std::filesystem::path& file);

@@ -11,6 +11,7 @@
 #include "sdk/ads/HouseAdsSdk.h"
 #include "sdk/gameservices/IGameServicesBackend.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -93,6 +94,11 @@ void ScenarioInput::ApplyServiceFaults(const HeadlessScenario& scenario,
     if (scenario.cloudReadFails) faults.ReadFailure = Sdk::GameServices::RequestStatus::NetworkError;
     if (scenario.cloudCommitFails) faults.CommitFailure = Sdk::GameServices::RequestStatus::NetworkError;
     services.SetFaults(faults);
+    services.SetClock([] {
+        const Engine::Runtime* runtime = Engine::Runtime::TryCurrent();
+        const double seconds = runtime ? runtime->GetClock().realTimeSinceStartup : 0.0;
+        return ScenarioEpochMs + static_cast<std::int64_t>(std::llround(seconds * 1000.0));
+    });
     if (scenario.players.empty()) return;
     if (!services.HasLocalBoard()) {
         Engine::Log::Warning("Scenario players are seeded into the embedded game service only");

@@ -47,6 +47,8 @@ private:
     // once per data folder, matched by name).
     static void SeedNeighbours(Sdk::GameServices::IGameServicesBackend& services);
 
+    // The wall clock of a scripted run: 2026-01-01T00:00:00Z plus the run's time since its start.
+    static constexpr std::int64_t ScenarioEpochMs = 1'767'225'600'000;
     static constexpr int TapFinger = 0;
     static constexpr std::uint64_t ScenarioSeed = 20261224;
     Engine::Runtime& runtime;

@@ -313,7 +313,8 @@ GameObject& WindowRoot(std::unique_ptr<GameObject>& root, const std::string& nam
     return *root;
 }
 
-// A window template: a full-screen shade that swallows touches, and a content panel that pops in.
+// A window template: a full-screen shade that swallows touches, and a content panel that pops in,
+// with a close button (×) in its corner when the window may be closed.
 template <class TModal>
 TModal& Window(Ui& ui, Contexts::ResourceContext& context, const std::string& name, Constants::ModalTypes type,
                std::string_view titleKey, Vector2 panelSize, bool closeable, GameObject*& panelOut) {
@@ -331,12 +332,14 @@ TModal& Window(Ui& ui, Contexts::ResourceContext& context, const std::string& na
     panel.AddComponent<BlockingInputComponent>();
     auto& title = ui.Localized(panel, "Title", {0, panelSize.y / 2 - 100}, {panelSize.x - 280, 110}, 60, titleKey);
     Ui::Style(*title.GetGameObject().GetComponent<Engine::TextLabel>(), AccentColor, PanelTextEffects());
-    constexpr float Cross = 100;
-    modal.closeButton = &ui.Button<PressButton>(
-        panel, "CloseButton", {panelSize.x / 2 - Margin - Cross / 2, panelSize.y / 2 - Margin - Cross / 2},
-        {Cross, Cross}, ButtonColor, {}, 48, RoundSprite);
-    Ui::Style(ui.Text(modal.closeButton->GetGameObject(), "Cross", {0, 4}, {Cross, Cross}, 64, "×"), TextColor,
-              PanelTextEffects());
+    if (closeable) {
+        constexpr float Cross = 100;
+        modal.closeButton = &ui.Button<PressButton>(
+            panel, "CloseButton", {panelSize.x / 2 - Margin - Cross / 2, panelSize.y / 2 - Margin - Cross / 2},
+            {Cross, Cross}, ButtonColor, {}, 48, RoundSprite);
+        Ui::Style(ui.Text(modal.closeButton->GetGameObject(), "Cross", {0, 4}, {Cross, Cross}, 64, "×"), TextColor,
+                  PanelTextEffects());
+    }
     panelOut = &panel;
     context.KeepTemplate(std::move(owned));
     return modal;

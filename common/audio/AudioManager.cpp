@@ -6,6 +6,7 @@
 #include "common/persistence/BaseGameSettings.h"
 #include "common/ui/IEnumerableExtensions.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
 
 namespace Assets::Common::Scripts::Managers {
@@ -16,7 +17,8 @@ using Messaging::SoundSettingsUpdateMessage;
 AudioManager::AudioManager(Messaging::MessagingHub& hub, Engine::AudioSource& audioPlayer,
                            const Coroutines::CoroutineFactory& coroutineFactory, std::optional<AudioClips> audioClips)
     : MessagingSubscriber(hub, {std::string(SoundSettingsUpdateMessage::ClassName)}), audioPlayer(audioPlayer),
-      audioClips(std::move(audioClips)), coroutineFactory(coroutineFactory) {}
+      audioClips(std::move(audioClips)), coroutineFactory(coroutineFactory),
+      applicationPaused(Engine::Application::IsPaused()) {}
 
 // A fade left running would call into this manager after it is gone. Without a runtime no routine
 // is left to run; at shutdown the chain has already ended with its host, which may be gone too.
@@ -57,7 +59,8 @@ void AudioManager::StopActiveCoroutine() {
 }
 
 void AudioManager::PlayRandom() {
-    if (!audioClips) return;
+    // Away, nothing starts: the first tick after the return does, if the sound is still on.
+    if (!audioClips || applicationPaused) return;
     StopActiveCoroutine();
 
     AudioClips candidates;

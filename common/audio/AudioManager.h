@@ -33,7 +33,8 @@ public:
     // Fades out over half a second and pauses, or pauses at once.
     void Stop(bool instant);
     // The application went away (true) or came back (false): the music holds its place meanwhile
-    // and no next clip starts.
+    // and no clip starts, not even on Play or a sound switched on. A manager made while the
+    // application is away starts away.
     void OnApplicationPause(bool paused);
 
     void Notify(const Messaging::IHubMessage& message) override;

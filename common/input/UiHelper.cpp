@@ -33,6 +33,14 @@ std::vector<Engine::GameObject*> UiHelper::GetCurrentlyHoverdObjects() {
     return out;
 }
 
+bool UiHelper::IsOverInterface(Engine::Vector2 screenPosition) {
+    std::vector<Engine::UiRaycastResult>& results = Results();
+    Engine::EventSystem::RaycastAll(screenPosition, results);
+    for (const Engine::UiRaycastResult& r : results)
+        if (r.gameObject != nullptr && r.gameObject->ActiveInHierarchy()) return true;
+    return false;
+}
+
 bool UiHelper::IsPointerOverUIObject(const Engine::GameObject* target) {
     const Engine::Input& input = Engine::Input::Current();
     if (input.TouchCount() == 0) return false;

@@ -35,6 +35,10 @@ public:
                 }
     }
 
+    // Whether the interface takes a touch at this screen position: some active object of it is hit
+    // (a window's shade included), so the scene behind must not react.
+    static bool IsOverInterface(Engine::Vector2 screenPosition);
+
     // Whether `target` is hit at the first touch's position, active or not. False without a touch.
     static bool IsPointerOverUIObject(const Engine::GameObject* target);
 

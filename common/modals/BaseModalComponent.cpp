@@ -14,8 +14,8 @@ BaseModalComponent::BaseModalComponent(const BaseModalComponent& other)
 
 Engine::Routine BaseModalComponent::Initialize() {
     corotineFactory = &Systems::DiContainer::Resolve<Coroutines::CoroutineFactory>();
-    if (closeButton) closeButton->Initialize([this](Engine::Vector2) { Close(); });
-    if (background) background->Initialize([this](Engine::Vector2) { Close(); });
+    if (closeButton) closeButton->Initialize([this](Engine::Vector2) { CloseControlPressed(); });
+    if (background) background->Initialize([this](Engine::Vector2) { CloseControlPressed(); });
     co_await Engine::NextFrame{};
 }
 

@@ -34,8 +34,8 @@ public:
     // The value given to the opening.
     std::any Argument;
 
-    // Resolves the routine factory and points the close button and the background at Close(), then
-    // waits one frame.
+    // Resolves the routine factory and points the close button and the background at
+    // CloseControlPressed(), then waits one frame.
     Engine::Routine Initialize() override;
 
     // Stops the chain when the window is destroyed: chains step on the host, not on the window, and
@@ -50,6 +50,9 @@ protected:
     BaseModalComponent(const BaseModalComponent& other);
 
     void OnDestroy() override;
+    // What the close button and the background do: Close(). A window that only its own buttons may
+    // end overrides it; the background still swallows the touch.
+    virtual void CloseControlPressed() { Close(); }
     // The registry's factory, resolved now if initialization has not run yet.
     Coroutines::CoroutineFactory& Factory();
 

@@ -22,8 +22,9 @@
 namespace Assets::Common::Scripts::Managers {
 
 // Keeps the open modal windows as a stack, oldest first. A window opened while others are still
-// appearing initializes and shows only after their show animations have ended. Closes the top
-// window on the back key; removes a window once it reports that its close animation has ended.
+// appearing is activated, initializes and shows only after their show animations have ended.
+// Closes the top window on the back key; removes a window once it reports that its close animation
+// has ended.
 template <class TModal>
 class BaseModalManager : public Messaging::MessagingSubscriber,
                          public Contracts::IModalManager,
@@ -54,16 +55,24 @@ public:
             Engine::Transform* parent = overrdieParent ? overrdieParent : container;
             window = &Engine::Runtime::Current().Instantiate(prefab, prefab.GetGameObject(), parent);
         }
-        // A copy of an inactive template would never start.
-        window->GetGameObject().SetActive(true);
         window->CloseCallback = [this](Components::BaseModalComponent& modal, bool force) { Close(modal, force); };
         window->Argument = std::move(argument);
 
         namespace Steps = Coroutines::CommonCoroutineBuilderExtensions;
         Coroutines::BuilderPtr opening = coroutineFactory->Create();
-        for (Components::BaseModalComponent* open : openedModals)
-            if (open->ActiveCoroutine) Steps::Join(*opening, open->ActiveCoroutine->GetCoroutine());
-        opening->Add([window] { return window->Initialize(); });
+        bool waits = false;
+        for (Components::BaseModalComponent* open : openedModals) {
+            if (!open->ActiveCoroutine) continue;
+            Steps::Join(*opening, open->ActiveCoroutine->GetCoroutine());
+            waits = true;
+        }
+        // Shown only as its initialization wires its buttons, so none of them is ever in reach without
+        // its action; a window closed while it waited stays hidden.
+        opening->Add([this, window, waits] {
+            if (!waits || std::find(openedModals.begin(), openedModals.end(), window) != openedModals.end())
+                window->GetGameObject().SetActive(true); // a copy of an inactive template would never start
+            return window->Initialize();
+        });
         Steps::AddAction(*opening, [window] { window->Show(); });
         opening->Run();
         window->BindCoroutine(std::move(opening));

@@ -14,6 +14,9 @@ public:
     static void SetSleepTimeout(int timeout);
     static int ScreenWidth();
     static int ScreenHeight();
+    // Whether the application is away now (minimised, hidden, in the background); false without a
+    // runtime. What is created while away starts from it.
+    static bool IsPaused();
     // Screen pixels along the bottom edge that something other than the scene draws over: the
     // platform's own strip (a phone's gesture bar) or what an overlay reserved (an ad banner),
     // whichever reaches higher; both are measured from the screen's bottom edge. A canvas keeps

@@ -49,7 +49,8 @@ protected:
     // Every frame (step 5, after the routine pass) while the object is active and started.
     virtual void OnLateUpdate() {}
     // In step 1 of the frame in which the platform reports that the application went away (true)
-    // or came back (false), while the object is active and started. Frames go on meanwhile.
+    // or came back (false), while the object is active and started; with true right after OnStart
+    // when the component starts while the application is away. Frames go on meanwhile.
     virtual void OnApplicationPause(bool paused) { (void)paused; }
     // Once, when its object's destruction takes effect (end of frame, or the scene unloads);
     // only for components whose OnCreate ran. Its routines are stopped right after.

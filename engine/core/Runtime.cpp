@@ -305,6 +305,8 @@ void Runtime::Frame() {
         if (c->started || !Eligible(*c)) continue;
         c->started = true;
         Call(*c, &Component::OnStart);
+        // One that starts while the application is away learns it as the others did.
+        if (applicationPaused && Eligible(*c)) Contain([c] { c->OnApplicationPause(true); }, "a handler");
     }
 
     // 3. Per-frame handlers.
@@ -336,6 +338,10 @@ int Application::SystemLanguage() { return Runtime::Current().Platform().SystemL
 void Application::SetSleepTimeout(int timeout) { Runtime::Current().Platform().SetSleepTimeout(timeout); }
 int Application::ScreenWidth() { return Runtime::Current().Platform().ScreenWidth(); }
 int Application::ScreenHeight() { return Runtime::Current().Platform().ScreenHeight(); }
+bool Application::IsPaused() {
+    const Runtime* runtime = Runtime::TryCurrent();
+    return runtime && runtime->ApplicationPaused();
+}
 float Application::ReservedBottomInset() {
     const Runtime& runtime = Runtime::Current();
     return std::max(runtime.Platform().SafeAreaBottomInset(), runtime.OverlayBottomInset());

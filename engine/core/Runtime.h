@@ -37,7 +37,8 @@ private:
 // One frame (Frame()), in this order:
 //   1. the platform polls input and advances the clock; if the application's pause state changed,
 //      OnApplicationPause of every active, started component; frame-start hooks run (SDK completions);
-//   2. OnStart of every component that is active in the hierarchy and not yet started;
+//   2. OnStart of every component that is active in the hierarchy and not yet started, followed at
+//      once by OnApplicationPause(true) while the application is away;
 //   3. OnUpdate of every active, started component;
 //   4. the routine pass;
 //   5. OnLateUpdate of every active, started component;
@@ -106,6 +107,8 @@ public:
 
     void Frame();
     bool InFrame() const { return inFrame; }
+    // Whether the application is away (minimised, hidden, in the background), as step 1 last learnt.
+    bool ApplicationPaused() const { return applicationPaused; }
     // Ends every routine quietly, then destroys every object of both scenes now (OnDestroy first);
     // for shutting down while the services that scene objects talk to still exist.
     void DestroyAllObjects();

@@ -38,7 +38,7 @@ public:
         // that component: it ends when the component is destroyed, whichever host runs it. Tested as
         // a conversion, not with is_base_of: a lambda's closure type is incomplete in its own body.
         template <class Self, class... Args>
-            requires requires(Self& s) { static_cast<const Component*>(&s); }
+        requires requires(Self& s) { static_cast<const Component*>(&s); }
         explicit promise_type(Self& self, Args&&...) noexcept
             : boundTo(static_cast<const void*>(static_cast<const Component*>(&self))) {}
 

@@ -4,6 +4,7 @@
 #include "common/coroutines/CommonCoroutineBuilderExtensions.h"
 #include "common/coroutines/CoroutineFactory.h"
 #include "common/input/InputHelper.h"
+#include "common/input/UiHelper.h"
 #include "common/services/IronSourceManager.h"
 #include "common/ui/TransformerHelper.h"
 #include "engine/core/GameObject.h"
@@ -68,7 +69,9 @@ void WatchButton::ProcessTouches() {
     if (!initialized) return;
     for (const Engine::Touch& touch : InputHelper::GetTouches()) {
         if (touch.phase != Engine::TouchPhase::Began) continue;
-        // Only the first touch that began this frame is tested.
+        // Only the first touch that began this frame is tested, and only where the interface in
+        // front (a bar, a window, its shade) does not take it.
+        if (Common::Scripts::Helpers::UiHelper::IsOverInterface(touch.position)) return;
         Engine::Camera* camera = Engine::Camera::Main();
         if (!camera) return;
         Engine::Ray ray = camera->ScreenPointToRay({touch.position.x, touch.position.y, 0.0f});

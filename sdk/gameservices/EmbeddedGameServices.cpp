@@ -147,13 +147,13 @@ bool EmbeddedGameServices::SubmitBest(std::int64_t board, std::int64_t player, s
     if (existing) {
         auto update = database.Prepare(
             "UPDATE scores SET value = ?3, reached_order = ?4, reached_at_ms = ?5 WHERE board = ?1 AND player = ?2");
-        update->Bind(1, board).Bind(2, player).Bind(3, value).Bind(4, order).Bind(5, Rules::NowMs()).Run();
+        update->Bind(1, board).Bind(2, player).Bind(3, value).Bind(4, order).Bind(5, NowMs()).Run();
         return true;
     }
     {
         auto insert = database.Prepare(
             "INSERT INTO scores(board, player, value, reached_order, reached_at_ms) VALUES(?1, ?2, ?3, ?4, ?5)");
-        insert->Bind(1, board).Bind(2, player).Bind(3, value).Bind(4, order).Bind(5, Rules::NowMs()).Run();
+        insert->Bind(1, board).Bind(2, player).Bind(3, value).Bind(4, order).Bind(5, NowMs()).Run();
     }
     auto count = database.Prepare("UPDATE boards SET entry_count = entry_count + 1 WHERE key = ?1");
     count->Bind(1, board).Run();
@@ -337,7 +337,7 @@ SavedGameMetadata EmbeddedGameServices::Open(const std::string& filename, Confli
     SqliteDatabase::Transaction transaction(database);
     auto current = FindGame(filename);
     if (!current) {
-        StoredGame fresh{{}, 0, Rules::NowMs(), "", 1};
+        StoredGame fresh{{}, 0, NowMs(), "", 1};
         auto insert = database.Prepare(
             "INSERT INTO saved_games(player, name, data, played_ms, modified_ms, description, version) "
             "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
@@ -419,7 +419,7 @@ void EmbeddedGameServices::CommitUpdate(const SavedGameMetadata& game, const Sav
 
     if (status == RequestStatus::Success) {
         StoredGame next{std::move(data), update.PlayedTime ? update.PlayedTime->count() : game.TotalTimePlayed.count(),
-                        Rules::NowMs(), update.Description.value_or(game.Description), stored->version};
+                        NowMs(), update.Description.value_or(game.Description), stored->version};
         SqliteDatabase::Transaction transaction(database);
         if (game.Version == stored->version) {
             next.version = stored->version + 1;
@@ -456,5 +456,9 @@ void EmbeddedGameServices::SeedScores(const std::string& leaderboardId, std::spa
     for (const auto& player : players) SubmitBest(board, PlayerKeyFor(player.Name, nullptr), player.Score);
     transaction.Commit();
 }
+
+void EmbeddedGameServices::SetClock(std::function<std::int64_t()> nowMs) { clock = std::move(nowMs); }
+
+std::int64_t EmbeddedGameServices::NowMs() const { return clock ? clock() : Rules::NowMs(); }
 
 } // namespace Sdk::GameServices

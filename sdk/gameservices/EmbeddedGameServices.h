@@ -73,6 +73,7 @@ public:
     void SeedScores(const std::string& leaderboardId, std::span<const SeededScore> players) override;
     bool WaitIdle(std::chrono::milliseconds) override { return true; }
     void RetryNow() override {}
+    void SetClock(std::function<std::int64_t()> nowMs) override;
 
     // The local player whether or not signed in.
     const PlayerProfile& Profile() const { return profile; }
@@ -107,6 +108,9 @@ private:
     void SignIn(bool outcome, SignInCallback callback);
     void Answer(std::function<void()> completion);
 
+    std::int64_t NowMs() const;
+
+    std::function<std::int64_t()> clock; // empty: the system clock
     SqliteDatabase database;
     PlayerProfile profile;
     std::int64_t playerKey = 0;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -29,6 +30,10 @@ public:
     // The network is back (the platform says so): whatever waits out a retry delay is due now. A
     // backend that does its work inside the call has nothing waiting.
     virtual void RetryNow() = 0;
+    // Where the backend's own stamps (a score reached, a saved game modified) come from, in ms since
+    // the Unix epoch; the system clock unless set. A scripted run sets its own, so its trace repeats.
+    // A backend whose service stamps them ignores it.
+    virtual void SetClock(std::function<std::int64_t()> nowMs) { (void)nowMs; }
 };
 
 } // namespace Sdk::GameServices

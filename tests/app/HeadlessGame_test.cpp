@@ -304,6 +304,8 @@ TEST_F(HeadlessGame, AnInvalidScenarioExitsTwoWithOneLine) {
     const std::pair<std::string, std::string> cases[] = {
         {R"({"frames": "many"})", "\"frames\""},
         {R"({"frames": 5, "gameService": {"players": [{"name": ")" + std::string(65, 'A') + R"("}]}})", "Player name"},
+        {R"({"dt": 1e400})", "not valid JSON"},
+        {R"({"a\nb\u001b": 1})", R"("a\nb\u001b" is not a scenario member)"},
     };
     for (const auto& [scenario, reason] : cases) {
         GameRun run = Play(scenario);

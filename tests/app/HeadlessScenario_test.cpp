@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -9,6 +11,13 @@ namespace {
 
 using App::HeadlessScenario;
 using App::ScenarioError;
+
+// `item` n times, comma-separated.
+std::string Repeated(const std::string& item, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += (i ? ", " : "") + item;
+    return out;
+}
 
 TEST(HeadlessScenario, AnEmptyObjectGivesTheDefaults) {
     HeadlessScenario s = HeadlessScenario::Parse("{}");
@@ -71,14 +80,25 @@ TEST(HeadlessScenario, InvalidScenariosNameTheMemberAtFault) {
         {"{\"input\": [{\"frame\": 1, \"scene\": \"load\"}]}", "\"input[0].scene\""},
         {"{\"input\": [{\"frame\": 2, \"key\": \"back\"}, {\"frame\": 1, \"key\": \"back\"}]}", "frame order"},
         {"{\"dt\": ", "not valid JSON"},
+        {"{\"dt\": 1e400}", "not valid JSON"}, // beyond a double
+        // A name from the file is quoted escaped, so control characters cannot break the line.
+        {"{\"a\\nb\\u001b\": 1}", "\"a\\nb\\u001b\" is not a scenario member"},
+        {"{\"ads\": {\"x\\ty\": 1}}", "\"ads.x\\ty\" is not a scenario member"},
+        {"{\"frames\": 1000001}", "\"frames\" is out of range"},
+        {"{\"gameService\": {\"signIn\": [" + Repeated("\"ok\"", 1001) + "]}}", "has more than 1000"},
+        {"{\"input\": [" + Repeated("{\"frame\": 1, \"key\": \"back\"}", 50001) + "]}", "has more than 50000"},
+        {std::string(4 * 1024 * 1024 + 1, ' '), "larger than 4 MiB"},
     };
     for (const auto& [json, expected] : cases) {
         try {
             HeadlessScenario::Parse(json);
-            ADD_FAILURE() << "accepted " << json;
+            ADD_FAILURE() << "accepted " << json.substr(0, 200);
         } catch (const ScenarioError& e) {
-            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << json << " → " << e.what();
-            EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << "one line for " << json;
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos)
+                << json.substr(0, 200) << " → " << e.what();
+            const std::string what = e.what();
+            EXPECT_TRUE(std::none_of(what.begin(), what.end(), [](char c) { return c >= 0 && c < 0x20; }))
+                << "one line, no control characters, for " << json.substr(0, 200);
         }
     }
 }

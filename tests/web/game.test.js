@@ -335,3 +335,16 @@ test('from a plain static server the game plays on the embedded board', { timeou
   assert.deepEqual(seen.errors, []);
   await page.close();
 });
+
+test('a scenario the runner refuses sets the page\'s error, in one line', { timeout: 90000 }, async (t) => {
+  // 1e400 is beyond a double: the page reports it as the runner does instead of stopping silently.
+  const service = await startService({ 'overflow.json': '{"dt": 1e400}' });
+  t.after(() => service.stop());
+  const { page } = await openPage(browser);
+  await page.goto(`${service.url}index.html?scenario=overflow.json`);
+  await page.waitForFunction(() => window.brevantolmirade && window.brevantolmirade.error, { timeout: 60000 });
+  const error = await page.evaluate(() => window.brevantolmirade.error);
+  await page.close();
+  assert.match(error, /not valid JSON/);
+  assert.doesNotMatch(error, /\n/);
+});

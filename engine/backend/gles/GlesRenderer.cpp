@@ -4,6 +4,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/ComponentCast.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/NameHash.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Atmosphere.h"
@@ -520,7 +521,7 @@ void GlesRenderer::DrawParticles() {
         Vector3 ax = item.world.TransformDirection({1, 0, 0}), ay = item.world.TransformDirection({0, 1, 0}),
                 az = item.world.TransformDirection({0, 0, 1});
         float scale = (ax.Magnitude() + ay.Magnitude() + az.Magnitude()) / 3.0f;
-        auto seed = static_cast<std::uint32_t>(std::hash<std::string_view>{}(system.GetGameObject().GetName()));
+        const std::uint32_t seed = NameHash(system.GetGameObject().GetName());
         auto first = static_cast<std::int64_t>(std::max(0.0f, std::floor((now - life) * rate)));
         auto last = static_cast<std::int64_t>(std::floor(system.EmissionEnd() * rate));
         for (std::int64_t i = first; rate > 0 && i <= last && particleVertices.size() < MaxParticles; ++i) {

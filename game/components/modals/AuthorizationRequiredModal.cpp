@@ -12,11 +12,10 @@
 namespace Assets::Scripts::Components {
 
 Engine::Routine AuthorizationRequiredModal::Initialize() {
-    co_await GlimmerackBaseModal::Initialize();
-    if (closeButton) closeButton->Initialize([](Engine::Vector2) {});
-    if (background) background->Initialize([](Engine::Vector2) {});
+    // Live before the first frame in which the window can be touched.
     if (!retryButton) throw std::logic_error("Window '" + GetGameObject().GetName() + "' has no retry button");
     retryButton->Initialize([this](Engine::Vector2) { Retry(); });
+    co_await GlimmerackBaseModal::Initialize();
 }
 
 void AuthorizationRequiredModal::Retry() {

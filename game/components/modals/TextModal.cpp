@@ -10,8 +10,9 @@
 namespace Assets::Scripts::Components {
 
 Engine::Routine TextModal::Initialize() {
-    co_await GlimmerackBaseModal::Initialize();
+    // Live before the first frame in which the window can be touched.
     if (okButton) okButton->Initialize([this](Engine::Vector2) { Close(); });
+    co_await GlimmerackBaseModal::Initialize();
 }
 
 void TextModal::SetTexts(std::string_view headerKey, std::string_view messageKey) {

@@ -123,7 +123,10 @@ TEST_F(BaseModalManagerTest, ASecondWindowWaitsUntilTheFirstHasAppeared) {
     ASSERT_TRUE(a.ActiveCoroutine);
     manager->Open(b, nullptr, {});
     EXPECT_EQ(Opened(), (std::vector<std::string>{"A", "B"}));
+    // Out of reach while it waits: its buttons get their actions only as it initializes.
+    EXPECT_FALSE(b.GetGameObject().ActiveSelf());
     scene.Frames(20);
+    EXPECT_TRUE(b.GetGameObject().ActiveSelf());
     // B starts initializing only once A's show animation has ended.
     ASSERT_EQ(log.size(), 6u);
     EXPECT_EQ(log[2].substr(0, 7), "A shown");

@@ -206,6 +206,22 @@ TEST(Runtime, APauseChangeReachesActiveStartedComponentsOnceInTheFrameItIsSeen) 
     EXPECT_EQ(pauses, (std::vector<std::string>{"a:away@1", "a:back@2"}));
 }
 
+TEST(Runtime, AComponentThatStartsWhileAwayLearnsItRightAfterItsStart) {
+    std::vector<std::string> log;
+    EngineHarness h;
+    h.platform.SetApplicationPaused(true); // away before the first frame, as an app opened in the background
+    auto& r = h.runtime.ActiveScene().CreateObject("a").AddComponent<Recorder>();
+    r.log = &log;
+    r.tag = "a";
+    h.Frames(2);
+    h.platform.SetApplicationPaused(false);
+    h.Frames(1);
+    std::vector<std::string> seen;
+    for (const auto& line : log)
+        if (line.find("update") == std::string::npos && line.find("late") == std::string::npos) seen.push_back(line);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a:start@0", "a:away@0", "a:back@2"}));
+}
+
 TEST(Runtime, SceneBuildDefersOnCreateUntilTheWholeSceneExistsAndPersistentObjectsSurviveLoads) {
     std::vector<std::string> log;
     Engine::NullPlatform platform;
