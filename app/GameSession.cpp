@@ -2,8 +2,6 @@
 
 #include "app/AssetFolder.h"
 #include "app/StartScene.h"
-#include "common/core/DiContainer.h"
-#include "common/core/UndDestroyableComponent.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/WorkerPool.h"
 #include "game/managers/GameSaveManager.h"
@@ -88,12 +86,8 @@ void GameSession::WaitForSaves() { Engine::WorkerPool::Shared().WaitIdle(); }
 void GameSession::Stop() {
     if (!runtime) return;
     WaitForSaves();
-    // Scene objects first (they leave the hub), then the services, then the runtime itself.
-    runtime->DestroyAllObjects();
-    Assets::Common::Scripts::Systems::DiContainer::Clear();
-    Assets::Common::Scripts::Components::UndDestroyableComponent::ForgetInstances();
-    Sdk::Ads::AdsPlatform::Deactivate();
-    Sdk::GameServices::GameServicesPlatform::Deactivate();
+    // The runtime releases the scene objects first (they leave the hub), then what it holds for the
+    // layers above: the registered services and the active SDK backends.
     runtime.reset();
 }
 

@@ -178,8 +178,8 @@ std::shared_ptr<const Engine::Sprite> Shape(const char* name) {
     return std::make_shared<const Engine::Sprite>(Engine::Sprite{name, {}});
 }
 
-std::shared_ptr<Engine::Material> MakeMaterial(const std::string& name, const std::string& shader, Color color) {
-    auto m = std::make_shared<Engine::Material>(name, shader);
+std::shared_ptr<Engine::Material> MakeMaterial(const std::string& name, Color color) {
+    auto m = std::make_shared<Engine::Material>(name);
     m->SetColor("_BaseColor", color);
     return m;
 }
@@ -189,8 +189,8 @@ GameObject& Shadow(GameObject& parent, const std::string& name, Vector3 at, Vect
     GameObject& o = parent.CreateChild(name);
     o.GetTransform().SetLocalPosition(at);
     o.GetTransform().SetLocalScale({size.x, 1, size.y});
-    o.AddComponent<Engine::MeshRenderer>(Engine::MeshKind::SoftDisc, std::vector<std::shared_ptr<Engine::Material>>{
-                                                                         MakeMaterial(name, "Soft", ShadowColor)});
+    o.AddComponent<Engine::MeshRenderer>(
+        Engine::MeshKind::SoftDisc, std::vector<std::shared_ptr<Engine::Material>>{MakeMaterial(name, ShadowColor)});
     return o;
 }
 
@@ -426,7 +426,7 @@ const Components::PlayerEntity& BuildAvatarTemplate(Contexts::ResourceContext& c
     auto& player = root->AddComponent<Components::PlayerEntity>();
     GameObject& model = root->CreateChild("Model");
     std::vector<std::shared_ptr<Engine::Material>> looks;
-    for (const auto& [name, color] : AvatarLooks) looks.push_back(MakeMaterial(name, "Lit", color));
+    for (const auto& [name, color] : AvatarLooks) looks.push_back(MakeMaterial(name, color));
     auto& figure = model.AddComponent<Engine::PosedModel>(AvatarFigure::Poses(), std::move(looks));
     figure.MapState("Idle", AvatarFigure::IdlePose);
     figure.MapState(std::string(Components::PlayerEntity::HoorayTrigger), AvatarFigure::CheerPose);
@@ -462,9 +462,9 @@ void OpensWithButton(GameObject& label) {
 Components::PillarsContainer& BuildPillars(Engine::Scene& scene) {
     GameObject& row = scene.CreateObject(StartSceneNames::Pillars);
     auto& container = row.AddComponent<Components::PillarsContainer>();
-    auto pillarMaterial = MakeMaterial("Pillar", "Lit", PillarColor);
+    auto pillarMaterial = MakeMaterial("Pillar", PillarColor);
     pillarMaterial->SetColor(Components::PillarLook::EmissionProperty, Color::Black());
-    auto capMaterial = MakeMaterial("PillarCap", "Lit", PillarColor);
+    auto capMaterial = MakeMaterial("PillarCap", PillarColor);
     for (int i = 0; i < PillarCount; ++i) {
         const float x = (i - (PillarCount - 1) / 2.0f) * PillarSpacing;
         // On the ground, a little to the side the light leaves (+x, away from the camera).
@@ -519,8 +519,8 @@ void BuildWatchButton(Engine::Scene& scene, Components::TransitionScreenComponen
     // Material 0 is the rim; material 1 is the face that shows whether a video is available.
     button.AddComponent<Engine::MeshRenderer>(
         Engine::MeshKind::Cylinder,
-        std::vector<std::shared_ptr<Engine::Material>>{MakeMaterial("WatchRim", "Lit", Color{0.9f, 0.9f, 0.95f, 1}),
-                                                       MakeMaterial("WatchFace", "Lit", WatchDisabled)});
+        std::vector<std::shared_ptr<Engine::Material>>{MakeMaterial("WatchRim", Color{0.9f, 0.9f, 0.95f, 1}),
+                                                       MakeMaterial("WatchFace", WatchDisabled)});
     auto& collider = button.AddComponent<Engine::BoxCollider>();
     collider.layer = Engine::LayerMask::NameToLayer(Components::WatchButton::ButtonsLayer);
     // It pops up out of nothing when the interface opens; at scale 0 it has nothing a ray can hit.
@@ -595,8 +595,8 @@ void BuildGround(Engine::Scene& scene) {
     GameObject& ground = scene.CreateObject("Ground");
     ground.AddComponent<Components::PlaneEntity>();
     ground.GetTransform().SetLocalScale({60, 1, 60});
-    ground.AddComponent<Engine::MeshRenderer>(Engine::MeshKind::Plane, std::vector<std::shared_ptr<Engine::Material>>{
-                                                                           MakeMaterial("Ground", "Lit", GroundColor)});
+    ground.AddComponent<Engine::MeshRenderer>(
+        Engine::MeshKind::Plane, std::vector<std::shared_ptr<Engine::Material>>{MakeMaterial("Ground", GroundColor)});
 }
 
 void BuildPillarTuning(Engine::Scene& scene) {
@@ -717,7 +717,7 @@ Components::TransitionScreenComponent& BuildTransition(Ui& ui, GameObject& canva
     GameObject& transitionObject = ui.Rect(canvasObject, "TransitionScreen", {0, 0}, {CanvasWidth, CanvasHeight});
     auto& transitionImage = transitionObject.AddComponent<Engine::Image>();
     transitionImage.SetColor(SkyInk);
-    auto transitionMaterial = MakeMaterial("Transition", "Transition", SkyInk);
+    auto transitionMaterial = MakeMaterial("Transition", SkyInk);
     transitionMaterial->SetFloat(Components::TransitionScreenComponent::ShiftProperty, 0);
     transitionImage.SetMaterial(transitionMaterial);
     transitionImage.SetWipe({std::string(Components::TransitionScreenComponent::ShiftProperty),

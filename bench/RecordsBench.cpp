@@ -3,7 +3,7 @@
 #include "common/core/DiContainer.h"
 #include "common/core/MessagingHub.h"
 #include "common/messages/SaveMessage.h"
-#include "common/persistence/GpgCloudSaveSystem.h"
+#include "common/services/GpgCloudSaveSystem.h"
 #include "engine/backend/null/NullPlatform.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/WorkerPool.h"

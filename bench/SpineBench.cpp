@@ -7,6 +7,7 @@
 #include "engine/backend/null/NullPlatform.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/routines/RoutineScheduler.h"
 
 #include <benchmark/benchmark.h>
 

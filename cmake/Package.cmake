@@ -1,14 +1,14 @@
 # The engine and common as a CMake package. `cmake --install <build> --prefix P` puts the libraries,
 # their headers (by their path from the root, as inside the tree) and
 # P/lib/cmake/Brevantolmirade/ in place; a consumer's find_package(Brevantolmirade CONFIG REQUIRED)
-# then gives Brevantolmirade::engine, ::engine_null, ::sdk, ::common and, where they were built,
-# ::engine_gles and ::engine_sdl, each with its own link needs and definitions. A checkout taken in
+# then gives Brevantolmirade::engine, ::engine_null, ::common (the core, no SDK), ::sdk,
+# ::common_services and, where they were built, ::engine_gles and ::engine_sdl, each with its own link needs and definitions. A checkout taken in
 # with add_subdirectory gives the same names as aliases (brev_layer and the backends' lists).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 function(brev_install_package)
-  set(targets engine engine_null sdk common)
+  set(targets engine engine_null sdk common common_services)
   set(BREV_PACKAGE_GLES OFF)
   set(BREV_PACKAGE_SDL OFF)
   if(TARGET engine_gles)

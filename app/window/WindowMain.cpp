@@ -2,7 +2,7 @@
 
 #include "app/AssetFolder.h"
 #include "app/GameSession.h"
-#include "app/window/HouseAdScreens.h"
+#include "app/overlays/HouseAdScreens.h"
 #include "app/window/SceneProbe.h"
 #include "app/ScenarioInput.h"
 #include "app/SessionTrace.h"

@@ -15,6 +15,11 @@ using Systems::DiContainer;
 void CoreStartupManager::OnCreate() {
     UndDestroyableComponent::OnCreate();
     if (GetGameObject().GetName().empty()) return; // a duplicate on its way out
+    OnHostCreated();
+    Initialize();
+}
+
+void CoreStartupManager::Initialize() {
     RegisterDependencies();
     tickSystem->UpdateRegistrations();
 }

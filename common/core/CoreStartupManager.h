@@ -23,12 +23,16 @@ public:
     Systems::InputSystem& Input() const { return *inputSystem; }
 
 protected:
-    // Persistence check, then (unless this is a duplicate being destroyed) RegisterDependencies and
-    // the tick listener set.
+    // Persistence check, then (unless this is a duplicate being destroyed) the host's own creation
+    // step and Initialize.
     void OnCreate() override;
-    // Steps the tick system once.
+    // Steps the tick system once, when it exists.
     void OnUpdate() override;
 
+    // The host's own creation step; nothing here.
+    virtual void OnHostCreated() {}
+    // RegisterDependencies, then the tick listener set.
+    virtual void Initialize();
     // Tick system, hub, input system, in this order; a game's host extends it with its own
     // registrations, which the tick listener set then includes.
     virtual void RegisterDependencies();

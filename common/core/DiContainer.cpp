@@ -1,5 +1,7 @@
 #include "common/core/DiContainer.h"
 
+#include "engine/core/Attached.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -7,10 +9,25 @@
 namespace Assets::Common::Scripts::Systems {
 
 namespace {
-std::vector<DiContainer::Registration>& Mappings() {
-    static std::vector<DiContainer::Registration> mappings;
-    return mappings;
-}
+
+// A runtime's registrations (engine/core/Attached.h); released newest first when the runtime goes.
+struct Mappings {
+    std::vector<DiContainer::Registration> list;
+
+    Mappings() = default;
+    Mappings(const Mappings&) = delete;
+    Mappings& operator=(const Mappings&) = delete;
+    ~Mappings() { Release(); }
+
+    void Release() {
+        while (!list.empty()) {
+            DiContainer::Registration last = std::move(list.back());
+            list.pop_back();
+            // `last` releases its instance here, after it left the table.
+        }
+    }
+};
+
 } // namespace
 
 std::string DiContainer::Demangle(const char* mangled) {
@@ -30,10 +47,16 @@ std::string DiContainer::Demangle(const char* mangled) {
     return dotted;
 }
 
-const std::vector<DiContainer::Registration>& DiContainer::GetRegistrations() { return Mappings(); }
+const std::vector<DiContainer::Registration>& DiContainer::GetRegistrations() {
+    static const std::vector<Registration> none;
+    const Mappings* mappings = Engine::FindCurrentAttached<Mappings>();
+    return mappings ? mappings->list : none;
+}
 
 DiContainer::Registration* DiContainer::Find(std::type_index type) {
-    for (auto& r : Mappings())
+    Mappings* mappings = Engine::FindCurrentAttached<Mappings>();
+    if (!mappings) return nullptr;
+    for (auto& r : mappings->list)
         if (r.type == type) return &r;
     return nullptr;
 }
@@ -41,7 +64,7 @@ DiContainer::Registration* DiContainer::Find(std::type_index type) {
 void DiContainer::Store(Registration registration, const std::string& name, bool replace) {
     Registration* existing = Find(registration.type);
     if (!existing) {
-        Mappings().push_back(std::move(registration));
+        Engine::CurrentAttached<Mappings>().list.push_back(std::move(registration));
         return;
     }
     if (!replace) throw std::logic_error(name + " is already registered");
@@ -52,12 +75,7 @@ void DiContainer::Store(Registration registration, const std::string& name, bool
 }
 
 void DiContainer::Clear() {
-    auto& mappings = Mappings();
-    while (!mappings.empty()) {
-        Registration last = std::move(mappings.back());
-        mappings.pop_back();
-        // `last` releases its instance here, after it left the table.
-    }
+    if (Mappings* mappings = Engine::FindCurrentAttached<Mappings>()) mappings->Release();
 }
 
 } // namespace Assets::Common::Scripts::Systems

@@ -12,7 +12,10 @@
 
 namespace Assets::Common::Scripts::Systems {
 
-// The process-wide service registry: type → its one instance, in registration order.
+// The service registry of the current engine runtime: type → its one instance, in registration
+// order. Each runtime has its own, released with it (newest first, after the scene objects), so a
+// second session in one process starts empty. Registering without a running runtime throws
+// std::logic_error; without one nothing is registered.
 class DiContainer {
 public:
     struct Registration {
@@ -49,7 +52,8 @@ public:
     }
 
     static const std::vector<Registration>& GetRegistrations();
-    // Forgets every registration, newest first; for tests and runtime teardown only.
+    // Forgets every registration of the current runtime now, newest first (the runtime does it
+    // when it goes).
     static void Clear();
 
     // "Assets.Common.Scripts.Systems.TickSystem" for Assets::Common::Scripts::Systems::TickSystem.

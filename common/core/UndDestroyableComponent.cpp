@@ -2,23 +2,22 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 
 #include <algorithm>
 #include <typeinfo>
 
 namespace Assets::Common::Scripts::Components {
 
-std::vector<UndDestroyableComponent::Instance>& UndDestroyableComponent::Instances() {
-    static std::vector<Instance> instances;
-    return instances;
-}
-
-void UndDestroyableComponent::ForgetInstances() { Instances().clear(); }
+// The persistent instances of one runtime.
+struct UndDestroyableComponent::Instances {
+    std::vector<Instance> live;
+};
 
 void UndDestroyableComponent::OnCreate() {
-    auto& instances = Instances();
+    auto& runtime = GetGameObject().GetScene()->GetRuntime();
+    auto& instances = runtime.Attached<Instances>().live;
     const std::type_index type = typeid(*this);
-    auto& runtime = Engine::Runtime::Current();
     auto existing = std::find_if(instances.begin(), instances.end(), [&](const Instance& i) { return i.type == type; });
     if (existing != instances.end()) {
         GetGameObject().SetName("");
@@ -31,7 +30,8 @@ void UndDestroyableComponent::OnCreate() {
 }
 
 void UndDestroyableComponent::OnDestroy() {
-    std::erase_if(Instances(), [this](const Instance& i) { return i.live == this; });
+    std::erase_if(GetGameObject().GetScene()->GetRuntime().Attached<Instances>().live,
+                  [this](const Instance& i) { return i.live == this; });
 }
 
 } // namespace Assets::Common::Scripts::Components

@@ -7,14 +7,11 @@
 
 namespace Assets::Common::Scripts::Components {
 
-// A component whose object survives scene loads; a second instance of the same exact type
-// empties its object's name and destroys it. The instance that stays hears of each such copy: it
-// is how a persistent object learns what a newly loaded scene brought.
+// A component whose object survives scene loads; a second instance of the same exact type in the
+// same runtime empties its object's name and destroys it. The instance that stays hears of each
+// such copy: it is how a persistent object learns what a newly loaded scene brought. Each runtime
+// keeps its own instances, so a new runtime starts without any.
 class UndDestroyableComponent : public Engine::Component {
-public:
-    // The types of which a persistent instance already exists; for tests to start afresh.
-    static void ForgetInstances();
-
 protected:
     void OnCreate() override;
     // A destroyed persistent instance no longer counts: a later one of its type stays.
@@ -30,7 +27,7 @@ private:
         std::type_index type;
         UndDestroyableComponent* live;
     };
-    static std::vector<Instance>& Instances();
+    struct Instances;
 };
 
 } // namespace Assets::Common::Scripts::Components

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/routines/RoutineScheduler.h"
 
 namespace Engine {
 

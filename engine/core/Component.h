@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/routines/Routine.h"
+#include "engine/routines/RoutineHandle.h"
 
 #include <memory>
 
@@ -9,6 +9,7 @@ namespace Engine {
 class GameObject;
 class Transform;
 class ObjectMap;
+class Routine; // engine/routines/Routine.h, for whoever writes one
 
 // A behaviour attached to a scene object. The runtime calls its handlers; each runs on the frame
 // thread and an exception escaping one is logged and ends only that handler's work.

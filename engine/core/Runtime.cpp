@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/ObjectMap.h"
+#include "engine/routines/RoutineScheduler.h"
 
 #include <algorithm>
 #include <exception>
@@ -20,7 +21,7 @@ std::vector<Runtime*>& LiveRuntimes() {
 } // namespace
 
 Runtime::Runtime(IPlatform& platformBackend, IRenderer* rendererBackend)
-    : platform(&platformBackend), renderer(rendererBackend),
+    : platform(&platformBackend), renderer(rendererBackend), routines(std::make_unique<RoutineScheduler>()),
       persistentScene(std::make_unique<Scene>(*this, "Persistent", -1)),
       activeScene(std::make_unique<Scene>(*this, "Empty", -1)) {
     LiveRuntimes().push_back(this);
@@ -30,19 +31,37 @@ Runtime::Runtime(IPlatform& platformBackend, IRenderer* rendererBackend)
 Runtime::~Runtime() {
     // Objects go first (their OnDestroy may still use the clock), routines with the scheduler.
     DestroyAllObjects();
+    // Released while this runtime is still current: what an attachment releases may look itself up.
+    while (!attachments.empty()) {
+        Attachment last = std::move(attachments.back());
+        attachments.pop_back();
+    }
     std::erase(LiveRuntimes(), this);
     Time::current = LiveRuntimes().empty() ? nullptr : &LiveRuntimes().back()->clock;
 }
 
 void Runtime::DestroyAllObjects() {
     // Chains would otherwise go on as their steps are stopped one owner at a time.
-    routines.EndAllQuietly();
+    routines->EndAllQuietly();
     pendingDestroy.clear();
     for (Scene* scene : {activeScene.get(), persistentScene.get()}) {
         for (auto& root : scene->roots) CallDestroyHandlers(*root);
         scene->roots.clear();
     }
     GameObject::StructureChanged();
+}
+
+void* Runtime::FindAttached(std::type_index type, Detail::MakeAttached make) {
+    for (const Attachment& a : attachments)
+        if (a.type == type) return a.object.get();
+    if (!make) return nullptr;
+    attachments.push_back({type, make()});
+    return attachments.back().object.get();
+}
+
+void* Detail::CurrentAttached(std::type_index type, MakeAttached make) {
+    Runtime* runtime = Runtime::TryCurrent();
+    return runtime ? runtime->FindAttached(type, make) : nullptr;
 }
 
 Runtime& Runtime::Current() {
@@ -182,7 +201,7 @@ void Runtime::Destroy(GameObject& object) {
 void Runtime::CallDestroyHandlers(GameObject& object) {
     for (auto& component : object.components) {
         if (component->created) Call(*component, &Component::OnDestroy);
-        routines.StopAllOwnedBy(component.get());
+        routines->StopAllOwnedBy(component.get());
     }
     for (auto& child : object.children) CallDestroyHandlers(*child);
 }
@@ -270,7 +289,7 @@ void Runtime::Frame() {
     clock.deltaTime = advance.deltaTime;
     clock.gameTime += advance.deltaTime;
     clock.realTimeSinceStartup = advance.realTimeSinceStartup;
-    routines.SetClock(clock.frameIndex, clock.gameTime);
+    routines->SetClock(clock.frameIndex, clock.gameTime);
     if (const bool paused = platform->ApplicationPaused(); paused != applicationPaused) {
         applicationPaused = paused;
         RefreshWalk();
@@ -296,7 +315,7 @@ void Runtime::Frame() {
         if (c->started && Eligible(*c)) Call(*c, &Component::OnUpdate);
 
     // 4. Routines.
-    routines.Pass(clock.frameIndex, clock.gameTime);
+    routines->Pass(clock.frameIndex, clock.gameTime);
 
     // 5. After-update handlers.
     RefreshWalk();

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "engine/core/Attached.h"
 #include "engine/core/ObjectMap.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/routines/RoutineScheduler.h"
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 namespace Engine {
@@ -19,6 +20,8 @@ namespace Engine {
 using SceneBuilder = std::function<void(Scene&)>;
 
 // Progress of a scene load started with LoadSceneAsync.
+class RoutineScheduler;
+
 class SceneLoad {
 public:
     bool IsDone() const { return state && *state; }
@@ -63,7 +66,7 @@ public:
     IPlatform& Platform() const { return *platform; }
     const Clock& GetClock() const { return clock; }
     const Input& GetInput() const { return input; }
-    RoutineScheduler& Routines() { return routines; }
+    RoutineScheduler& Routines() { return *routines; }
     Resources& GetResources() { return resources; }
 
     // Scenes by build index, each built by a function.
@@ -96,6 +99,12 @@ public:
     void SetOverlayBottomInset(float pixels) { overlayBottomInset = pixels > 0 ? pixels : 0; }
     float OverlayBottomInset() const { return overlayBottomInset; }
 
+    // This runtime's T of the per-runtime state (engine/core/Attached.h), made on first use.
+    template <class T>
+    T& Attached() {
+        return *static_cast<T*>(FindAttached(typeid(T), &Detail::MakeAttachedObject<T>));
+    }
+
     void Frame();
     bool InFrame() const { return inFrame; }
     // Whether the application is away (minimised, hidden, in the background), as step 1 last learnt.
@@ -107,6 +116,8 @@ public:
 private:
     friend class GameObject;
 
+    friend void* Detail::CurrentAttached(std::type_index type, Detail::MakeAttached make);
+    void* FindAttached(std::type_index type, Detail::MakeAttached make);
     void InstantiateInto(const GameObject& original, Transform* parent, ObjectMap& map);
     std::unique_ptr<GameObject> CopyTree(const GameObject& original, ObjectMap& map);
     void CreateAll(GameObject& root); // OnCreate for every component of the subtree not yet created
@@ -128,6 +139,11 @@ private:
     void ApplySceneLoad(int buildIndex);
     static void CollectObjects(GameObject& object, std::vector<GameObject*>& out);
 
+    struct Attachment {
+        std::type_index type;
+        std::shared_ptr<void> object;
+    };
+
     struct SceneEntry {
         std::string name;
         SceneBuilder build;
@@ -137,7 +153,7 @@ private:
     IRenderer* renderer;
     Clock clock;
     Input input;
-    RoutineScheduler routines;
+    std::unique_ptr<RoutineScheduler> routines; // engine/routines/RoutineScheduler.h
     Resources resources;
     std::map<int, SceneEntry> sceneTable;
     std::unique_ptr<Scene> persistentScene;
@@ -154,6 +170,7 @@ private:
     bool started = false;
     float overlayBottomInset = 0;
     bool applicationPaused = false; // as last reported by the platform
+    std::vector<Attachment> attachments;
 };
 
 } // namespace Engine

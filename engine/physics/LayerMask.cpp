@@ -29,11 +29,6 @@ int LayerMask::NameToLayer(std::string_view name) {
     return -1;
 }
 
-std::string LayerMask::LayerToName(int layer) {
-    if (layer < 0 || layer >= LayerCount) return {};
-    return Names()[static_cast<std::size_t>(layer)];
-}
-
 int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
     unsigned mask = 0;
     for (std::string_view n : names) {

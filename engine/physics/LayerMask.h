@@ -17,8 +17,6 @@ public:
     static void SetLayerName(int layer, std::string name);
     // -1 for a name no layer has.
     static int NameToLayer(std::string_view name);
-    // Empty for an unnamed layer.
-    static std::string LayerToName(int layer);
     // The bits of the named layers; unknown names add nothing.
     static int GetMask(std::initializer_list<std::string_view> names);
     // Forgets every name but "Default"; for tests.

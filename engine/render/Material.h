@@ -12,11 +12,10 @@ namespace Engine {
 // Named colour and float properties; shared by every renderer or image that points at it.
 class Material {
 public:
-    explicit Material(std::string name = "Material", std::string shader = "Standard")
-        : name(std::move(name)), shader(std::move(shader)) {}
+    // What draws it is the mesh kind or the interface element it is on, not the material.
+    explicit Material(std::string name = "Material") : name(std::move(name)) {}
 
     const std::string& GetName() const { return name; }
-    const std::string& Shader() const { return shader; }
 
     void SetColor(std::string_view property, Color value);
     // White for a property never set.
@@ -28,7 +27,6 @@ public:
 
 private:
     std::string name;
-    std::string shader;
     PropertyList<Color> colors;
     PropertyList<float> floats;
 };

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "engine/routines/Coroutine.h"
-#include "engine/routines/RoutineFramePool.h"
+#include "engine/routines/RoutineHandle.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -10,30 +11,6 @@ namespace Engine {
 
 class Component;
 class RoutineScheduler;
-class Routine;
-
-// Refers to one started routine. Empty when default-constructed; a handle of an ended routine
-// stays valid and reports Ended(). Cheap to copy.
-class RoutineHandle {
-public:
-    RoutineHandle() = default;
-
-    bool Empty() const { return scheduler == nullptr; }
-    // True for an empty handle too: nothing runs behind it.
-    bool Ended() const;
-    bool Running() const { return !Ended(); }
-
-    friend bool operator==(const RoutineHandle&, const RoutineHandle&) = default;
-
-private:
-    friend class RoutineScheduler;
-    RoutineHandle(RoutineScheduler* s, std::uint32_t slotIndex, std::uint32_t gen)
-        : scheduler(s), slot(slotIndex), generation(gen) {}
-
-    RoutineScheduler* scheduler = nullptr;
-    std::uint32_t slot = 0;
-    std::uint32_t generation = 0;
-};
 
 // Suspends until the next frame's routine pass.
 struct NextFrame {};
@@ -65,8 +42,9 @@ public:
         explicit promise_type(Self& self, Args&&...) noexcept
             : boundTo(static_cast<const void*>(static_cast<const Component*>(&self))) {}
 
-        static void* operator new(std::size_t size) { return RoutineFramePool::Allocate(size); }
-        static void operator delete(void* frame, std::size_t size) noexcept { RoutineFramePool::Free(frame, size); }
+        // From RoutineFramePool.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         // Lazy: the first step runs inside the scheduler's Start.

@@ -1,6 +1,7 @@
 #include "engine/routines/RoutineScheduler.h"
 
 #include "engine/core/Log.h"
+#include "engine/routines/RoutineFramePool.h"
 
 #include <exception>
 #include <string>
@@ -13,6 +14,12 @@ constexpr double kTimeTolerance = 1e-6;
 } // namespace
 
 bool RoutineHandle::Ended() const { return scheduler == nullptr || scheduler->IsEnded(*this); }
+
+void* Routine::promise_type::operator new(std::size_t size) { return RoutineFramePool::Allocate(size); }
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    RoutineFramePool::Free(frame, size);
+}
 
 void Routine::promise_type::unhandled_exception() noexcept {
     try {

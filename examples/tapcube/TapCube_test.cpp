@@ -5,8 +5,6 @@
 #include "TapCubeScene.h"
 #include "Spinner.h"
 
-#include "common/core/DiContainer.h"
-#include "common/core/UndDestroyableComponent.h"
 #include "engine/backend/null/NullPlatform.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -58,12 +56,7 @@ struct Session {
         runtime.LoadScene(0);
         counter = Find(runtime, TapCube::ButtonName).GetComponent<TapCube::TapCounter>();
     }
-    ~Session() {
-        runtime.DestroyAllObjects();
-        // Two runs in one process: the second starts from an empty registry.
-        Assets::Common::Scripts::Systems::DiContainer::Clear();
-        Assets::Common::Scripts::Components::UndDestroyableComponent::ForgetInstances();
-    }
+    // The counter's last save reaches the disk as its object goes with the runtime.
 
     static fs::path Made(const fs::path& data) {
         fs::create_directories(data);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/CommonDeclarations.h"
-#include "common/core/BaseStartupManager.h"
+#include "common/services/BaseStartupManager.h"
 #include "game/GameDeclarations.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "common/persistence/GpgCloudSaveSystem.h"
+#include "common/services/GpgCloudSaveSystem.h"
 #include "game/GameDeclarations.h"
 #include "game/models/GameState.h"
 

@@ -4,7 +4,6 @@
 #include "support/EngineHarness.h"
 #include "support/LocalServers.h"
 #include "support/PumpUntilAnswered.h"
-#include "support/RegistryReset.h"
 #include "support/TempFolder.h"
 
 #include "app/EndSummary.h"
@@ -94,7 +93,6 @@ void PutOnBoard(const GameService& service, const std::filesystem::path& folder,
 
 TEST(GameOverNetwork, WhileTheServiceIsAwayThePlacementStaysAsLastKnownAndComesRightWhenItIsBack) {
     if (!GameService::Available()) GTEST_SKIP() << "redis-server or the gamed is missing";
-    TestSupport::RegistryReset reset;
     TestSupport::LogCapture logs;
     TestSupport::TempFolder folder;
     GameService service(folder.Path() / "service");

@@ -1,7 +1,6 @@
 // The game session in this process, as a driver runs it: start, frames, stop, and a second session after it.
 
 #include "support/EngineHarness.h"
-#include "support/RegistryReset.h"
 #include "support/TempFolder.h"
 
 #include "app/GameSession.h"
@@ -46,7 +45,6 @@ bool Clean() {
 }
 
 TEST(GameSession, PlaysToTheOpenInterfaceAndStopsSoCleanlyThatASecondSessionPlaysAgain) {
-    TestSupport::RegistryReset reset;
     TestSupport::LogCapture logs;
     TestSupport::TempFolder folder;
     const auto data = folder.Path() / "data"; // made by the session
@@ -74,7 +72,6 @@ TEST(GameSession, PlaysToTheOpenInterfaceAndStopsSoCleanlyThatASecondSessionPlay
 }
 
 TEST(GameSession, ABackendThatCannotStartOrAnUnusableFolderIsASessionErrorWithTheReason) {
-    TestSupport::RegistryReset reset;
     TestSupport::TempFolder folder;
     std::ofstream(folder.Path() / "file") << "x";
     struct Case {

@@ -1,7 +1,6 @@
 // The start scene's data as the game session loads it.
 
 #include "support/EngineHarness.h"
-#include "support/RegistryReset.h"
 #include "support/TempFolder.h"
 
 #include "app/GameSession.h"
@@ -48,7 +47,6 @@ bool Within(const Engine::GameObject& object, const Engine::GameObject& root) {
 }
 
 TEST(StartScene, AReloadIsCoveredInFrontOfEverythingWithTheCaptionUntilHalfASecondAfterTheLoad) {
-    TestSupport::RegistryReset reset;
     TestSupport::LogCapture logs;
     TestSupport::TempFolder folder;
     App::GameSession::Options options;
@@ -216,7 +214,6 @@ void StartedGame::Open() {
 }
 
 TEST(StartScene, TheGearIsOutOfSightAndReachUntilTheInterfaceOpensThenOpensTheSettings) {
-    TestSupport::RegistryReset reset;
     TestSupport::LogCapture logs;
     TestSupport::TempFolder folder;
     Engine::Vector2 gear;
@@ -250,7 +247,6 @@ TEST(StartScene, TheGearIsOutOfSightAndReachUntilTheInterfaceOpensThenOpensTheSe
 }
 
 TEST(StartScene, TheCountAndTheCaptionOfTheWatchButtonShowOnlyOnceItOpens) {
-    TestSupport::RegistryReset reset;
     TestSupport::LogCapture logs;
     TestSupport::TempFolder folder;
     // A slow game service: seconds of loading, the splash gone, before the button exists.
@@ -275,7 +271,6 @@ TEST(StartScene, TheCountAndTheCaptionOfTheWatchButtonShowOnlyOnceItOpens) {
 }
 
 TEST(StartScene, EachPlaceLabelSitsOnItsOwnPillarsFaceBetweenItsCapAndTheGround) {
-    TestSupport::RegistryReset reset;
     TestSupport::LogCapture logs;
     TestSupport::TempFolder folder;
     StartedGame game(folder.Path() / "data");
@@ -339,7 +334,6 @@ std::vector<std::string> UnreadableLabels(Engine::Runtime& runtime) {
 }
 
 TEST(StartScene, EveryLabelReadsAgainstWhatLiesBehindItWithTheSoundOnAndOff) {
-    TestSupport::RegistryReset reset;
     TestSupport::LogCapture logs;
     TestSupport::TempFolder folder;
     StartedGame game(folder.Path() / "data");
@@ -357,7 +351,6 @@ TEST(StartScene, EveryLabelReadsAgainstWhatLiesBehindItWithTheSoundOnAndOff) {
 }
 
 TEST(StartScene, TheBannerWaitsForPlayAndTheBottomBarSitsAboveItsStripFromTheStart) {
-    TestSupport::RegistryReset reset;
     TestSupport::LogCapture logs;
     TestSupport::TempFolder folder;
     {
@@ -379,7 +372,6 @@ TEST(StartScene, TheBannerWaitsForPlayAndTheBottomBarSitsAboveItsStripFromTheSta
 }
 
 TEST(StartScene, TheBottomBarRisesAboveTheBannerAndTheInterfaceFollowsALandscapeScreen) {
-    TestSupport::RegistryReset reset;
     TestSupport::LogCapture logs;
     TestSupport::TempFolder folder;
     StartedGame game(folder.Path() / "data");

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "support/EngineHarness.h"
-#include "support/RegistryReset.h"
 
 #include "common/core/DiContainer.h"
 #include "common/core/MessagingHub.h"
@@ -55,7 +54,6 @@ protected:
         h.host->onUpdate = nullptr;
     }
 
-    TestSupport::RegistryReset reset;
     TestSupport::LogCapture logs;
     TestSupport::EngineHarness h;
     Assets::Common::Scripts::Coroutines::CoroutineFactory* factory = nullptr;

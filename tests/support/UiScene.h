@@ -1,7 +1,6 @@
 #pragma once
 
 #include "support/EngineHarness.h"
-#include "support/RegistryReset.h"
 
 #include "common/core/DiContainer.h"
 #include "common/coroutines/CoroutineFactory.h"
@@ -64,7 +63,6 @@ public:
     Engine::ScriptedInput::FrameInput& Next() { return script.At(framesRun); }
     Engine::ScriptedInput::FrameInput& After(std::uint64_t frames) { return script.At(framesRun + frames); }
 
-    RegistryReset reset; // first: the registry is empty before anything registers, and after teardown
     Engine::ScriptedInput script;
     EngineHarness harness;
     Assets::Common::Scripts::Systems::InputSystem* input = nullptr;

@@ -20,20 +20,22 @@ const std::vector<Layer>& HouseLayers() {
         {"engine/backend/gles", {"engine"}},
         {"engine/backend/sdl", {"engine", "engine/backend/gles"}},
         {"sdk", {"engine"}},
-        {"common", {"sdk", "engine"}},
-        {"game", {"common", "sdk", "engine"}},
+        // The common library's core needs no SDK; its services half links it.
+        {"common", {"engine"}},
+        {"common/services", {"common", "sdk", "engine"}},
+        {"game", {"common/services", "common", "sdk", "engine"}},
         // The web platform half draws with the same renderer.
         {"engine/backend/web", {"engine", "engine/backend/gles"}},
-        {"app", {"game", "common", "sdk", "engine", "engine/backend/*"}},
-        {"tools", {"app", "game", "common", "sdk", "engine", "engine/backend/*"}},
+        {"app", {"game", "common/services", "common", "sdk", "engine", "engine/backend/*"}},
+        {"tools", {"app", "game", "common/services", "common", "sdk", "engine", "engine/backend/*"}},
         {"server", {}},
-        {"bench", {"app", "game", "common", "sdk", "engine", "engine/backend/*", "tests/support"}},
+        {"bench", {"app", "game", "common/services", "common", "sdk", "engine", "engine/backend/*", "tests/support"}},
         // Shared by the tests of every layer below app and by the benchmarks.
-        {"tests/support", {"game", "common", "sdk", "engine", "engine/backend/null"}},
+        {"tests/support", {"game", "common/services", "common", "sdk", "engine", "engine/backend/null"}},
         // The server's tests drive the game's network backend against it.
         {"tests/server", {"server", "sdk", "engine", "engine/backend/null", "tests/sdk", "tests/support"}},
-        {"tests/fuzz", {"game", "common", "sdk", "engine"}},
-        // A second game takes the engine and common only, as an outside project would.
+        {"tests/fuzz", {"game", "common/services", "common", "sdk", "engine"}},
+        // A second game takes the engine and the common core only, as an outside project would.
         {"examples", {"common", "engine", "engine/backend/*"}},
         // The renderer's tests draw into a GL context that SDL makes.
         {"tests/engine/backend/gles",

@@ -42,29 +42,20 @@ void UiPainter::BeginScreen(int w, int h) {
     height = h;
     passTransform = Matrix4::Orthographic(0, static_cast<float>(w), 0, static_cast<float>(h), -1000, 1000);
     passDepthTested = false;
-    passDepth = 0;
-}
-
-void UiPainter::BeginBackdrop(int w, int h) {
-    BeginScreen(w, h);
-    passDepthTested = true;
-    passDepth = -1000; // the far plane: depth 1, behind every drawn pixel
 }
 
 void UiPainter::BeginWorld(const Matrix4& viewProjection) {
     Flush();
     passTransform = viewProjection;
     passDepthTested = true;
-    passDepth = 0;
 }
 
 void UiPainter::Quad(const std::array<Vector3, 4>& c, const Style& style, float u0, float v0, float u1, float v1,
                      Vector2 pixelSize) {
     if (style.color.a <= 0.002f && style.mode != Mode::Gradient) return;
     if (commands.size() >= MaxQuads) return;
-    const float z = passDepth;
-    const float quad[] = {c[0].x, c[0].y, c[0].z + z, u0, v0, c[1].x, c[1].y, c[1].z + z, u0, v1,
-                          c[2].x, c[2].y, c[2].z + z, u1, v1, c[3].x, c[3].y, c[3].z + z, u1, v0};
+    const float quad[] = {c[0].x, c[0].y, c[0].z, u0, v0, c[1].x, c[1].y, c[1].z, u0, v1,
+                          c[2].x, c[2].y, c[2].z, u1, v1, c[3].x, c[3].y, c[3].z, u1, v0};
     vertices.insert(vertices.end(), std::begin(quad), std::end(quad));
     if (pixelSize.x <= 0 || pixelSize.y <= 0) pixelSize = {(c[3] - c[0]).Magnitude(), (c[1] - c[0]).Magnitude()};
     commands.push_back({style, pixelSize});

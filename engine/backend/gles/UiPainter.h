@@ -52,9 +52,6 @@ public:
     void BeginScreen(int width, int height);
     // Starts drawing in the world with this view-projection (depth-tested, labels in 3D).
     void BeginWorld(const Matrix4& viewProjection);
-    // A screen pass drawn behind everything already in the depth buffer (the sky after the scene,
-    // so only the pixels the scene left bare are shaded).
-    void BeginBackdrop(int width, int height);
     // Draws what the pass recorded, in order.
     void Flush();
     int Width() const { return width; }
@@ -104,7 +101,6 @@ private:
     std::vector<Command> commands;
     Matrix4 passTransform;
     bool passDepthTested = false;
-    float passDepth = 0; // screen passes: the z every quad is drawn at
     // One program per mode, with its uniform locations.
     struct ModeProgram {
         GlProgram program;

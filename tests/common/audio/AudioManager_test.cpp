@@ -1,5 +1,4 @@
 #include "support/EngineHarness.h"
-#include "support/RegistryReset.h"
 #include "support/TestSettings.h"
 
 #include "common/audio/AudioManager.h"
@@ -47,8 +46,9 @@ struct Music : ::testing::Test {
     }
     std::string Playing() const { return source.Clip() ? source.Clip()->Name() : "(none)"; }
 
-    TestSupport::EngineHarness engine{0.1f};
+    // Before the runtime, whose registry releases the managers registered here and they leave the hub.
     Messaging::MessagingHub hub;
+    TestSupport::EngineHarness engine{0.1f};
     Coroutines::CoroutineFactory factory{*engine.host};
     Systems::TickSystem ticks;
     std::shared_ptr<TestSupport::TestSettings> settings = std::make_shared<TestSupport::TestSettings>();
@@ -58,8 +58,6 @@ struct Music : ::testing::Test {
     AudioClipPtr b = std::make_shared<AudioClip>("B", 1.5f);
     AudioClipPtr c = std::make_shared<AudioClip>("C", 1.5f);
     std::unique_ptr<AudioManager> manager;
-    // Last, so registered managers go while the hub and the runtime still exist.
-    TestSupport::RegistryReset registry;
 };
 
 TEST_F(Music, PlayFadesARandomClipInOverHalfASecond) {

@@ -1,4 +1,4 @@
-#include "support/RegistryReset.h"
+#include "support/EngineHarness.h"
 
 #include "common/core/DiContainer.h"
 #include "common/core/TickSystem.h"
@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,7 +32,7 @@ std::vector<void*> Instances() {
 }
 
 TEST(DiContainer, KeepsRegistrationOrderAndReplacementDisposesInPlace) {
-    TestSupport::RegistryReset reset;
+    TestSupport::EngineHarness h; // the registry is the runtime's
     int replacedDisposals = 0, replacementDisposals = 0;
     auto& a = DiContainer::RegisterInstance(std::make_shared<ServiceA>());
     auto& b = DiContainer::RegisterInstance(std::make_shared<DisposableB>(&replacedDisposals));
@@ -46,7 +47,7 @@ TEST(DiContainer, KeepsRegistrationOrderAndReplacementDisposesInPlace) {
 }
 
 TEST(DiContainer, ErrorsNameTheQualifiedTypeAndLeaveTheTableUnchanged) {
-    TestSupport::RegistryReset reset;
+    TestSupport::EngineHarness h; // the registry is the runtime's
     using Assets::Common::Scripts::Systems::TickSystem;
     auto& first = DiContainer::RegisterInstance(std::make_shared<TickSystem>());
     try {
@@ -65,12 +66,48 @@ TEST(DiContainer, ErrorsNameTheQualifiedTypeAndLeaveTheTableUnchanged) {
 }
 
 TEST(DiContainer, ReplaceOfAnUnregisteredTypeAddsItAndOneInstanceMayStandUnderTwoTypes) {
-    TestSupport::RegistryReset reset;
+    TestSupport::EngineHarness h; // the registry is the runtime's
     auto derived = std::make_shared<Derived>();
     DiContainer::RegisterInstance<Derived>(derived, true);
     DiContainer::RegisterInstance<Base>(derived);
     EXPECT_EQ(DiContainer::GetRegistrations().size(), 2u);
     EXPECT_EQ(&DiContainer::Resolve<Base>(), static_cast<Base*>(derived.get()));
+}
+
+// Records its release; one type per number.
+template <int N>
+struct Released {
+    explicit Released(std::vector<std::string>* log) : events(log) {}
+    ~Released() { events->push_back(std::to_string(N) + " released"); }
+    std::vector<std::string>* events;
+};
+
+TEST(DiContainer, EachRuntimeHasItsOwnRegistryReleasedNewestFirstAfterItsObjects) {
+    std::vector<std::string> events;
+    {
+        TestSupport::EngineHarness session;
+        DiContainer::RegisterInstance(std::make_shared<Released<1>>(&events));
+        DiContainer::RegisterInstance(std::make_shared<Released<2>>(&events));
+        session.host->onDestroy = [&] {
+            events.push_back(DiContainer::IsRegistered<Released<1>>() ? "object sees its services" : "services gone");
+        };
+        {
+            TestSupport::EngineHarness second; // a second session in the same process
+            EXPECT_TRUE(DiContainer::GetRegistrations().empty());
+            EXPECT_FALSE(DiContainer::IsRegistered<Released<1>>());
+            DiContainer::RegisterInstance(std::make_shared<Released<3>>(&events));
+        }
+        EXPECT_TRUE(DiContainer::IsRegistered<Released<2>>()) << "the first runtime's registry is current again";
+        EXPECT_FALSE(DiContainer::IsRegistered<Released<3>>());
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"3 released", "object sees its services", "2 released", "1 released"}));
+}
+
+TEST(DiContainer, WithoutARuntimeNothingIsRegisteredAndNothingCanBe) {
+    EXPECT_TRUE(DiContainer::GetRegistrations().empty());
+    EXPECT_FALSE(DiContainer::IsRegistered<ServiceA>());
+    EXPECT_THROW(DiContainer::RegisterInstance(std::make_shared<ServiceA>()), std::logic_error);
+    EXPECT_NO_THROW(DiContainer::Clear());
 }
 
 } // namespace

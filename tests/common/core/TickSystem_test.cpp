@@ -1,5 +1,4 @@
 #include "support/EngineHarness.h"
-#include "support/RegistryReset.h"
 
 #include "common/core/DiContainer.h"
 #include "common/core/TickSystem.h"
@@ -41,7 +40,6 @@ protected:
         h->runtime.Frame();
         system.Tick();
     }
-    TestSupport::RegistryReset reset;
     std::unique_ptr<TestSupport::EngineHarness> h;
     int tickNumber = 0;
 };

@@ -1,5 +1,4 @@
 #include "support/EngineHarness.h"
-#include "support/RegistryReset.h"
 
 #include "common/coroutines/CommonCoroutineBuilderExtensions.h"
 #include "common/coroutines/CoroutineBuilder.h"

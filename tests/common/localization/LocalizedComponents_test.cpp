@@ -1,5 +1,4 @@
 #include "support/EngineHarness.h"
-#include "support/RegistryReset.h"
 #include "support/TestSettings.h"
 
 #include "common/core/DiContainer.h"
@@ -53,7 +52,6 @@ struct LocalizedComponents : ::testing::Test {
         hub->Send(Messaging::LanguageChangedMessage(language));
     }
 
-    TestSupport::RegistryReset registry;
     TestSupport::EngineHarness engine;
     std::shared_ptr<Messaging::MessagingHub> hub = std::make_shared<Messaging::MessagingHub>();
     std::shared_ptr<TestSupport::TestSettings> settings = std::make_shared<TestSupport::TestSettings>();

@@ -61,7 +61,6 @@ protected:
         services->SetLeaderboardScreenPresenter(
             [this](const std::optional<std::string>& id) { screens.push_back(id); });
     }
-    void TearDown() override { GameServicesPlatform::Deactivate(); }
 
     void Pump(int frames = 5) {
         for (int i = 0; i < frames; ++i) services->Pump();
@@ -80,6 +79,7 @@ protected:
     }
 
     TestSupport::LogCapture logs;
+    TestSupport::EngineHarness h; // the active backend is the runtime's
     TestSupport::TempFolder folder;
     std::shared_ptr<EmbeddedGameServices> services;
     Messaging::MessagingHub hub;

@@ -1,5 +1,4 @@
 #include "support/EngineHarness.h"
-#include "support/RegistryReset.h"
 
 #include "common/core/DiContainer.h"
 #include "common/coroutines/CoroutineFactory.h"
@@ -44,7 +43,6 @@ struct Layout : ::testing::Test {
     static float Y(GameObject& object) { return object.GetTransform().LocalPosition().y; }
     static float X(GameObject& object) { return object.GetTransform().LocalPosition().x; }
 
-    TestSupport::RegistryReset registry;
     TestSupport::EngineHarness engine;
 };
 

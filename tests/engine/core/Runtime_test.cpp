@@ -1,6 +1,7 @@
 #include "support/EngineHarness.h"
 
 #include "engine/core/ObjectMap.h"
+#include "engine/routines/Routine.h"
 
 #include <gtest/gtest.h>
 

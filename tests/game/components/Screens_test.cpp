@@ -23,7 +23,7 @@ namespace Steps = Assets::Common::Scripts::Coroutines::CommonCoroutineBuilderExt
 class TransitionScreenTest : public SceneTests::SceneFixture {
 protected:
     TransitionScreenTest() : SceneFixture(0.25f) {
-        material = std::make_shared<Engine::Material>("Transition", "TransitionShift");
+        material = std::make_shared<Engine::Material>("Transition");
         auto& object = Object("TransitionScreen");
         object.AddComponent<Engine::Image>().SetMaterial(material);
         screen = &object.AddComponent<TransitionScreenComponent>();
@@ -95,7 +95,6 @@ TEST_F(TransitionScreenTest, HideRightAfterShowStopsNothingAndReplacesTheStoredC
 }
 
 TEST(TransitionScreen, AnImageWithoutAMaterialGetsItsOwn) {
-    TestSupport::RegistryReset reset;
     TestSupport::EngineHarness h;
     auto& object = h.runtime.ActiveScene().CreateObject("Cover");
     auto& image = object.AddComponent<Engine::Image>();

@@ -17,7 +17,6 @@
 #include "sdk/gameservices/EmbeddedGameServices.h"
 #include "sdk/gameservices/GameServicesPlatform.h"
 #include "support/EngineHarness.h"
-#include "support/RegistryReset.h"
 #include "support/TempFolder.h"
 #include "support/UnreadableFiles.h"
 
@@ -148,7 +147,6 @@ protected:
         EXPECT_TRUE(std::filesystem::exists(folder.Path() / "save.data.bad"));
     }
 
-    TestSupport::RegistryReset registry;
     TestSupport::LogCapture logs;
     TestSupport::TempFolder folder;
     TestSupport::EngineHarness h;

@@ -3,7 +3,6 @@
 #include "game/models/GameRecords.h"
 #include "support/EngineHarness.h"
 #include "support/RecordBytes.h"
-#include "support/RegistryReset.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +48,6 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
-    TestSupport::RegistryReset registry;
     TestSupport::EngineHarness engine;
     TestSupport::TempFolder temp;
     const std::filesystem::path folder = temp.Path();

@@ -1,3 +1,5 @@
+#include "support/EngineHarness.h"
+
 #include "sdk/core/ActivePlatform.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +24,7 @@ struct SecondPlatform : Sdk::ActivePlatform<SecondPlatform, Backend> {
 
 class ActivePlatformTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        FirstPlatform::Deactivate();
-        SecondPlatform::Deactivate();
-    }
+    TestSupport::EngineHarness h; // the backends are the runtime's
 };
 
 TEST_F(ActivePlatformTest, RefusesAnEmptyBackendAndNamesItsKindWhenNoneIsActive) {
@@ -52,6 +51,31 @@ TEST_F(ActivePlatformTest, EachPlatformHoldsItsOwnBackendAndAHolderOutlivesDeact
     EXPECT_FALSE(FirstPlatform::IsActive());
     EXPECT_TRUE(SecondPlatform::IsActive());
     EXPECT_EQ(held->id, 1);
+}
+
+TEST(ActivePlatform, ABackendBelongsToTheRuntimeItWasActivatedInAndGoesWithIt) {
+    auto first = std::make_shared<Backend>(Backend{1});
+    const std::weak_ptr<Backend> watched = first;
+    {
+        TestSupport::EngineHarness session;
+        FirstPlatform::Activate(std::move(first));
+        {
+            TestSupport::EngineHarness second; // a second session in the same process
+            EXPECT_FALSE(FirstPlatform::IsActive()) << "a new runtime starts without the first one's backend";
+            FirstPlatform::Activate(std::make_shared<Backend>(Backend{2}));
+            EXPECT_EQ(FirstPlatform::Active().id, 2);
+        }
+        EXPECT_EQ(FirstPlatform::Active().id, 1) << "the first runtime's backend is its own again";
+        EXPECT_FALSE(watched.expired());
+    }
+    EXPECT_TRUE(watched.expired()) << "the runtime released the backend when it went";
+    EXPECT_FALSE(FirstPlatform::IsActive());
+}
+
+TEST(ActivePlatform, WithoutARuntimeNoneIsActiveAndNoneCanBeActivated) {
+    EXPECT_FALSE(FirstPlatform::IsActive());
+    EXPECT_NO_THROW(FirstPlatform::Deactivate());
+    EXPECT_THROW(FirstPlatform::Activate(std::make_shared<Backend>()), std::logic_error);
 }
 
 } // namespace

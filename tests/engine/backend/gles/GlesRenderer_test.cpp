@@ -191,7 +191,7 @@ TEST_F(GlesRendererTest, RoundedBoxShowsItsTopInItsSecondMaterial) {
 
 TEST_F(GlesRendererTest, WipeFollowsThePropertyTheSceneNamesFromNothingToAllCovered) {
     Image& screen = FullScreenImage(Color{1, 0, 1, 1});
-    auto material = std::make_shared<Material>("Cover", "Cover");
+    auto material = std::make_shared<Material>("Cover");
     screen.SetMaterial(material);
     screen.SetWipe({"Cover", 3});
     auto magentaShare = [&](float cover) {

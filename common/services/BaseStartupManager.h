@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/CommonDeclarations.h"
-#include "common/core/UndDestroyableComponent.h"
+#include "common/core/CoreStartupManager.h"
 #include "common/coroutines/ICoroutineBuilder.h"
 
 #include <memory>
@@ -17,13 +17,14 @@ namespace Assets::Common::Scripts::Components {
 
 class SplashScreenComponent;
 
-// The host object: persistent, builds and registers the shared services when created, steps the
-// tick system every frame, and hosts the routine chains of the services. It and the services it
+// The host object of a game with ads and game services: the core host (persistent, steps the tick
+// system every frame) that also builds and registers the shared services when created, and hosts
+// the routine chains of the services. It and the services it
 // owns outlive a scene load; what the new scene owns replaces the old scene's registrations. The
 // chains of scene components step on a plain object of the active scene ("SceneRoutines"), whose
 // factory is the registered CoroutineFactory: they end with their scene instead of stepping into
 // objects a load destroyed.
-class BaseStartupManager : public UndDestroyableComponent {
+class BaseStartupManager : public CoreStartupManager {
 public:
     // Scene configuration.
     Engine::AudioSource* audioPlayer = nullptr;
@@ -42,23 +43,18 @@ public:
     Coroutines::BuilderPtr InitializeComponents();
 
 protected:
-    // Persistence check, then (unless this is a duplicate being destroyed) the host's own creation
-    // step and Initialize.
-    void OnCreate() override;
-    // Steps the tick system once, when it exists.
-    void OnUpdate() override;
     void OnSceneCopyArrived(UndDestroyableComponent& sceneCopy) final;
 
     // The host's own creation step: shows the splash screen.
-    virtual void OnHostCreated();
+    void OnHostCreated() override;
     // Platform preparations, RegisterDependencies, the advertising set-up, then the tick listener set.
-    virtual void Initialize();
+    void Initialize() override;
     // Keeps the screen awake; initialises the game services with saved games and activates them.
     virtual void PreparePlatform();
     // Base part: routine factory (the active scene's, registered; this host's kept in
-    // coroutineFactory for the services), tick system, hub, leaderboard manager, input system,
-    // localization manager, back-button system, in this order.
-    virtual void RegisterDependencies();
+    // coroutineFactory for the services), the core host's (tick system, hub, input system),
+    // leaderboard manager, localization manager, back-button system, in this order.
+    void RegisterDependencies() override;
     // Hands the advertising manager its policy and registers it. The banner (and any interstitial)
     // waits for AllowAdvertising: nothing of it over the splash or a window before play.
     virtual void SetUpAdvertising();
@@ -70,8 +66,6 @@ protected:
     // root extends it to re-register what the new scene owns.
     virtual void AdoptScene(BaseStartupManager& sceneCopy);
 
-    Systems::TickSystem* tickSystem = nullptr;
-    Messaging::MessagingHub* messagingHub = nullptr;
     Coroutines::CoroutineFactory* coroutineFactory = nullptr; // bound to this host; for the services
     Systems::BackButtonSystem* backButtonSystem = nullptr;
     Managers::LeaderboardManager* leaderboardManager = nullptr;

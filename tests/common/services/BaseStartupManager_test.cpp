@@ -1,7 +1,6 @@
 #include "support/EngineHarness.h"
-#include "support/RegistryReset.h"
 
-#include "common/core/BaseStartupManager.h"
+#include "common/services/BaseStartupManager.h"
 #include "common/core/IInitializable.h"
 #include "common/core/DiContainer.h"
 #include "common/core/MessagingHub.h"
@@ -69,7 +68,6 @@ private:
 
 class HostTest : public ::testing::Test {
 protected:
-    TestSupport::RegistryReset reset;
     TestSupport::EngineHarness h;
 };
 

@@ -1,4 +1,4 @@
-#include "common/core/BaseStartupManager.h"
+#include "common/services/BaseStartupManager.h"
 
 #include "common/coroutines/CoroutineFactory.h"
 #include "common/core/DiContainer.h"
@@ -37,13 +37,6 @@ public:
     static constexpr const char* ObjectName = "SceneRoutines";
 };
 
-void BaseStartupManager::OnCreate() {
-    UndDestroyableComponent::OnCreate();
-    if (GetGameObject().GetName().empty()) return; // a duplicate on its way out
-    OnHostCreated();
-    Initialize();
-}
-
 void BaseStartupManager::OnHostCreated() {
     if (splashScreenComponent) splashScreenComponent->Show();
 }
@@ -68,10 +61,8 @@ void BaseStartupManager::RegisterDependencies() {
     hostRoutines = std::make_shared<Coroutines::CoroutineFactory>(*this);
     coroutineFactory = hostRoutines.get();
     RegisterSceneRoutines(false);
-    tickSystem = &DiContainer::RegisterInstance(std::make_shared<Systems::TickSystem>());
-    messagingHub = &DiContainer::RegisterInstance(std::make_shared<Messaging::MessagingHub>());
+    CoreStartupManager::RegisterDependencies();
     leaderboardManager = &DiContainer::RegisterInstance(std::make_shared<Managers::LeaderboardManager>(*messagingHub));
-    DiContainer::RegisterInstance(std::make_shared<Systems::InputSystem>());
     DiContainer::RegisterInstance(std::make_shared<Managers::LocalizationManager>());
     backButtonSystem = &DiContainer::RegisterInstance(std::make_shared<Systems::BackButtonSystem>());
 }
@@ -110,10 +101,6 @@ void BaseStartupManager::OnSceneCopyArrived(UndDestroyableComponent& sceneCopy) 
 void BaseStartupManager::AdoptScene(BaseStartupManager& sceneCopy) {
     splashScreenComponent = sceneCopy.splashScreenComponent;
     RegisterSceneRoutines(true); // the old scene's routine host went with it
-}
-
-void BaseStartupManager::OnUpdate() {
-    if (tickSystem) tickSystem->Tick();
 }
 
 } // namespace Assets::Common::Scripts::Components

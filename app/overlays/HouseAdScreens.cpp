@@ -1,4 +1,4 @@
-#include "app/window/HouseAdScreens.h"
+#include "app/overlays/HouseAdScreens.h"
 
 #include "app/HouseAdTexts.h"
 #include "engine/core/Application.h"
