@@ -334,3 +334,52 @@ test('from a plain static server the game plays on the embedded board', { timeou
   assert.deepEqual(seen.errors, []);
   await page.close();
 });
+
+// The browser may take the page's WebGL context (a GPU reset, memory pressure) and give it back.
+// Meanwhile the game goes on unseen: a tap's reward still counts. Once the context is back the
+// picture is the one before, but for the counter, which now shows the reward (and the avatar's
+// idle motion): at most 3 % of pixels differ by more than 24/255.
+test('a lost WebGL context comes back with the picture as it was, and the game goes on meanwhile', { timeout: 120000 }, async (t) => {
+  const { folder, root } = pageFolder();
+  const server = await startStaticServer(root);
+  t.after(async () => {
+    await server.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
+  const { page, seen } = await openPage(browser, { touch: true });
+  await page.goto(server.url);
+  const playing = await reachPlay(page);
+  const before = PNG.sync.read(await page.screenshot({ type: 'png' }));
+  assert.ok(colours(before) >= 20, 'the picture before the loss is nearly blank');
+
+  await page.evaluate(() => {
+    const canvas = document.querySelector('canvas');
+    const api = window.brevantolmirade;
+    api.contextEvents = [];
+    for (const name of ['webglcontextlost', 'webglcontextrestored'])
+      canvas.addEventListener(name, (event) => api.contextEvents.push(`${name}${event.defaultPrevented ? ' prevented' : ''}`));
+    api.loseContext = canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
+    api.loseContext.loseContext();
+  });
+  await page.waitForFunction(() => window.brevantolmirade.contextEvents.length === 1);
+  await page.touchscreen.tap(...WatchButton);
+  const rewarded = await until(page, (s) => s.AdsWatchedCount === playing.AdsWatchedCount + 2 && s.openModals.length === 0,
+    'the reward while the context is lost');
+  assert.ok(rewarded.AdsWatchedCount > playing.AdsWatchedCount);
+
+  await page.evaluate(() => window.brevantolmirade.loseContext.restoreContext());
+  await page.waitForFunction(() => window.brevantolmirade.contextEvents.length === 2, { timeout: 10000 });
+  await settle();
+  const after = PNG.sync.read(await page.screenshot({ type: 'png' }));
+  const events = await page.evaluate(() => window.brevantolmirade.contextEvents);
+  assert.deepEqual(events, ['webglcontextlost prevented', 'webglcontextrestored']);
+  const { overShare, meanDifference } = difference(after, before, 24);
+  t.diagnostic(`after the restore: ${(overShare * 100).toFixed(2)} % of pixels over 24/255, mean ${meanDifference.toFixed(2)}/255`);
+  if (overShare > 0.03) {
+    fs.writeFileSync(path.join(os.tmpdir(), 'brev-context-before.png'), PNG.sync.write(before));
+    fs.writeFileSync(path.join(os.tmpdir(), 'brev-context-after.png'), PNG.sync.write(after));
+  }
+  assert.ok(overShare <= 0.03, `${(overShare * 100).toFixed(2)} % of pixels differ (pictures in ${os.tmpdir()}/brev-context-*.png)`);
+  assert.deepEqual(seen.errors, []);
+  await page.close();
+});
