@@ -20,7 +20,7 @@ EM_BOOL OnContextLost(int, const void*, void*) {
 
 EM_BOOL OnContextRestored(int, const void*, void*) {
     Log::Info("The WebGL context is back");
-    return EM_TRUE;
+    return EM_FALSE;
 }
 
 } // namespace
