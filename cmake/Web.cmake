@@ -32,13 +32,15 @@ function(brev_web_targets)
   # The page in BREV_WEB_OUT: app/web/page's files, icons drawn from its SVG, the service worker and
   # the game, whose target brevantolmirade-web links brevantolmirade-web.js (+ .wasm, .data).
   find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+  find_program(BROTLI_PROGRAM brotli REQUIRED)
   set(page_out ${BREV_WEB_OUT})
   if(NOT page_out)
     set(page_out ${PROJECT_BINARY_DIR}/web)
   endif()
   add_custom_target(web_page ALL
     COMMAND ${CMAKE_COMMAND} -DPAGE_SOURCE=${PROJECT_SOURCE_DIR}/app/web/page -DPAGE_OUT=${page_out}
-            -DRSVG_CONVERT=${RSVG_CONVERT} -DGAME_SCRIPT=$<TARGET_FILE:brevantolmirade-web> -P ${PROJECT_SOURCE_DIR}/cmake/WebPage.cmake
+            -DRSVG_CONVERT=${RSVG_CONVERT} -DBROTLI=${BROTLI_PROGRAM} -DGAME_SCRIPT=$<TARGET_FILE:brevantolmirade-web>
+            -P ${PROJECT_SOURCE_DIR}/cmake/WebPage.cmake
     VERBATIM)
   add_dependencies(web_page brevantolmirade-web)
 endfunction()

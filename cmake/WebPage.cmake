@@ -1,9 +1,9 @@
 # Lays out the page in PAGE_OUT (cmake -P): the files of PAGE_SOURCE, the icons drawn from its
 # icon.svg, the game's script (GAME_SCRIPT) with its .wasm and .data beside it, a service worker that
-# names this build's version and files, and a gzip copy beside each compressible file for servers
-# that send those.
+# names this build's version and files, and a brotli and a gzip copy beside each compressible file
+# for servers that send those (BROTLI: the brotli program).
 # Files that did not change keep their time stamps, so caches and ETags stay valid across builds.
-foreach(var PAGE_SOURCE PAGE_OUT RSVG_CONVERT GAME_SCRIPT)
+foreach(var PAGE_SOURCE PAGE_OUT RSVG_CONVERT BROTLI GAME_SCRIPT)
   if(NOT ${var})
     message(FATAL_ERROR "WebPage.cmake: ${var} is not set")
   endif()
@@ -59,6 +59,15 @@ foreach(name ${files})
     if(NOT EXISTS ${packed} OR ${PAGE_OUT}/${name} IS_NEWER_THAN ${packed})
       file(ARCHIVE_CREATE OUTPUT ${packed}.new PATHS ${PAGE_OUT}/${name} FORMAT raw COMPRESSION GZip
            COMPRESSION_LEVEL 9)
+      file(RENAME ${packed}.new ${packed})
+    endif()
+    set(packed ${PAGE_OUT}/${name}.br)
+    if(NOT EXISTS ${packed} OR ${PAGE_OUT}/${name} IS_NEWER_THAN ${packed})
+      execute_process(COMMAND ${BROTLI} --quality=11 --force --no-copy-stat --output=${packed}.new ${PAGE_OUT}/${name}
+                      RESULT_VARIABLE packed_ok)
+      if(NOT packed_ok EQUAL 0)
+        message(FATAL_ERROR "brotli could not compress ${name}")
+      endif()
       file(RENAME ${packed}.new ${packed})
     endif()
   endif()

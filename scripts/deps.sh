@@ -9,7 +9,7 @@ base=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
 window=(libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri zlib1g-dev libstb-dev
         fonts-dejavu-core xvfb xauth)
 server=(redis-server redis-tools libhiredis-dev libcpp-httplib-dev libssl-dev openssl nginx)
-web=(emscripten node-acorn nodejs chromium nlohmann-json3-dev librsvg2-bin libstb-dev fonts-dejavu-core)
+web=(emscripten node-acorn nodejs chromium nlohmann-json3-dev librsvg2-bin libstb-dev fonts-dejavu-core brotli)
 # Commands the web set needs that a package outside the list may already supply: Debian's nodejs comes
 # without npm (its own package), while a nodejs built elsewhere carries npm and conflicts with Debian's.
 web_commands=(npm:npm)

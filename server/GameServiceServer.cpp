@@ -1,15 +1,19 @@
 #include "server/GameServiceServer.h"
 
+#include "server/AccessLog.h"
 #include "server/Base64.h"
 #include "server/DeviceRegistry.h"
 #include "server/HttpError.h"
 #include "server/HttpServer.h"
 #include "server/LeaderboardStore.h"
 #include "server/LuaScripts.h"
+#include "server/MetricsEndpoint.h"
 #include "server/Redis.h"
+#include "server/RedisReadiness.h"
 #include "server/RedisRouter.h"
 #include "server/RequestLimit.h"
 #include "server/SaveStore.h"
+#include "server/ServiceMetrics.h"
 #include "server/ServerLog.h"
 #include "server/SessionTokens.h"
 #include "server/StaticFiles.h"
@@ -17,9 +21,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -125,6 +131,54 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
     return parts;
 }
 
+// The API's routes: a path shape (an empty piece matches any one segment), the methods it takes, and
+// its name in the access log and the metrics, which leaves ids out.
+struct ApiRoute {
+    std::array<std::string_view, 6> Shape;
+    std::size_t Pieces;
+    std::string_view Allow;
+    std::string_view Name;
+    int BoardAt = -1;
+};
+
+constexpr ApiRoute Routes[] = {
+    {{"v1", "service"}, 2, "GET", "/v1/service"},
+    {{"v1", "auth", "device"}, 3, "POST", "/v1/auth/device"},
+    {{"v1", "auth", "refresh"}, 3, "POST", "/v1/auth/refresh"},
+    {{"v1", "leaderboards", "", "scores"}, 4, "POST", "/v1/leaderboards/{board}/scores", 2},
+    {{"v1", "players", "", "leaderboards", "", "scores"},
+     6,
+     "POST",
+     "/v1/players/{player}/leaderboards/{board}/scores",
+     4},
+    {{"v1", "leaderboards", "", "around-me"}, 4, "GET", "/v1/leaderboards/{board}/around-me", 2},
+    {{"v1", "leaderboards", "", "top"}, 4, "GET", "/v1/leaderboards/{board}/top", 2},
+    {{"v1", "saves", ""}, 3, "GET, PUT", "/v1/saves/{name}"},
+    {{"v1", "players", "", "saves", ""}, 5, "GET, PUT", "/v1/players/{player}/saves/{name}"},
+};
+
+const ApiRoute* FindRoute(const std::vector<std::string_view>& parts) {
+    for (const ApiRoute& route : Routes) {
+        if (parts.size() != route.Pieces) continue;
+        bool matches = true;
+        for (std::size_t i = 0; i < route.Pieces && matches; ++i)
+            matches = route.Shape[i].empty() ? !parts[i].empty() : parts[i] == route.Shape[i];
+        if (matches) return &route;
+    }
+    return nullptr;
+}
+
+bool Allows(std::string_view allow, std::string_view method) {
+    for (std::size_t at = 0; at < allow.size();) {
+        std::size_t comma = allow.find(',', at);
+        std::string_view item = allow.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
+        if (item == method) return true;
+        if (comma == std::string_view::npos) break;
+        at = comma + 2;
+    }
+    return false;
+}
+
 } // namespace
 
 // A request's script call and what turns its reply into the answer. A board request may first need
@@ -145,7 +199,29 @@ struct GameServiceServer::Impl : IHttpBatchHandler {
           http(*this, Limits(this->config), loops) {
         for (int i = 0; i < loops; ++i)
             redis.push_back(std::make_unique<RedisRouter>(this->redisSeeds, RouterOptions()));
-        if (!this->config.WebRoot.empty()) page.emplace(this->config.WebRoot);
+        if (!this->config.WebRoot.empty()) page.emplace(this->config.WebRoot, this->config.FileCacheBytes);
+        Watch();
+    }
+
+    // What the metrics show of the HTTP side, and who is told of each answer.
+    void Watch() {
+        auto gauge = [this](const char* name, const char* help, auto read) {
+            metrics.Gauge(name, help, {}, [read] { return static_cast<double>(read()); });
+        };
+        gauge("gamed_open_connections", "Open client connections.", [this] { return http.OpenConnections(); });
+        gauge("gamed_body_bytes_held", "Request bodies being received.", [this] { return http.BodyBytesHeld(); });
+        gauge("gamed_body_bytes_limit", "bodyMemoryBytes.", [limit = config.BodyMemoryBytes] { return limit; });
+        gauge("gamed_answer_bytes_held", "Answers' own bytes their clients have not taken yet.",
+              [this] { return http.AnswerBytesHeld(); });
+        gauge("gamed_answer_bytes_limit", "answerMemoryBytes.", [limit = config.AnswerMemoryBytes] { return limit; });
+        if (page)
+            gauge("gamed_file_cache_bytes", "The page's files held in the cache.",
+                  [this] { return page->CachedBytes(); });
+        http.Observe(metrics);
+        if (!config.AccessLog.empty()) {
+            accessLog = std::make_unique<AccessLog>(config.AccessLog, config.AccessLogSuccessPercent);
+            http.Observe(*accessLog);
+        }
     }
 
     static HttpLimits Limits(const ServerConfig& config) {
@@ -171,6 +247,10 @@ struct GameServiceServer::Impl : IHttpBatchHandler {
     std::vector<std::unique_ptr<RedisRouter>> redis;
     HttpServer http;
     std::optional<StaticFiles> page;
+    ServiceMetrics metrics;
+    std::unique_ptr<AccessLog> accessLog;
+    std::unique_ptr<MetricsEndpoint> endpoint;
+    std::unique_ptr<HttpServer> operatorHttp;
 
     RedisRouterOptions RouterOptions() const {
         return RedisRouterOptions{.AckReplicas = config.WriteReplicas,
@@ -376,7 +456,16 @@ std::optional<Work> GameServiceServer::Impl::Dispatch(const HttpRequest& request
         page->Serve(request, response);
         return std::nullopt;
     }
-    if (parts.empty() || parts[0] != "v1") throw HttpError(404, "no such route");
+    const ApiRoute* route = FindRoute(parts);
+    if (!route) throw HttpError(404, "no such route");
+    response.Route = route->Name;
+    if (route->BoardAt >= 0) response.Board = parts[static_cast<std::size_t>(route->BoardAt)];
+    if (!Allows(route->Allow, method)) {
+        response.Status = 405;
+        response.Headers.emplace_back("Allow", std::string(route->Allow));
+        response.Body = json{{"error", "this route takes " + std::string(route->Allow)}}.dump();
+        return std::nullopt;
+    }
     if (method == "GET" && is({"v1", "service"})) {
         response.Body = json{{"service", ServiceName}}.dump();
         response.Headers.emplace_back("Cache-Control", "no-store");
@@ -403,6 +492,12 @@ std::optional<Work> GameServiceServer::Impl::Dispatch(const HttpRequest& request
 
 namespace {
 
+// A Redis that went away fails every request at once: one warning line per interval, not one each.
+RepeatedWarning& StorageWarning() {
+    static RepeatedWarning warning("storage unavailable");
+    return warning;
+}
+
 // Runs a request step and turns whatever it throws into the error answer.
 template <typename Step>
 bool Answer(HttpResponse& response, Step&& step) {
@@ -419,7 +514,7 @@ bool Answer(HttpResponse& response, Step&& step) {
             response.Headers.emplace_back("Retry-After", std::to_string(wait->get<std::int64_t>()));
         response.Body = body.dump();
     } catch (const RedisError& error) {
-        ServerLog::Warning(std::string("storage unavailable: ") + error.what());
+        StorageWarning().Note(error.what());
         response.Status = 503;
         response.Body = json{{"error", "storage unavailable"}}.dump();
     } catch (const std::exception& error) {
@@ -544,8 +639,35 @@ void GameServiceServer::Prepare() {
 
 int GameServiceServer::Bind(const std::string& host, int port) { return impl->http.Bind(host, port); }
 
-void GameServiceServer::Run() { impl->http.Run(); }
+int GameServiceServer::BindMetrics(const std::string& host, int port) {
+    if (!impl->operatorHttp) {
+        impl->endpoint = std::make_unique<MetricsEndpoint>(
+            impl->metrics, [seeds = impl->redisSeeds] { return RedisReadiness(seeds); });
+        HttpLimits limits;
+        limits.MaxConnections = 64;
+        limits.MaxConnectionsPerAddress = 0;
+        impl->operatorHttp = std::make_unique<HttpServer>(*impl->endpoint, limits, 1);
+    }
+    return impl->operatorHttp->Bind(host, port);
+}
 
-void GameServiceServer::Stop() { impl->http.Stop(); }
+void GameServiceServer::ReopenLogs() {
+    if (impl->accessLog) impl->accessLog->Reopen();
+}
+
+void GameServiceServer::Run() {
+    std::thread operatorLoop;
+    if (impl->operatorHttp) operatorLoop = std::thread([this] { impl->operatorHttp->Run(); });
+    impl->http.Run();
+    if (impl->operatorHttp) {
+        impl->operatorHttp->Stop();
+        operatorLoop.join();
+    }
+}
+
+void GameServiceServer::Stop() {
+    impl->http.Stop();
+    if (impl->operatorHttp) impl->operatorHttp->Stop();
+}
 
 } // namespace Gamed

@@ -27,6 +27,11 @@ public:
     void Prepare();
     // Port 0 picks a free one; returns the port bound. Throws when the address cannot be bound.
     int Bind(const std::string& host, int port);
+    // The operator's address (/metrics, /healthz, /readyz), served beside the API from Run on; port 0
+    // picks a free one. Returns the port bound; throws when the address cannot be bound.
+    int BindMetrics(const std::string& host, int port);
+    // Opens the access log file again (after rotation); safe from any thread.
+    void ReopenLogs();
     // Serves until Stop; safe to call Stop from another thread.
     void Run();
     void Stop();

@@ -24,22 +24,44 @@ struct HttpRequest {
     std::string_view Authorization;
     std::string_view IfNoneMatch;
     std::string_view AcceptEncoding;
+    // X-Real-IP, the client's address as a proxy in front names it; to be believed only behind one.
+    std::string_view RealIp;
     std::string_view Body;
+    // The peer's address key (one per IPv4 address or IPv6 /64): the proxy's own when there is one.
+    std::uint64_t Client = 0;
+    // The peer's address as text, for the access log.
+    std::string_view Peer;
+    // The request's id: a proxy's X-Request-Id when it is a plain token, else one made here. Every
+    // answer carries it back in X-Request-Id.
+    std::string_view Id;
 
     // The decoded value of a query parameter, or nothing when it is absent.
     std::optional<std::string> Param(std::string_view name) const;
 };
 
 struct HttpResponse {
+    // Storage a body may keep from one answer to the next; a larger one is given back.
+    static constexpr std::size_t KeptBodyBytes = 64 * 1024;
+
     int Status = 200;
     std::string Body;
+    // A body shared with other answers (a cached file), sent in place of Body and never copied.
+    std::shared_ptr<const std::string> SharedBody;
+    // An answer to HEAD made without its body: the length a GET would get.
+    std::optional<std::size_t> HeadLength;
     // Headers besides Content-Type, Content-Length and Connection.
     std::vector<std::pair<std::string_view, std::string>> Headers;
     std::string_view ContentType = "application/json";
     // An answer to HEAD: the headers of Body, without it. The server sets it from the request's method.
     bool HeadOnly = false;
 
-    // Back to a fresh answer, keeping the storage of the body and the header list for the next one.
+    // The route as logs and metrics name it, without ids ("/v1/leaderboards/{board}/scores"); empty
+    // when the handler named none. The board it reached, if any, points into the request.
+    std::string_view Route;
+    std::string_view Board;
+
+    std::size_t BodyBytes() const { return SharedBody ? SharedBody->size() : Body.size(); }
+    // Back to a fresh answer, keeping the storage of a small body and the header list for the next one.
     void Reset();
 };
 
@@ -47,6 +69,7 @@ struct HttpExchange {
     HttpRequest Request;
     HttpResponse Response;
     std::string DecodedPath; // storage for Request.Path when the target had escapes
+    char IdText[24] = {};    // storage for Request.Id when it is made here
 };
 
 // Answers a batch of requests; the responses go out in order once it returns.
@@ -63,6 +86,26 @@ public:
         (void)refusal;
         return true;
     }
+};
+
+// One answer as the server gave it, for the access log and the metrics. Request is null when the HTTP
+// layer refused the bytes before they made a request (malformed, too large, over a budget); the views
+// hold only during the call.
+struct HttpAnswer {
+    const HttpRequest* Request;
+    const HttpResponse& Response;
+    std::string_view Peer;
+    std::size_t Bytes; // head and body as queued to go out
+    // From the turn that took the whole request to its answer being queued.
+    std::chrono::steady_clock::duration Latency;
+    int Loop;
+};
+
+// Told of every answer, on the loop's thread that gave it; several loops call at once.
+class IHttpAnswerObserver {
+public:
+    virtual ~IHttpAnswerObserver() = default;
+    virtual void Answered(const HttpAnswer& answer) = 0;
 };
 
 // What one client can make the server hold. Every phase of a request has a deadline set when the
@@ -90,13 +133,18 @@ struct HttpLimits {
     std::size_t MaxPipelined = 16;
 };
 
+class HttpEventLoop;
+
 // HTTP/1.1 with keep-alive on non-blocking sockets, one epoll loop per thread sharing one listener.
 // Bodies need Content-Length; errors the HTTP layer finds itself get {"error": …} and close the connection.
 //
-// Implemented: keep-alive, pipelined requests, Expect: 100-continue, bounded headers and bodies, a deadline
-//   per request phase, a cap per client address, memory budgets for bodies and for answers, accept paused while the process
-//   is out of descriptors, a bounded stop.
-// Missing: chunked request bodies (refused), TLS (run behind a terminating proxy), response compression.
+// Implemented: keep-alive (HTTP/1.0 too when asked), pipelined requests answered in order (also after
+//   the client's half-close), Expect: 100-continue, bounded headers and bodies, a deadline per request
+//   phase, a cap per client address, memory budgets for bodies and for every answer's own bytes,
+//   shared bodies sent without copies, memory given back after a peak, accept paused while the
+//   process is out of descriptors, a bounded stop.
+// Missing: chunked request bodies (refused), TLS (run behind a terminating proxy), response compression
+//   (the page's files come precompressed).
 class HttpServer {
 public:
     HttpServer(IHttpBatchHandler& handler, HttpLimits limits, int loops);
@@ -111,10 +159,17 @@ public:
     void Run();
     // Safe from any thread, and twice.
     void Stop();
+    // Before Run: one more that is told of every answer.
+    void Observe(IHttpAnswerObserver& observer) { observers.push_back(&observer); }
 
-    struct Loop;
+    // What the loops hold now, for metrics; safe from any thread.
+    std::size_t OpenConnections() const { return open.load(); }
+    std::size_t BodyBytesHeld() const { return bodyBytes.load(); }
+    std::size_t AnswerBytesHeld() const { return answerBytes.load(); }
 
 private:
+    friend class HttpEventLoop;
+
     IHttpBatchHandler& handler;
     HttpLimits limits;
     int loopCount;
@@ -124,9 +179,11 @@ private:
     std::atomic<std::size_t> bodyBytes = 0;
     std::atomic<std::size_t> answerBytes = 0;
     std::atomic<std::int64_t> nextDescriptorWarning = 0;
+    std::atomic<bool> trimDue = false; // bodies or answers held much memory since the heap was last trimmed
     std::mutex addressLock;
     std::unordered_map<std::uint64_t, std::size_t> perAddress; // guarded by addressLock
-    std::vector<std::unique_ptr<Loop>> loops;
+    std::vector<std::unique_ptr<HttpEventLoop>> loops;
+    std::vector<IHttpAnswerObserver*> observers;
 };
 
 } // namespace Gamed

@@ -91,6 +91,17 @@ ServerConfig ServerConfig::Parse(const std::string& jsonText) {
     config.HeaderTimeoutMs = Integer(root, "headerTimeoutMs", config.HeaderTimeoutMs, 100, 3'600'000);
     config.MinBodyBytesPerSecond = size("minBodyBytesPerSecond", config.MinBodyBytesPerSecond, 1, 1'000'000'000);
     config.StopGraceMs = Integer(root, "stopGraceMs", config.StopGraceMs, 0, 60'000);
+    config.FileCacheBytes = size("fileCacheBytes", config.FileCacheBytes, 0, std::int64_t{1} << 40);
+    auto text = [&root](const char* field, std::string& out) {
+        if (!root.contains(field)) return;
+        if (!root[field].is_string())
+            throw std::runtime_error(std::string("config: \"") + field + "\" must be a string");
+        out = root[field].get<std::string>();
+    };
+    text("accessLog", config.AccessLog);
+    config.AccessLogSuccessPercent =
+        static_cast<int>(Integer(root, "accessLogSuccessPercent", config.AccessLogSuccessPercent, 0, 100));
+    text("metricsListen", config.MetricsListen);
     if (root.contains("webRoot")) {
         if (!root["webRoot"].is_string()) throw std::runtime_error("config: \"webRoot\" must be a folder's path");
         config.WebRoot = root["webRoot"].get<std::string>();

@@ -56,6 +56,16 @@ struct ServerConfig {
     // 128 kbit/s, below any mobile uplink still in use: a full 5 MiB body has 325 s.
     std::size_t MinBodyBytesPerSecond = 16 * 1024;
     std::int64_t StopGraceMs = 3000;
+    // The page's files kept in memory, one copy shared by every answer (the page with its compressed
+    // copies is a few MiB); a file that does not fit is read for each answer and counts against
+    // answerMemoryBytes.
+    std::size_t FileCacheBytes = 64 * 1024 * 1024;
+    // One JSON line per request: "stdout", or a file's path (reopened on SIGHUP); empty: none.
+    std::string AccessLog;
+    // Of the successful requests, how many in each hundred get a line; every error gets one.
+    int AccessLogSuccessPercent = 100;
+    // HOST:PORT of /metrics, /healthz and /readyz (--metrics-listen overrides); empty: not served.
+    std::string MetricsListen;
 
     // Board id to limits; "*" stands for any board not listed. No entry: the board does not exist.
     std::map<std::string, BoardLimits, std::less<>> Boards{{BREVANTOLMIRADE_LEADERBOARD_ID, BoardLimits{}}};

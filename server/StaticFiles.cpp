@@ -1,5 +1,6 @@
 #include "server/StaticFiles.h"
 
+#include "server/HttpHead.h"
 #include "server/ServerLog.h"
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <tuple>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -46,6 +48,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 17> Types{{
     {".gz", "application/gzip"},
 }};
 
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
 std::string_view TypeOf(std::string_view path) {
     for (const auto& [extension, type] : Types)
         if (path.size() > extension.size() && path.substr(path.size() - extension.size()) == extension) return type;
@@ -72,26 +80,50 @@ std::optional<std::string> RelativePath(std::string_view path) {
     return out;
 }
 
-bool AcceptsGzip(std::string_view header) {
+// How much the client wants each coding the page keeps copies in, in thousandths (q=0.5: 500); -1
+// where it names none. Codings are matched in any case.
+struct Weights {
+    int Brotli = -1, Gzip = -1, Identity = -1, Any = -1;
+};
+
+// A q-value: 0, 1, or up to three decimals; nothing when malformed.
+std::optional<int> Weight(std::string_view text) {
+    if (text.empty() || (text[0] != '0' && text[0] != '1')) return std::nullopt;
+    int whole = text[0] - '0', thousandths = 0, digits = 0;
+    if (text.size() > 1) {
+        if (text[1] != '.' || text.size() > 5) return std::nullopt;
+        for (char c : text.substr(2)) {
+            if (c < '0' || c > '9') return std::nullopt;
+            thousandths = thousandths * 10 + (c - '0');
+            ++digits;
+        }
+    }
+    for (; digits < 3; ++digits) thousandths *= 10;
+    int weight = whole * 1000 + thousandths;
+    return weight > 1000 ? std::nullopt : std::optional<int>(weight);
+}
+
+Weights ReadAcceptEncoding(std::string_view header) {
+    Weights weights;
     while (!header.empty()) {
         std::size_t comma = header.find(',');
         std::string_view item = header.substr(0, comma);
         header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
         std::size_t semicolon = item.find(';');
-        std::string_view coding = item.substr(0, semicolon);
-        while (!coding.empty() && coding.front() == ' ') coding.remove_prefix(1);
-        while (!coding.empty() && coding.back() == ' ') coding.remove_suffix(1);
-        if (coding != "gzip" && coding != "x-gzip") continue;
-        if (semicolon == std::string_view::npos) return true;
-        std::string_view weight = item.substr(semicolon + 1);
-        while (!weight.empty() && weight.front() == ' ') weight.remove_prefix(1);
-        // q=0, q=0.0, q=0.000 refuse it; any other weight takes it.
-        if (weight.size() >= 3 && weight.substr(0, 3) == "q=0" &&
-            weight.substr(3).find_first_not_of(".0 ") == std::string_view::npos)
-            return false;
-        return true;
+        std::string_view coding = Trim(item.substr(0, semicolon));
+        std::optional<int> weight = 1000;
+        if (semicolon != std::string_view::npos) {
+            std::string_view parameter = Trim(item.substr(semicolon + 1));
+            if (parameter.size() < 2 || (parameter[0] != 'q' && parameter[0] != 'Q') || parameter[1] != '=') continue;
+            weight = Weight(Trim(parameter.substr(2)));
+        }
+        if (!weight) continue;
+        if (EqualsNoCase(coding, "br")) weights.Brotli = *weight;
+        else if (EqualsNoCase(coding, "gzip") || EqualsNoCase(coding, "x-gzip")) weights.Gzip = *weight;
+        else if (EqualsNoCase(coding, "identity")) weights.Identity = *weight;
+        else if (coding == "*") weights.Any = *weight;
     }
-    return false;
+    return weights;
 }
 
 bool MatchesTag(std::string_view header, std::string_view tag) {
@@ -142,24 +174,12 @@ File OpenBeneath(int root, const std::string& relative) {
     return file;
 }
 
-bool ReadWhole(const File& file, std::string& out) {
-    out.resize(static_cast<std::size_t>(file.Stat.st_size));
-    std::size_t done = 0;
-    while (done < out.size()) {
-        ssize_t got = pread(file.Fd(), out.data() + done, out.size() - done, static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false; // shrunk meanwhile, or unreadable
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-std::string Tag(const struct stat& info, bool gzip) {
+std::string Tag(const struct stat& info, std::string_view coding) {
     char text[80];
-    std::snprintf(text, sizeof(text), "\"%llx-%llx%s\"", static_cast<unsigned long long>(info.st_size),
+    std::snprintf(text, sizeof(text), "\"%llx-%llx%s%.*s\"", static_cast<unsigned long long>(info.st_size),
                   static_cast<unsigned long long>(info.st_mtim.tv_sec) * 1'000'000'000ull +
                       static_cast<unsigned long long>(info.st_mtim.tv_nsec),
-                  gzip ? "-gz" : "");
+                  coding.empty() ? "" : "-", static_cast<int>(coding.size()), coding.data());
     return text;
 }
 
@@ -177,7 +197,6 @@ void Refuse(HttpResponse& response, int status, std::string_view message) {
 void SecurityHeaders(HttpResponse& response) {
     response.Headers.clear();
     response.Headers.emplace_back("Content-Security-Policy", ContentSecurityPolicy);
-    response.Headers.emplace_back("X-Content-Type-Options", "nosniff");
     response.Headers.emplace_back("Referrer-Policy", "no-referrer");
     response.Headers.emplace_back("X-Frame-Options", "DENY");
 }
@@ -189,7 +208,7 @@ void RefuseMethod(HttpResponse& response) {
 
 } // namespace
 
-StaticFiles::StaticFiles(const std::filesystem::path& root) {
+StaticFiles::StaticFiles(const std::filesystem::path& root, std::size_t cacheBytes) : cache(cacheBytes) {
     rootFd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0) throw std::runtime_error("web root " + root.string() + " is not a folder that can be opened");
 }
@@ -204,45 +223,63 @@ void StaticFiles::RefuseBody(const HttpRequest& head, HttpResponse& refusal) con
     Refuse(refusal, 400, "a request for a file has no body");
 }
 
-void StaticFiles::Serve(const HttpRequest& request, HttpResponse& response) const {
+void StaticFiles::Serve(const HttpRequest& request, HttpResponse& response) {
     SecurityHeaders(response);
+    response.Route = "page";
     if (request.Method != "HEAD" && request.Method != "GET") return RefuseMethod(response);
     auto relative = RelativePath(request.Path);
     File file;
     if (relative) file = OpenBeneath(rootFd, *relative);
     if (!file) return Refuse(response, 404, "not found");
 
-    bool gzip = false;
-    if (AcceptsGzip(request.AcceptEncoding)) {
-        File packed = OpenBeneath(rootFd, *relative + ".gz");
-        if (packed && !Newer(file.Stat, packed.Stat)) {
-            file = std::move(packed);
-            gzip = true;
-        }
+    // The copy the client wants most among those that are current; on a tie the smaller one.
+    Weights weights = ReadAcceptEncoding(request.AcceptEncoding);
+    auto wanted = [&](int named) { return named >= 0 ? named : std::max(weights.Any, 0); };
+    int best = weights.Identity >= 0 ? weights.Identity : weights.Any == 0 ? 0 : 1;
+    std::string_view coding;
+    const struct stat original = file.Stat;
+    for (auto [name, suffix, weight] :
+         {std::tuple{"br", ".br", wanted(weights.Brotli)}, std::tuple{"gzip", ".gz", wanted(weights.Gzip)}}) {
+        if (weight <= 0 || weight < best || (!coding.empty() && weight <= best)) continue;
+        File packed = OpenBeneath(rootFd, *relative + suffix);
+        if (!packed || Newer(original, packed.Stat)) continue;
+        file = std::move(packed);
+        coding = name;
+        best = weight;
     }
+    std::string key = coding.empty() ? *relative : *relative + (coding == "br" ? ".br" : ".gz");
     if (static_cast<std::size_t>(file.Stat.st_size) > MaxFileBytes) {
-        ServerLog::Warning("web root: " + *relative + " is over the size cap of " + std::to_string(MaxFileBytes) +
-                           " bytes");
+        ServerLog::Warning("web root: " + key + " is over the size cap of " + std::to_string(MaxFileBytes) + " bytes");
         return Refuse(response, 500, "file too large to serve");
     }
 
-    std::string tag = Tag(file.Stat, gzip);
+    std::string tag = Tag(file.Stat, coding == "gzip" ? "gz" : coding);
     bool unchanged = !request.IfNoneMatch.empty() && MatchesTag(request.IfNoneMatch, tag);
-    if (!unchanged && !ReadWhole(file, response.Body)) {
-        ServerLog::Warning("web root: cannot read " + *relative);
-        return Refuse(response, 500, "file cannot be read");
-    }
     response.Headers.emplace_back("Cache-Control", "no-cache");
     response.Headers.emplace_back("Vary", "Accept-Encoding");
     response.Headers.emplace_back("ETag", std::move(tag));
-    if (gzip) response.Headers.emplace_back("Content-Encoding", "gzip");
+    if (!coding.empty()) response.Headers.emplace_back("Content-Encoding", std::string(coding));
     if (unchanged) {
         response.Status = 304;
-        response.Body.clear();
         return;
     }
     response.Status = 200;
     response.ContentType = TypeOf(*relative);
+    // HEAD reads nothing: its length is the file's.
+    if (response.HeadOnly) {
+        response.HeadLength = static_cast<std::size_t>(file.Stat.st_size);
+        return;
+    }
+    FileCache::Copy copy = cache.Get(key, file.Fd(), file.Stat);
+    if (!copy.Bytes) {
+        ServerLog::Warning("web root: cannot read " + key);
+        response.Headers.clear();
+        SecurityHeaders(response);
+        return Refuse(response, 503, "file cannot be read now");
+    }
+    // A file the cache could not keep is this answer's alone, and counts against the answer budget.
+    if (copy.Kept) response.SharedBody = std::move(copy.Bytes);
+    else response.Body = *copy.Bytes;
 }
 
 } // namespace Gamed

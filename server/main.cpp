@@ -19,7 +19,8 @@ constexpr const char* SecretVariable = "BREVANTOLMIRADE_GAMED_SECRET";
 constexpr std::size_t MinSecretLength = 32;
 constexpr const char* Usage =
     "usage: brevantolmirade-gamed --listen HOST:PORT --redis HOST:PORT[,HOST:PORT...] [--config FILE] [--threads N]\n"
-    "                             [--secret-file FILE] [--web-root DIR]\n"
+    "                             [--secret-file FILE] [--web-root DIR] [--metrics-listen HOST:PORT]\n"
+    "  --metrics-listen: /metrics, /healthz and /readyz for the operator, on an address of their own\n"
     "  DIR: the game's page, served beside the API on the same origin\n"
     "  --redis: one Redis, or seed nodes of a Redis Cluster\n"
     "  the server secret (at least 32 characters) comes from FILE (its trailing line break dropped;\n"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> configPath, secretPath;
     std::optional<int> threads;
     std::optional<std::string> webRoot;
+    std::optional<std::string> metricsListen;
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
@@ -96,6 +98,9 @@ int main(int argc, char** argv) {
                 return Fail("--redis needs HOST:PORT or a comma-separated list of them, not " + value);
         } else if (flag == "--config") {
             configPath = value;
+        } else if (flag == "--metrics-listen") {
+            if (!ParseAddress(value)) return Fail("--metrics-listen needs HOST:PORT, not " + value);
+            metricsListen = value;
         } else if (flag == "--web-root") {
             webRoot = value;
         } else if (flag == "--secret-file") {
@@ -134,6 +139,7 @@ int main(int argc, char** argv) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP); // a log rotator's: the access log file is opened again
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -141,14 +147,25 @@ int main(int argc, char** argv) {
         Gamed::ServerConfig config = configPath ? Gamed::ServerConfig::Load(*configPath) : Gamed::ServerConfig{};
         if (threads) config.Threads = *threads;
         if (webRoot) config.WebRoot = *webRoot;
+        if (metricsListen) config.MetricsListen = *metricsListen;
+        std::optional<Address> metricsAddress;
+        if (!config.MetricsListen.empty() && !(metricsAddress = ParseAddress(config.MetricsListen)))
+            return Fail("config: \"metricsListen\" needs HOST:PORT, not " + config.MetricsListen);
         Gamed::GameServiceServer server(config, secret, *redis);
         server.Prepare();
+        if (metricsAddress) {
+            int metricsPort = server.BindMetrics(metricsAddress->Host, metricsAddress->Port);
+            Gamed::ServerLog::Information("metrics on " + metricsAddress->Host + ":" + std::to_string(metricsPort));
+        }
         int port = server.Bind(listen->Host, listen->Port);
         Gamed::ServerLog::Information("listening on " + listen->Host + ":" + std::to_string(port));
 
         std::thread waiter([&server, stopSignals] {
             int received = 0;
-            sigwait(&stopSignals, &received);
+            while (sigwait(&stopSignals, &received) == 0 && received == SIGHUP) {
+                server.ReopenLogs();
+                Gamed::ServerLog::Information("SIGHUP: the access log is opened again");
+            }
             Gamed::ServerLog::Information("stopping");
             server.Stop();
         });

@@ -8,6 +8,7 @@
 
 namespace Engine {
 
+class Component;
 class RoutineScheduler;
 class Routine;
 
@@ -53,6 +54,16 @@ public:
         RoutineScheduler* scheduler = nullptr;
         std::uint32_t slot = 0;
         std::uint32_t generation = 0;
+        const void* boundTo = nullptr; // the component this routine works on, if any
+
+        promise_type() = default;
+        // A member routine of a component (or one whose first parameter is a component) is bound to
+        // that component: it ends when the component is destroyed, whichever host runs it. Tested as
+        // a conversion, not with is_base_of: a lambda's closure type is incomplete in its own body.
+        template <class Self, class... Args>
+            requires requires(Self& s) { static_cast<const Component*>(&s); }
+        explicit promise_type(Self& self, Args&&...) noexcept
+            : boundTo(static_cast<const void*>(static_cast<const Component*>(&self))) {}
 
         static void* operator new(std::size_t size) { return RoutineFramePool::Allocate(size); }
         static void operator delete(void* frame, std::size_t size) noexcept { RoutineFramePool::Free(frame, size); }

@@ -76,6 +76,8 @@ RoutineHandle RoutineScheduler::Start(Routine routine, const void* owner) {
     slot.live = true;
     slot.zombie = false;
     links[index].owner = owner;
+    links[index].bound = slot.frame.promise().boundTo;
+    links[index].childSlot = kNoWaiter;
     ++running;
     RoutineHandle handle(this, index, slot.generation);
     Resume(index);
@@ -108,12 +110,16 @@ void RoutineScheduler::End(std::uint32_t index) {
     const std::uint32_t waiters = std::exchange(links[index].firstWaiter, kNoWaiter);
     links[index].lastWaiter = kNoWaiter;
     const EndHook hook = std::exchange(links[index].endHook, {});
+    const std::uint32_t child = std::exchange(links[index].childSlot, kNoWaiter);
+    const std::uint32_t childGeneration = links[index].childGeneration;
     if (slot.executing) {
         slot.zombie = true;
         ++zombies;
     } else {
         Free(index);
     }
+    // The sub-routine goes with its parent; waking its waiters finds the parent ended.
+    if (child != kNoWaiter && IsCurrent(child, childGeneration)) End(child);
     // These may run arbitrary code, which may start or stop routines and reuse this slot.
     if (hook.call) hook.call(hook.context);
     WakeWaiters(waiters);
@@ -124,6 +130,7 @@ void RoutineScheduler::Free(std::uint32_t index) {
     Frame frame = std::exchange(slot.frame, {});
     slot.zombie = false;
     links[index].owner = nullptr;
+    links[index].bound = nullptr;
     freeSlots.push_back(index);
     // Destroying the frame runs destructors of its locals (captured owners, builders).
     if (frame) frame.destroy();
@@ -179,6 +186,8 @@ bool RoutineScheduler::SuspendOnChild(std::uint32_t index, Routine& child) {
     if (slot.zombie) return true;
     if (handle.Ended()) return false;
     AddWaiter(handle.slot, index, slot.generation);
+    links[index].childSlot = handle.slot;
+    links[index].childGeneration = handle.generation;
     return true;
 }
 
@@ -196,7 +205,7 @@ bool RoutineScheduler::SetEndHook(RoutineHandle handle, EndHook hook) {
 
 void RoutineScheduler::StopAllOwnedBy(const void* owner) {
     for (std::uint32_t i = 0; i < slots.size(); ++i) {
-        if (slots[i].live && links[i].owner == owner) End(i);
+        if (slots[i].live && (links[i].owner == owner || links[i].bound == owner)) End(i);
     }
 }
 

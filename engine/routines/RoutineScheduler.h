@@ -21,7 +21,10 @@ namespace Engine {
 // 6. A routine's end hook (SetEndHook) is called once when it ends or is stopped, right before its
 //    waiters are stepped, and also when the scheduler ends everything quietly. Like the destruction
 //    of a frame, it may run any destructor.
-// A routine started with an owner ends with it (StopAllOwnedBy).
+// 7. A routine started with an owner ends with it (StopAllOwnedBy), and so does a routine bound to
+//    that owner (a member routine of a component, Routine::promise_type), wherever it was started.
+// 8. Ending a routine ends the sub-routine it waits for, and that one's in turn: a sub-routine is
+//    part of its parent and never runs on without it.
 class RoutineScheduler {
 public:
     // A plain function and its argument, so that setting one allocates nothing.
@@ -80,6 +83,10 @@ private:
     // What only starts, stops and joins touch.
     struct SlotLinks {
         const void* owner = nullptr;
+        const void* bound = nullptr; // Routine::promise_type::boundTo
+        // The sub-routine this one waits for (stale once that one ends: compared by generation).
+        std::uint32_t childSlot = kNoWaiter;
+        std::uint32_t childGeneration = 0;
         std::uint32_t firstWaiter = kNoWaiter;
         std::uint32_t lastWaiter = kNoWaiter;
         EndHook endHook;

@@ -1,6 +1,6 @@
 // The whole game through the headless runner, as a separate process per run, the way tools use it.
 
-#include "support/TempFolder.h"
+#include "HeadlessRun.h"
 #include "support/UnreadableFiles.h"
 
 #include "game/models/GameRecords.h"
@@ -19,53 +19,9 @@
 
 namespace {
 
+using HeadlessTests::GameRun;
+using HeadlessTests::HeadlessGame;
 using nlohmann::json;
-
-struct GameRun {
-    int exitCode = -1;
-    std::vector<json> lines; // the trace
-    std::string stderrText;
-
-    std::vector<json> Messages(const std::string& name) const {
-        std::vector<json> out;
-        for (const auto& l : lines)
-            if (l.contains("message") && l["message"] == name) out.push_back(l);
-        return out;
-    }
-    std::vector<std::string> Logs(const std::string& level) const {
-        std::vector<std::string> out;
-        for (const auto& l : lines)
-            if (l.contains("log") && l["log"] == level) out.push_back(l["text"]);
-        return out;
-    }
-    const json& End() const { return lines.back().at("end"); }
-};
-
-class HeadlessGame : public ::testing::Test {
-protected:
-    GameRun Play(const std::string& scenario, const std::string& extra = "") {
-        static int counter = 0;
-        const std::string id = std::to_string(counter++);
-        const auto scenarioFile = folder.Path() / ("scenario" + id + ".json");
-        const auto traceFile = folder.Path() / ("trace" + id + ".jsonl");
-        const auto errFile = folder.Path() / ("stderr" + id + ".txt");
-        std::ofstream(scenarioFile) << scenario;
-        const std::string command = std::string(BREVANTOLMIRADE_EXE) + " --headless --scenario '" +
-                                    scenarioFile.string() + "' --data-dir '" + data.string() + "' --trace '" +
-                                    traceFile.string() + "' " + extra + " 2> '" + errFile.string() + "'";
-        GameRun run;
-        int status = std::system(command.c_str());
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream err(errFile);
-        run.stderrText.assign(std::istreambuf_iterator<char>(err), {});
-        std::ifstream trace(traceFile);
-        for (std::string line; std::getline(trace, line);) run.lines.push_back(json::parse(line));
-        return run;
-    }
-
-    TestSupport::TempFolder folder;
-    std::filesystem::path data = folder.Path() / "data";
-};
 
 TEST_F(HeadlessGame, ANewPlayerSignsInLoadsAndReachesPlay) {
     GameRun run = Play(R"({"frames": 420})");

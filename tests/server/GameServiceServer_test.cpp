@@ -312,6 +312,27 @@ TEST_F(GameService, KeepsItsSecretAndStopsCleanly) {
     EXPECT_EQ(service->GamedLog().find(ann.Token), std::string::npos);
 }
 
+// A route asked with a method it does not take says which it takes; a path that is no route is a 404.
+TEST_F(GameService, WrongMethodOnARouteIs405WithAllow) {
+    Start();
+    Player ann = SignIn(*client, "device-ann", "Ann");
+    struct Case {
+        const char* Method;
+        std::string Path;
+        const char* Allow;
+    };
+    for (const Case& c : {Case{"HEAD", "/v1/service", "GET"}, Case{"OPTIONS", std::string(Board) + "top", "GET"},
+                          Case{"DELETE", "/v1/saves/slot", "GET, PUT"}, Case{"GET", "/v1/auth/device", "POST"},
+                          Case{"PUT", std::string(Board) + "scores", "POST"}}) {
+        auto answer = client->Send(c.Method, c.Path, ann.Token);
+        EXPECT_EQ(answer.Status, 405) << c.Method << " " << c.Path;
+        EXPECT_EQ(answer.Header("Allow"), c.Allow) << c.Method << " " << c.Path;
+        EXPECT_EQ(answer.Header("X-Content-Type-Options"), "nosniff");
+    }
+    EXPECT_EQ(client->Send("DELETE", "/v1/nothing", ann.Token).Status, 404);
+    EXPECT_EQ(Page(*client, ann, 1).Status, 200);
+}
+
 TEST_F(GameService, RefusesToStartWithoutASecret) {
     TestSupport::TempFolder folder;
     const auto log = folder.Path() / "gamed.log";

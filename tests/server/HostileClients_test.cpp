@@ -1,6 +1,7 @@
 // The gamed against clients that try to hold it: each attack runs while a legitimate player signs in.
 #include "server/LocalGameService.h"
 #include "server/ServerConfig.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -108,12 +110,12 @@ TEST(HostileClients, BigBodiesWithoutATokenAreRefusedUnreadAndTheRestStayWithinT
     Sockets anonymous;
     const char* addresses[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4"};
     for (int i = 0; i < 300; ++i) ASSERT_TRUE(anonymous.Open(addresses[i % 3], service.Port()));
-    anonymous.SendAll("PUT /v1/saves/a HTTP/1.1\r\nContent-Length: 5242880\r\n\r\n{\"data\":\"");
+    anonymous.SendAll("PUT /v1/saves/a HTTP/1.1\r\nHost: x\r\nContent-Length: 5242880\r\n\r\n{\"data\":\"");
     // With a token, two bodies fit the 12 MiB budget and the third is turned away.
     Sockets signedIn;
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(signedIn.Open("127.0.0.5", service.Port()));
-    const std::string head =
-        "PUT /v1/saves/a HTTP/1.1\r\nAuthorization: Bearer " + ann.Token + "\r\nContent-Length: 5242880\r\n\r\n";
+    const std::string head = "PUT /v1/saves/a HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + ann.Token +
+                             "\r\nContent-Length: 5242880\r\n\r\n";
     for (int fd : signedIn.Fds) send(fd, head.data(), head.size(), MSG_NOSIGNAL);
     for (int round = 0; round < 5; ++round) {
         anonymous.SendAll(std::string(1000, 'A'));
@@ -146,6 +148,48 @@ TEST(HostileClients, BigBodiesWithoutATokenAreRefusedUnreadAndTheRestStayWithinT
     EXPECT_LE(legit->count(), 2000);
 }
 
+// Clients pipelining HEADs and GETs of a large page file and reading none of the answers: HEAD reads
+// nothing, GETs share the one cached copy, the answers' own bytes count against the budget, and the
+// memory of the attack goes back once it ends.
+TEST(HostileClients, PipelinedRequestsForALargeFileNeitherCopyNorKeepIt) {
+    REQUIRE_SERVICE();
+    TestSupport::TempFolder root;
+    std::string wasm(2'200'000, '\0');
+    for (std::size_t i = 0; i < wasm.size(); ++i) wasm[i] = static_cast<char>(i * 7919 % 251);
+    std::ofstream(root.Path() / "game.wasm", std::ios::binary) << wasm;
+    LocalGameService service(R"({"webRoot": ")" + root.Path().string() + R"("})");
+    auto player = service.Client();
+    ASSERT_EQ(player->Send("GET", "/game.wasm").Body, wasm);
+    long start = ResidentKb(service.GamedPid());
+
+    for (const char* method : {"HEAD", "GET"}) {
+        Sockets attackers;
+        for (int i = 0; i < 64; ++i) ASSERT_TRUE(attackers.Open(i % 2 ? "127.0.0.2" : "127.0.0.3", service.Port()));
+        std::string requests;
+        for (int i = 0; i < 16; ++i) requests += std::string(method) + " /game.wasm HTTP/1.1\r\nHost: x\r\n\r\n";
+        attackers.SendAll(requests);
+        long peak = 0;
+        for (auto begin = Clock::now(); Clock::now() - begin < milliseconds(1500);) {
+            peak = std::max(peak, ResidentKb(service.GamedPid()));
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        auto client = service.Client();
+        client->SetReadTimeout(std::chrono::seconds(5));
+        EXPECT_EQ(client->Send("GET", "/game.wasm").Body, wasm) << method;
+        EXPECT_TRUE(TimeToSignIn(service, std::string("device-legit-") + method, milliseconds(3000))) << method;
+        peak = std::max(peak, ResidentKb(service.GamedPid()));
+        EXPECT_LT(peak - start, 64 * 1024) << method << ": the gamed grew by " << peak - start << " KiB";
+    }
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer holds freed memory back on purpose
+    long after = ResidentKb(service.GamedPid());
+    for (auto begin = Clock::now(); after - start > 16 * 1024 && Clock::now() - begin < std::chrono::seconds(5);) {
+        std::this_thread::sleep_for(milliseconds(100));
+        after = ResidentKb(service.GamedPid());
+    }
+    EXPECT_LE(after - start, 16 * 1024) << "the gamed kept " << after - start << " KiB after the attack";
+#endif
+}
+
 TEST(HostileClients, SigtermStopsWithinFiveSecondsWhileClientsTrickle) {
     REQUIRE_SERVICE();
     LocalGameService service;
@@ -154,10 +198,10 @@ TEST(HostileClients, SigtermStopsWithinFiveSecondsWhileClientsTrickle) {
     Sockets trickling;
     ASSERT_TRUE(trickling.Open("127.0.0.2", service.Port()));
     ASSERT_TRUE(trickling.Open("127.0.0.2", service.Port()));
-    std::string body =
-        "PUT /v1/saves/a HTTP/1.1\r\nAuthorization: Bearer " + ann.Token + "\r\nContent-Length: 1000000\r\n\r\n";
+    std::string body = "PUT /v1/saves/a HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + ann.Token +
+                       "\r\nContent-Length: 1000000\r\n\r\n";
     send(trickling.Fds[0], body.data(), body.size(), MSG_NOSIGNAL);
-    send(trickling.Fds[1], "GET /v1/saves/a HTTP/1.1\r\n", 26, MSG_NOSIGNAL);
+    send(trickling.Fds[1], "GET /v1/saves/a HTTP/1.1\r\nHost: x\r\n", 26, MSG_NOSIGNAL);
     std::atomic<bool> done = false;
     std::thread trickle([&] {
         while (!done) {

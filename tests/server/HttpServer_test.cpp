@@ -21,6 +21,8 @@ namespace {
 using Gamed::HttpExchange;
 using Gamed::HttpLimits;
 using Gamed::HttpServer;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 // Answers every request with what it saw: method, decoded path, rows parameter, token and body.
 class EchoHandler : public Gamed::IHttpBatchHandler {
@@ -157,8 +159,8 @@ protected:
 TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrderOnOneConnection) {
     int fd = Connect();
     Send(fd, "GET /v1/one?rows=3 HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer t1\r\n\r\n"
-             "POST /v1/two HTTP/1.1\r\ncontent-length: 5\r\n\r\nhello"
-             "GET /v1/thr%65e?rows=%34%32&x=1 HTTP/1.1\r\n\r\n");
+             "POST /v1/two HTTP/1.1\r\nHost: x\r\ncontent-length: 5\r\n\r\nhello"
+             "GET /v1/thr%65e?rows=%34%32&x=1 HTTP/1.1\r\nHost: x\r\n\r\n");
     std::string answers = ReadResponses(fd, 3);
     std::size_t one = answers.find("GET /v1/one rows=3 auth=Bearer t1 body=");
     std::size_t two = answers.find("POST /v1/two rows=- auth= body=hello");
@@ -174,7 +176,8 @@ TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrderOnOneConnection) {
 
 TEST_F(HttpServerTest, RequestArrivingByteByByteIsAnsweredOnce) {
     int fd = Connect();
-    std::string request = "PUT /v1/saves/a HTTP/1.1\r\nAuthorization: Bearer ok\r\nContent-Length: 4\r\n\r\ndata";
+    std::string request =
+        "PUT /v1/saves/a HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer ok\r\nContent-Length: 4\r\n\r\ndata";
     for (char c : request) {
         Send(fd, std::string_view(&c, 1));
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -188,7 +191,8 @@ TEST_F(HttpServerTest, RequestArrivingByteByByteIsAnsweredOnce) {
 
 TEST_F(HttpServerTest, ExpectContinueGetsTheGoAheadBeforeTheBody) {
     int fd = Connect();
-    Send(fd, "POST /v1/x HTTP/1.1\r\nAuthorization: Bearer ok\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n");
+    Send(fd, "POST /v1/x HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer ok\r\nExpect: 100-continue\r\nContent-Length: "
+             "2\r\n\r\n");
     char chunk[256];
     ssize_t n = recv(fd, chunk, sizeof(chunk), 0);
     ASSERT_GT(n, 0);
@@ -200,11 +204,73 @@ TEST_F(HttpServerTest, ExpectContinueGetsTheGoAheadBeforeTheBody) {
 
 TEST_F(HttpServerTest, HeadersAndStatusOfTheHandlerGoOut) {
     int fd = Connect();
-    Send(fd, "GET /limited HTTP/1.1\r\n\r\n");
-    std::string answer = ReadResponses(fd, 1);
-    EXPECT_EQ(answer.rfind("HTTP/1.1 429 Too Many Requests\r\n", 0), 0u) << answer;
-    EXPECT_NE(answer.find("\r\nRetry-After: 7\r\n"), std::string::npos);
-    EXPECT_NE(answer.find("\r\nContent-Type: application/json\r\n"), std::string::npos);
+    Send(fd, "GET /limited HTTP/1.1\r\nHost: x\r\n\r\n"
+             "GET /v1/a HTTP/1.1\r\nHost: x\r\nX-Request-Id: from-proxy.1\r\n\r\n"
+             "GET /v1/b HTTP/1.1\r\nHost: x\r\nX-Request-Id: not a token\r\n\r\n");
+    std::string answers = ReadResponses(fd, 3);
+    EXPECT_EQ(answers.rfind("HTTP/1.1 429 Too Many Requests\r\n", 0), 0u) << answers;
+    std::string first = answers.substr(0, answers.find("\r\n\r\n"));
+    EXPECT_NE(first.find("\r\nRetry-After: 7"), std::string::npos);
+    EXPECT_NE(first.find("\r\nContent-Type: application/json"), std::string::npos);
+    // Every answer says nosniff and carries its request's id: a proxy's plain one, else one made here.
+    std::size_t sniff = 0, ids = 0;
+    for (std::size_t at = 0; (at = answers.find("\r\nX-Content-Type-Options: nosniff\r\n", at)) != std::string::npos;
+         ++at)
+        ++sniff;
+    for (std::size_t at = 0; (at = answers.find("\r\nX-Request-Id: ", at)) != std::string::npos; ++at) ++ids;
+    EXPECT_EQ(sniff, 3u) << answers;
+    EXPECT_EQ(ids, 3u) << answers;
+    EXPECT_NE(answers.find("\r\nX-Request-Id: from-proxy.1\r\n"), std::string::npos);
+    EXPECT_EQ(answers.find("not a token\r\n"), std::string::npos);
+    close(fd);
+}
+
+// Pipelined requests the client sent before it half-closed are all answered, past the per-turn share,
+// and then the connection closes.
+TEST_F(HttpServerTest, HalfClosedClientGetsEveryAnswer) {
+    int fd = Connect();
+    std::string requests;
+    for (int i = 0; i < 100; ++i) requests += "GET /v1/n" + std::to_string(i) + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    Send(fd, requests);
+    shutdown(fd, SHUT_WR);
+    std::string answers = ReadToClose(fd);
+    close(fd);
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = answers.find("HTTP/1.1 200 OK", at)) != std::string::npos; ++at) ++count;
+    EXPECT_EQ(count, 100u);
+    EXPECT_NE(answers.find("GET /v1/n99 "), std::string::npos);
+}
+
+// A go-ahead for a body goes out after the answers to the requests pipelined before it.
+TEST_F(HttpServerTest, ContinueFollowsTheEarlierAnswers) {
+    int fd = Connect();
+    Send(fd, "GET /v1/first HTTP/1.1\r\nHost: x\r\n\r\n"
+             "POST /v1/x HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer ok\r\nExpect: 100-continue\r\n"
+             "Content-Length: 2\r\n\r\n");
+    std::string got;
+    char chunk[4096];
+    while (got.find("100 Continue\r\n\r\n") == std::string::npos) {
+        ssize_t n = recv(fd, chunk, sizeof(chunk), 0);
+        ASSERT_GT(n, 0) << got;
+        got.append(chunk, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(got.rfind("HTTP/1.1 200 OK", 0), 0u) << got;
+    EXPECT_LT(got.find("GET /v1/first"), got.find("100 Continue")) << got;
+    Send(fd, "ok");
+    EXPECT_NE(ReadResponses(fd, 1).find("body=ok"), std::string::npos);
+    close(fd);
+}
+
+// An HTTP/1.0 client that asks to keep the connection is told it stays, and it does.
+TEST_F(HttpServerTest, Http10KeepAliveIsAnsweredAsKept) {
+    int fd = Connect();
+    Send(fd, "GET /v1/a HTTP/1.0\r\nConnection: keep-alive\r\n\r\n");
+    std::string first = ReadResponses(fd, 1);
+    EXPECT_NE(first.find("\r\nConnection: keep-alive\r\n"), std::string::npos) << first;
+    Send(fd, "GET /v1/b HTTP/1.0\r\n\r\n");
+    std::string second = ReadToClose(fd);
+    EXPECT_NE(second.find("GET /v1/b"), std::string::npos) << second;
+    EXPECT_NE(second.find("Connection: close"), std::string::npos) << second;
     close(fd);
 }
 
@@ -216,20 +282,32 @@ TEST_F(HttpServerTest, MalformedOrOversizedRequestsGetAnErrorAndAClose) {
         std::string Error;
     };
     const Case cases[] = {
-        {"POST /v1/x HTTP/1.1\r\nContent-Length: 65\r\n\r\n" + std::string(65, 'x'), "413", "request body too large"},
-        {"POST /v1/x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n", "400",
+        {"POST /v1/x HTTP/1.1\r\nHost: x\r\nContent-Length: 65\r\n\r\n" + std::string(65, 'x'), "413",
+         "request body too large"},
+        {"POST /v1/x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n", "400",
          "request bodies need a Content-Length"},
-        {"GET /v1/x HTTP/1.1\r\nX-Pad: " + std::string(2000, 'p') + "\r\n\r\n", "400", "request headers too large"},
-        {"GET /v1/x HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", "400", "bad request"},
-        {"GET /v1/%zz HTTP/1.1\r\n\r\n", "400", "bad request"},
-        {"GET v1 HTTP/1.1\r\n\r\n", "400", "bad request"},
+        {"GET /v1/x HTTP/1.1\r\nHost: x\r\nX-Pad: " + std::string(2000, 'p') + "\r\n\r\n", "400",
+         "request headers too large"},
+        {"GET /v1/x HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", "400", "bad request"},
+        {"GET /v1/%zz HTTP/1.1\r\nHost: x\r\n\r\n", "400", "bad request"},
+        {"GET v1 HTTP/1.1\r\nHost: x\r\n\r\n", "400", "bad request"},
         {"GET /v1 HTTP/2.0\r\n\r\n", "400", "bad request"},
         {" folded\r\n\r\n", "400", "bad request"},
+        // Lines end in CRLF only, a header value holds no CR, LF or NUL, and an HTTP/1.1 request names
+        // exactly one host: proxies in front may read any of these differently.
+        {"GET /v1/x HTTP/1.1\nHost: x\n\n", "400", "bad request"},
+        {"GET /v1/x HTTP/1.1\r\nHost: x\nX-Smuggled: 1\r\n\r\n", "400", "bad request"},
+        {"GET /v1/x HTTP/1.1\r\nHost: x\r\nX-Value: a\rb\r\n\r\n", "400", "bad request"},
+        {std::string("GET /v1/x HTTP/1.1\r\nHost: x\r\nX-Value: a\0b\r\n\r\n", 45), "400", "bad request"},
+        {"GET /v1/x HTTP/1.1\r\n\r\n", "400", "bad request"},
+        {"GET /v1/x HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n", "400", "bad request"},
     };
     for (const auto& c : cases) {
         int fd = Connect();
         Send(fd, c.Request);
+        auto start = Clock::now();
         std::string answer = ReadToClose(fd);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(3)) << "no prompt answer to " << c.Request;
         EXPECT_EQ(answer.rfind("HTTP/1.1 " + c.Status + " ", 0), 0u) << c.Request << "\n" << answer;
         EXPECT_NE(answer.find("{\"error\":\"" + c.Error + "\"}"), std::string::npos) << answer;
         EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
@@ -240,7 +318,8 @@ TEST_F(HttpServerTest, MalformedOrOversizedRequestsGetAnErrorAndAClose) {
 }
 
 TEST_F(HttpServerTest, ClosesAfterTheAnswerWhenTheClientAsks) {
-    for (std::string request : {"GET /v1/a HTTP/1.1\r\nConnection: close\r\n\r\n", "GET /v1/a HTTP/1.0\r\n\r\n"}) {
+    for (std::string request :
+         {"GET /v1/a HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "GET /v1/a HTTP/1.0\r\n\r\n"}) {
         int fd = Connect();
         Send(fd, request);
         std::string answer = ReadToClose(fd);
@@ -252,16 +331,13 @@ TEST_F(HttpServerTest, ClosesAfterTheAnswerWhenTheClientAsks) {
 
 TEST_F(HttpServerTest, ClientThatHangsUpMidRequestLeavesTheServerServing) {
     int gone = Connect();
-    Send(gone, "POST /v1/x HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc");
+    Send(gone, "POST /v1/x HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nabc");
     close(gone);
     int fd = Connect();
-    Send(fd, "GET /v1/after HTTP/1.1\r\n\r\n");
+    Send(fd, "GET /v1/after HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_NE(ReadResponses(fd, 1).find("GET /v1/after"), std::string::npos);
     close(fd);
 }
-
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
 
 // Clients that each send one byte every 100 ms, and when the server cut each of them.
 struct Tricklers {
@@ -305,15 +381,17 @@ TEST_F(HttpServerTest, TricklingClientsAreCutAtTheirPhaseDeadlineAndOthersAreSer
     Tricklers heads, bodies;
     for (int i = 0; i < 3; ++i) {
         heads.Fds.push_back(Connect("127.0.0.2"));
-        Send(heads.Fds.back(), "GET /v1/slow HTTP/1.1\r\nX-Pad: ");
+        Send(heads.Fds.back(), "GET /v1/slow HTTP/1.1\r\nHost: x\r\nX-Pad: ");
         bodies.Fds.push_back(Connect("127.0.0.2"));
-        Send(bodies.Fds.back(), "PUT /v1/slow HTTP/1.1\r\nAuthorization: Bearer ok\r\nContent-Length: 64\r\n\r\n");
+        Send(bodies.Fds.back(),
+             "PUT /v1/slow HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer ok\r\nContent-Length: 64\r\n\r\n");
     }
     std::optional<milliseconds> servedAfter;
     std::thread legit([&] {
         auto start = Clock::now();
         while (!servedAfter && Clock::now() - start < std::chrono::seconds(5)) {
-            if (Ask("127.0.0.1", "GET /v1/legit HTTP/1.1\r\n\r\n").find("GET /v1/legit") != std::string::npos)
+            if (Ask("127.0.0.1", "GET /v1/legit HTTP/1.1\r\nHost: x\r\n\r\n").find("GET /v1/legit") !=
+                std::string::npos)
                 servedAfter = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
             else std::this_thread::sleep_for(milliseconds(50));
         }
@@ -341,7 +419,7 @@ TEST_F(HttpServerTest, BodiesAreReadOnlyAfterTheirTokenAndWithinTheBudget) {
     limits.MaxBodyBytes = 1000;
     limits.BodyMemoryBytes = 2000;
     Start(limits);
-    const std::string big = "PUT /v1/big HTTP/1.1\r\nContent-Length: 1000\r\n";
+    const std::string big = "PUT /v1/big HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n";
 
     // A refused token is answered at once, without the body (nor a go-ahead for it).
     for (std::string extra :
@@ -365,8 +443,9 @@ TEST_F(HttpServerTest, BodiesAreReadOnlyAfterTheirTokenAndWithinTheBudget) {
     close(third);
     EXPECT_EQ(busy.rfind("HTTP/1.1 503 ", 0), 0u) << busy;
     EXPECT_NE(busy.find("Retry-After: 1"), std::string::npos);
-    EXPECT_NE(Ask("127.0.0.1", "POST /v1/small HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello").find("body=hello"),
-              std::string::npos);
+    EXPECT_NE(
+        Ask("127.0.0.1", "POST /v1/small HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello").find("body=hello"),
+        std::string::npos);
 
     // A finished body hands its share back.
     Send(first, std::string(990, 'b'));
@@ -387,20 +466,21 @@ TEST_F(HttpServerTest, ConnectionsFromOneAddressAreCapped) {
     std::vector<int> held;
     for (int i = 0; i < 3; ++i) {
         held.push_back(Connect("127.0.0.2"));
-        Send(held.back(), "GET /v1/a HTTP/1.1\r\n\r\n");
+        Send(held.back(), "GET /v1/a HTTP/1.1\r\nHost: x\r\n\r\n");
         EXPECT_NE(ReadResponses(held.back(), 1).find("200 OK"), std::string::npos);
     }
     int over = Connect("127.0.0.2");
     EXPECT_TRUE(ClosedWithin(over, milliseconds(2000)));
     close(over);
-    EXPECT_NE(Ask("127.0.0.3", "GET /v1/other HTTP/1.1\r\n\r\n").find("GET /v1/other"), std::string::npos);
+    EXPECT_NE(Ask("127.0.0.3", "GET /v1/other HTTP/1.1\r\nHost: x\r\n\r\n").find("GET /v1/other"), std::string::npos);
 
     // The count follows closes: one slot of the address frees with its connection.
     close(held.back());
     held.pop_back();
     bool served = false;
     for (int attempt = 0; attempt < 20 && !served; ++attempt) {
-        served = Ask("127.0.0.2", "GET /v1/again HTTP/1.1\r\n\r\n").find("GET /v1/again") != std::string::npos;
+        served =
+            Ask("127.0.0.2", "GET /v1/again HTTP/1.1\r\nHost: x\r\n\r\n").find("GET /v1/again") != std::string::npos;
         if (!served) std::this_thread::sleep_for(milliseconds(50));
     }
     EXPECT_TRUE(served);
@@ -418,7 +498,7 @@ TEST_F(HttpServerTest, ClientThatStopsTakingItsAnswersIsCut) {
 
     // Requests until neither side's buffers take more: the server is left holding answers.
     std::string requests;
-    for (int i = 0; i < 256; ++i) requests += "GET /v1/" + std::string(100, 'p') + " HTTP/1.1\r\n\r\n";
+    for (int i = 0; i < 256; ++i) requests += "GET /v1/" + std::string(100, 'p') + " HTTP/1.1\r\nHost: x\r\n\r\n";
     auto start = Clock::now();
     while (Clock::now() - start < std::chrono::seconds(5) &&
            send(fd, requests.data(), requests.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0) {}
@@ -433,7 +513,7 @@ TEST_F(HttpServerTest, ClientThatStopsTakingItsAnswersIsCut) {
     close(fd);
     ASSERT_TRUE(cutAfter) << "a client that read nothing held its connection for 4 s";
     EXPECT_LE(cutAfter->count(), 2500);
-    EXPECT_NE(Ask("127.0.0.1", "GET /v1/after HTTP/1.1\r\n\r\n").find("GET /v1/after"), std::string::npos);
+    EXPECT_NE(Ask("127.0.0.1", "GET /v1/after HTTP/1.1\r\nHost: x\r\n\r\n").find("GET /v1/after"), std::string::npos);
 }
 
 // Answers a client does not take count against one budget: past it, other requests get 503 before any
@@ -444,7 +524,7 @@ TEST_F(HttpServerTest, AnswersNotTakenCountAgainstTheBudget) {
     Start(limits);
     int hoarder = Connect("127.0.0.1", 4096);
     std::string requests;
-    for (int i = 0; i < 16; ++i) requests += "GET /big HTTP/1.1\r\n\r\n";
+    for (int i = 0; i < 16; ++i) requests += "GET /big HTTP/1.1\r\nHost: x\r\n\r\n";
     Send(hoarder, requests); // 16 MiB of answers, more than the sockets between can take
     auto handled = [this] {
         std::lock_guard guard(handler.lock);
@@ -456,7 +536,7 @@ TEST_F(HttpServerTest, AnswersNotTakenCountAgainstTheBudget) {
     std::string busy;
     for (auto start = Clock::now(); Clock::now() - start < std::chrono::seconds(10);) {
         before = handled();
-        busy = Ask("127.0.0.1", "GET /v1/other HTTP/1.1\r\n\r\n");
+        busy = Ask("127.0.0.1", "GET /v1/other HTTP/1.1\r\nHost: x\r\n\r\n");
         if (busy.rfind("HTTP/1.1 503 ", 0) == 0) break;
         std::this_thread::sleep_for(milliseconds(50));
     }
@@ -467,7 +547,8 @@ TEST_F(HttpServerTest, AnswersNotTakenCountAgainstTheBudget) {
     close(hoarder);
     bool served = false;
     for (int attempt = 0; attempt < 40 && !served; ++attempt) {
-        served = Ask("127.0.0.1", "GET /v1/other HTTP/1.1\r\n\r\n").find("GET /v1/other") != std::string::npos;
+        served =
+            Ask("127.0.0.1", "GET /v1/other HTTP/1.1\r\nHost: x\r\n\r\n").find("GET /v1/other") != std::string::npos;
         if (!served) std::this_thread::sleep_for(milliseconds(50));
     }
     EXPECT_TRUE(served) << "the budget did not come back when the hoarder left";
@@ -481,11 +562,12 @@ TEST_F(HttpServerTest, StopEndsWithinTheGraceWhateverClientsDo) {
     Start(limits);
     Tricklers tricklers;
     tricklers.Fds.push_back(Connect());
-    Send(tricklers.Fds.back(), "GET /v1/slow HTTP/1.1\r\nX-Pad: ");
+    Send(tricklers.Fds.back(), "GET /v1/slow HTTP/1.1\r\nHost: x\r\nX-Pad: ");
     tricklers.Fds.push_back(Connect());
-    Send(tricklers.Fds.back(), "PUT /v1/slow HTTP/1.1\r\nAuthorization: Bearer ok\r\nContent-Length: 64\r\n\r\n");
+    Send(tricklers.Fds.back(),
+         "PUT /v1/slow HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer ok\r\nContent-Length: 64\r\n\r\n");
     int finishing = Connect();
-    Send(finishing, "PUT /v1/last HTTP/1.1\r\nAuthorization: Bearer ok\r\nContent-Length: 4\r\n\r\nab");
+    Send(finishing, "PUT /v1/last HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer ok\r\nContent-Length: 4\r\n\r\nab");
     std::thread trickle([&] { tricklers.Run(std::chrono::seconds(5)); });
     std::this_thread::sleep_for(milliseconds(200));
 

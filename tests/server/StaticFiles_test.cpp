@@ -223,29 +223,60 @@ TEST_F(StaticFilesTest, RefusesWhatLiesOutsideTheRootWhileServingThePage) {
     EXPECT_EQ(player->Send("GET", "/game.wasm").Body, Wasm);
 }
 
-TEST_F(StaticFilesTest, SendsTheGzipCopyOnlyToClientsThatTakeItAndOnlyWhenItIsCurrent) {
-    const std::string packed = "\x1f\x8b packed";
-    Write(root / "game.wasm.gz", packed);
+// The copy sent is the one the client weighs highest (codings in any case, q-values honoured, brotli
+// on a tie), among those not older than their file; each copy has its own ETag.
+TEST_F(StaticFilesTest, SendsTheCompressedCopyTheClientPrefersWhenItIsCurrent) {
+    const std::string gzipped = "\x1f\x8b packed", brotli = "\xce\xb2 packed";
+    Write(root / "game.wasm.gz", gzipped);
+    Write(root / "game.wasm.br", brotli);
     auto get = [&](const std::string& accept) {
-        return Get(port, "/game.wasm", "Accept-Encoding: " + accept + "\r\n");
+        return Get(port, "/game.wasm", accept.empty() ? "" : "Accept-Encoding: " + accept + "\r\n");
     };
-
-    Answer gzip = get("br, gzip");
-    EXPECT_EQ(gzip.Body, packed);
-    EXPECT_EQ(gzip.Header("content-encoding"), "gzip");
-    EXPECT_EQ(gzip.Header("content-type"), "application/wasm");
-    EXPECT_EQ(gzip.Header("vary"), "Accept-Encoding");
-    Answer plain = get("identity");
-    EXPECT_EQ(plain.Body, Wasm);
-    EXPECT_EQ(plain.Header("content-encoding"), "");
-    EXPECT_NE(plain.Header("etag"), gzip.Header("etag"));
-    EXPECT_EQ(get("gzip;q=0, br").Body, Wasm);
-    EXPECT_EQ(get("deflate, gzip;q=0.5").Body, packed);
+    struct Case {
+        const char* Accept;
+        const char* Coding;
+    };
+    std::map<std::string, std::string> tags;
+    for (const Case& c : {Case{"br, gzip", "br"}, Case{"gzip, deflate, br", "br"}, Case{"Br", "br"},
+                          Case{"GZIP, BR;q=0.5", "gzip"}, Case{"gzip;q=0.5, br;Q=0.4", "gzip"},
+                          Case{"br;q=0.5, gzip;q=0.5", "br"}, Case{"deflate, x-gzip;q=0.5", "gzip"}, Case{"*", "br"},
+                          Case{"*;q=0, gzip", "gzip"}, Case{"gzip;q=0, br;q=0.000", ""}, Case{"br;q=0.5, identity", ""},
+                          Case{"identity", ""}, Case{"", ""}, Case{"br;q=2, gzip;q=x", ""}}) {
+        Answer answer = get(c.Accept);
+        std::string coding = c.Coding;
+        EXPECT_EQ(answer.Status, 200) << c.Accept;
+        EXPECT_EQ(answer.Body, coding == "br" ? brotli : coding == "gzip" ? gzipped : Wasm) << c.Accept;
+        EXPECT_EQ(answer.Header("content-encoding"), coding) << c.Accept;
+        EXPECT_EQ(answer.Header("content-type"), "application/wasm") << c.Accept;
+        EXPECT_EQ(answer.Header("vary"), "Accept-Encoding") << c.Accept;
+        std::string& tag = tags[coding];
+        if (tag.empty()) tag = answer.Header("etag");
+        EXPECT_EQ(answer.Header("etag"), tag) << c.Accept;
+    }
+    ASSERT_EQ(tags.size(), 3u);
+    EXPECT_NE(tags["br"], tags["gzip"]);
+    EXPECT_NE(tags["br"], tags[""]);
+    EXPECT_EQ(Get(port, "/game.wasm", "Accept-Encoding: br\r\nIf-None-Match: " + tags["br"] + "\r\n").Status, 304);
+    EXPECT_EQ(Get(port, "/game.wasm", "Accept-Encoding: br\r\nIf-None-Match: " + tags[""] + "\r\n").Status, 200);
 
     // A copy older than its file is left over from an earlier build.
     timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (root / "game.wasm.br").c_str(), times, 0), 0);
+    EXPECT_EQ(get("br, gzip").Body, gzipped);
     ASSERT_EQ(utimensat(AT_FDCWD, (root / "game.wasm.gz").c_str(), times, 0), 0);
-    EXPECT_EQ(get("gzip").Body, Wasm);
+    EXPECT_EQ(get("br, gzip").Body, Wasm);
+}
+
+// The cache notices a file replaced under it, and a HEAD says the length of what a GET would get.
+TEST_F(StaticFilesTest, ServesAFileAgainOnceItChanges) {
+    EXPECT_EQ(Get(port, "/game.js").Body, "console.log(1)");
+    Write(root / "game.js", "console.log(22)");
+    timespec times[2] = {{0, UTIME_OMIT}, {2, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (root / "game.js").c_str(), times, 0), 0);
+    auto answers = Exchange(port, {{"HEAD /game.js", ""}, {"GET /game.js", ""}});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].Header("content-length"), "15");
+    EXPECT_EQ(answers[1].Body, "console.log(22)");
 }
 
 } // namespace

@@ -43,7 +43,7 @@ HttpResponse HttpClient::Send(std::string_view method, std::string_view path, st
         if (!stream.IsOpen()) Open();
         HttpResponse response;
         try {
-            if (stream.Write(request) && ReadResponse(response)) {
+            if (stream.Write(request) && ReadResponse(response, method == "HEAD")) {
                 if (Lower(response.Header("Connection")) == "close") stream.Close();
                 return response;
             }
@@ -63,7 +63,7 @@ void HttpClient::Open() {
     stream.Attach(fd, "127.0.0.1:" + std::to_string(port), readTimeout);
 }
 
-bool HttpClient::ReadResponse(HttpResponse& response) {
+bool HttpClient::ReadResponse(HttpResponse& response, bool head) {
     std::string line;
     if (!stream.ReadLine(line)) return false;
     if (line.rfind("HTTP/1.", 0) != 0 || line.size() < 12) throw std::runtime_error("not an HTTP answer: " + line);
@@ -80,6 +80,7 @@ bool HttpClient::ReadResponse(HttpResponse& response) {
         if (Lower(line.substr(0, colon)) == "content-length") length = std::stoul(value);
         response.Headers.emplace_back(line.substr(0, colon), std::move(value));
     }
+    if (head || response.Status == 304) return true;
     if (length) {
         if (!stream.Read(*length, response.Body)) throw std::runtime_error("connection lost in the answer's body");
         return true;

@@ -38,7 +38,8 @@ public:
 private:
     void Open();
     // False when the connection ended before the answer's first line.
-    bool ReadResponse(HttpResponse& response);
+    // head: the answer to a HEAD, which has no body whatever its length says.
+    bool ReadResponse(HttpResponse& response, bool head);
 
     int port;
     std::chrono::milliseconds connectTimeout{std::chrono::seconds(10)};

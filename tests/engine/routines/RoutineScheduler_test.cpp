@@ -249,4 +249,47 @@ TEST_F(RoutineSchedulerTest, RoutinesEndWithTheirHost) {
     EXPECT_EQ(trace.events, (std::vector<std::string>{"owned@0", "owned@1"}));
 }
 
+TEST_F(RoutineSchedulerTest, StoppingAParentEndsTheSubRoutineItWaitsFor) {
+    RoutineHandle parent;
+    h.host->onUpdate = [&] {
+        if (h.Frame() == 0) parent = Start(Parent(trace, Parent(trace, Frames(trace, "grandchild", 5))));
+        if (h.Frame() == 2) h.host->StopRoutine(parent);
+    };
+    h.Frames(5);
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"parent@0", "parent@0", "grandchild@0", "grandchild@1"}));
+    EXPECT_EQ(h.runtime.Routines().RunningCount(), 0u);
+}
+
+// A window-like component whose routines, nested, run on another object's host.
+struct Worker : Engine::Component {
+    Trace* trace = nullptr;
+    std::vector<int> touched; // freed with the component
+    Routine Inner() {
+        co_await NextFrame{};
+        touched.push_back(1);
+        trace->Mark("inner.after");
+    }
+    Routine Outer() {
+        co_await Inner();
+        touched.push_back(2);
+        trace->Mark("outer.after");
+    }
+};
+
+TEST_F(RoutineSchedulerTest, AComponentsOwnRoutinesEndWithItWhereverTheyRun) {
+    auto& worker = h.runtime.ActiveScene().CreateObject("Worker").AddComponent<Worker>();
+    worker.trace = &trace;
+    RoutineHandle handle;
+    h.host->onUpdate = [&] {
+        if (h.Frame() == 0) {
+            handle = Start(worker.Outer()); // hosted by the harness, not by the worker
+            h.runtime.Destroy(worker.GetGameObject());
+        }
+    };
+    h.Frames(3);
+    EXPECT_TRUE(handle.Ended());
+    EXPECT_TRUE(trace.events.empty());
+    EXPECT_EQ(h.runtime.Routines().RunningCount(), 0u);
+}
+
 } // namespace

@@ -1,0 +1,53 @@
+#include "server/MetricsEndpoint.h"
+
+#include <nlohmann/json.hpp>
+
+namespace Gamed {
+
+MetricsEndpoint::MetricsEndpoint(const ServiceMetrics& metrics, std::function<std::optional<std::string>()> ready)
+    : metrics(metrics), ready(std::move(ready)) {}
+
+bool MetricsEndpoint::Admit(const HttpRequest&, HttpResponse& refusal) {
+    refusal.Status = 400;
+    refusal.Body = R"({"error":"nothing here takes a body"})";
+    return false;
+}
+
+void MetricsEndpoint::HandleBatch(std::span<HttpExchange> batch, int) {
+    for (HttpExchange& exchange : batch) {
+        const HttpRequest& request = exchange.Request;
+        HttpResponse& response = exchange.Response;
+        response.Headers.emplace_back("Cache-Control", "no-store");
+        bool known = request.Path == "/metrics" || request.Path == "/healthz" || request.Path == "/readyz";
+        if (!known) {
+            response.Status = 404;
+            response.Body = R"({"error":"no such route"})";
+            continue;
+        }
+        response.Route = request.Path;
+        if (request.Method != "GET" && request.Method != "HEAD") {
+            response.Status = 405;
+            response.Headers.emplace_back("Allow", "GET, HEAD");
+            response.Body = R"({"error":"this route takes GET, HEAD"})";
+            continue;
+        }
+        if (request.Path == "/metrics") {
+            response.ContentType = "text/plain; version=0.0.4; charset=utf-8";
+            response.Body = metrics.Render();
+        } else if (request.Path == "/healthz") {
+            response.Body = R"({"status":"serving"})";
+        } else {
+            auto now = std::chrono::steady_clock::now();
+            if (!checked || now - checkedAt >= ReadinessLifetime) {
+                notReady = ready();
+                checkedAt = std::chrono::steady_clock::now();
+                checked = true;
+            }
+            response.Status = notReady ? 503 : 200;
+            response.Body = notReady ? nlohmann::json{{"ready", false}, {"reason", *notReady}}.dump()
+                                     : nlohmann::json{{"ready", true}}.dump();
+        }
+    }
+}
+
+} // namespace Gamed
