@@ -6,6 +6,7 @@
 #include "common/core/UndDestroyableComponent.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/WorkerPool.h"
+#include "game/managers/GameSaveManager.h"
 #include "sdk/ads/AdsPlatform.h"
 #include "sdk/gameservices/GameServicesBackends.h"
 #include "sdk/gameservices/GameServicesPlatform.h"
@@ -19,8 +20,21 @@ namespace {
 
 constexpr int StartSceneIndex = 0;
 constexpr auto RequestWait = std::chrono::seconds(10);
+constexpr const char* DefaultProfile = "Player";
 
 } // namespace
+
+std::string GameSession::SaveFileName(const std::string& profile) {
+    if (profile == DefaultProfile) return std::string(Assets::Scripts::Managers::GameSaveManager::LocalFileName);
+    // Hex keeps any profile name out of the path's syntax.
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : profile) {
+        hex.push_back(digits[c >> 4]);
+        hex.push_back(digits[c & 0xF]);
+    }
+    return "save-" + hex + ".data";
+}
 
 GameSession::GameSession(Options sessionOptions) : options(std::move(sessionOptions)) {
     std::error_code error;
@@ -46,8 +60,9 @@ Engine::Runtime& GameSession::Start(Engine::IPlatform& platform, Engine::IRender
     Sdk::Ads::AdsPlatform::Activate(ads);
     // The start scene's host activates the game service itself, as part of the game's own start-up.
     runtime->AddFrameStartHook([this] { FrameStart(); });
-    runtime->RegisterScene(StartSceneIndex, "Start",
-                           [this](Engine::Scene& scene) { BuildStartScene(scene, {services}); });
+    runtime->RegisterScene(StartSceneIndex, "Start", [this](Engine::Scene& scene) {
+        BuildStartScene(scene, {services, SaveFileName(options.profile)});
+    });
     runtime->LoadScene(StartSceneIndex);
     return *runtime;
 }

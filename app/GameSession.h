@@ -38,6 +38,7 @@ class GameSession {
 public:
     struct Options {
         std::filesystem::path dataDir;
+        // The local player; each keeps its own save (SaveFileName) and cloud save, on one board.
         std::string profile = "Player";
         std::optional<std::string> gameServiceUrl; // the network service; the embedded board without it
         Sdk::Ads::HouseAdsOptions ads;
@@ -45,6 +46,10 @@ public:
         // fixed clock plays the same whatever the network's latency.
         bool waitForRequests = false;
     };
+
+    // The profile's local save in the data folder: "save.data" for the default profile, as always,
+    // "save-<hex of the name>.data" for any other.
+    static std::string SaveFileName(const std::string& profile);
 
     explicit GameSession(Options options);
     ~GameSession();

@@ -1,12 +1,9 @@
 #include "app/HeadlessRunner.h"
 
-#include "app/EndSummary.h"
 #include "app/GameSession.h"
-#include "app/MessageFields.h"
 #include "app/ScenarioInput.h"
+#include "app/SessionTrace.h"
 #include "app/TraceWriter.h"
-#include "common/core/DiContainer.h"
-#include "common/core/MessagingHub.h"
 #include "engine/backend/null/NullPlatform.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -18,8 +15,6 @@
 namespace App {
 
 namespace {
-
-using Assets::Common::Scripts::Systems::DiContainer;
 
 constexpr std::uint64_t DefaultFrames = 600;
 
@@ -40,10 +35,10 @@ int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario
         std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
         return 2;
     }
-    std::unique_ptr<TraceWriter> trace;
+    std::unique_ptr<SessionTrace> trace;
     if (commandLine.trace) {
         try {
-            trace = std::make_unique<TraceWriter>(*commandLine.trace);
+            trace = std::make_unique<SessionTrace>(*session, std::make_unique<TraceWriter>(*commandLine.trace));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
             return 2;
@@ -53,16 +48,6 @@ int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario
     Engine::NullPlatform platform(static_cast<float>(scenario.dt), commandLine.dataDir, scenario.deviceLanguage);
     platform.SetScreenSize(scenario.screenWidth, scenario.screenHeight);
 
-    int logObserver = 0;
-    if (trace) {
-        Engine::Log::SetStderrEnabled(false);
-        logObserver = Engine::Log::AddObserver(
-            [&trace](Engine::LogLevel level, std::string_view text) { trace->Log(Engine::LogLevelName(level), text); });
-        session->OnFrameStart([&] {
-            const Engine::Clock& clock = session->Runtime().GetClock();
-            trace->SetClock(clock.frameIndex, clock.gameTime);
-        });
-    }
     int status = 0;
     try {
         ScenarioInput::PrepareServices(&scenario, session->GameServices());
@@ -83,30 +68,19 @@ int RunHeadless(const CommandLine& commandLine, const HeadlessScenario& scenario
             ScenarioInput::SeedRandomPicks();
             Engine::Runtime& runtime = session->Start(platform);
             input.emplace(runtime, scenario);
-            if (trace) {
-                DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>().SetObserver(
-                    [&trace](const Assets::Common::Scripts::Messaging::IHubMessage& message) {
-                        trace->Message(message.GetClassName(), MessageFields(message));
-                    });
-            }
+            if (trace) trace->FollowMessages();
             const std::uint64_t frames = scenario.frames.value_or(DefaultFrames);
             for (std::uint64_t i = 0; i < frames; ++i) session->Frame();
             session->WaitForSaves();
-            if (trace) trace->End(EndSummary(&runtime));
+            if (trace) trace->End(runtime);
         } catch (const std::exception& e) {
             Engine::Log::Exception(e.what());
             std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
             status = 1;
         }
     }
-    if (trace) {
-        // The end line stays the last one.
-        Engine::Log::RemoveObserver(logObserver);
-        Engine::Log::SetStderrEnabled(true);
-        if (DiContainer::IsRegistered<Assets::Common::Scripts::Messaging::MessagingHub>())
-            DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>().SetObserver(nullptr);
-        trace.reset();
-    }
+    // The end line stays the last one.
+    trace.reset();
     session->Stop();
     return status;
 }

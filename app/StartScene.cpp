@@ -39,6 +39,7 @@
 #include "game/components/BottomButtons.h"
 #include "game/components/LanguageButton.h"
 #include "game/components/LoadingComponent.h"
+#include "game/components/OpensWithInterface.h"
 #include "game/components/OptionsButton.h"
 #include "game/components/PillarEntity.h"
 #include "game/components/PillarLook.h"
@@ -90,6 +91,8 @@ constexpr int PillarCount = 7;
 constexpr float PillarSpacing = 1.45f;
 constexpr float PillarTopStart = 6.0f;         // the first pillar's height: the staircase's top step
 constexpr float PillarDepth = 30.0f;           // pillars reach this far below their top, under the ground
+constexpr float RankLabelSize = 0.5f;          // a place label's line height in world units
+constexpr float RankLabelBelowTop = -0.63f;    // its centre under its pillar's top (the cap is 0.4 deep)
 constexpr int LoadingScreenSortingOrder = 100; // in front of the game's canvas (0)
 constexpr Vector3 WatchButtonScale{3.2f, 0.8f, 3.2f};
 constexpr float TopBarHeight = 220;
@@ -445,6 +448,14 @@ const Components::PlayerEntity& BuildAvatarTemplate(Contexts::ResourceContext& c
     return player;
 }
 
+// A label of the watch button (its count, its caption): faded out until the interface opens, then
+// fading in as the button grows, so it never floats where the button is not yet.
+void OpensWithButton(GameObject& label) {
+    label.AddComponent<Engine::CanvasGroup>().alpha = 0;
+    label.AddComponent<Engine::Animator>(OpeningController("Shown", {{"CanvasGroup.alpha", 0, 1}}));
+    label.AddComponent<Components::OpensWithInterface>();
+}
+
 Components::PillarsContainer& BuildPillars(Engine::Scene& scene) {
     GameObject& row = scene.CreateObject(StartSceneNames::Pillars);
     auto& container = row.AddComponent<Components::PillarsContainer>();
@@ -475,10 +486,11 @@ Components::PillarsContainer& BuildPillars(Engine::Scene& scene) {
         spawn.GetTransform().SetLocalRotation(Engine::Quaternion::Euler(0, 180, 0)); // facing the camera
         entity.PlayerSpawnPosition = &spawn.GetTransform();
         GameObject& label = pillar.CreateChild("RankText");
-        // In front of the pillars, at a height every step of the staircase still reaches.
-        label.GetTransform().SetLocalPosition({0, 1.4f - PillarTopStart, -0.9f});
+        // On the pillar's own face, just under its cap, sized so that the lowest step's face (below
+        // its cap, above the ground) still holds it whole; it rises and falls with its pillar.
+        label.GetTransform().SetLocalPosition({0, RankLabelBelowTop, -0.9f});
         auto& text = label.AddComponent<Engine::TextMesh>();
-        text.SetFontSize(0.7f);
+        text.SetFontSize(RankLabelSize);
         Ui::Style(text, TextColor, SceneTextEffects());
         AddPlacePulse(label);
         entity.rankingText = &text;
@@ -643,6 +655,7 @@ void BuildCounter(Ui& ui, GameObject& canvasObject, std::shared_ptr<const Engine
     counterLabel.SetSpriteAsset(std::move(icons));
     counterObject.AddComponent<Components::AdsCounterComponent>();
     counterObject.AddComponent<Engine::RollingNumber>();
+    OpensWithButton(counterObject);
 }
 
 // The bars sit on the safe area's edges, the bottom one above an ad banner.
@@ -693,6 +706,7 @@ void BuildBottomBar(Ui& ui, GameObject& safeArea) {
 void BuildWatchCaption(Ui& ui, GameObject& canvasObject) {
     auto& watchCaption = ui.Localized(canvasObject, "WatchCaption", {0, -612}, {900, 80}, 58, LocalizationKeys::Watch);
     Ui::Style(*watchCaption.GetGameObject().GetComponent<Engine::TextLabel>(), TextColor, SceneTextEffects());
+    OpensWithButton(watchCaption.GetGameObject());
 }
 
 // The wipe between the splash and the game, driven by its material's shift.
@@ -743,6 +757,7 @@ void BuildHost(Engine::Scene& scene, SplashScreenComponent& splash, Contexts::Re
     startup.ironSourceManager = &ads;
     startup.gameServices = options.gameServices;
     startup.resourceContext = &context;
+    startup.saveFileName = options.saveFileName;
 }
 
 } // namespace

@@ -13,9 +13,10 @@ class IGameServices;
 namespace App {
 
 // What the start scene needs from outside the scene: the game-services backend chosen on the
-// command line.
+// command line, and the local player's save file.
 struct StartSceneOptions {
     std::shared_ptr<Sdk::GameServices::IGameServices> gameServices;
+    std::string saveFileName = "save.data";
 };
 
 // Object names the headless runner's taps and the window's screenshots rely on.

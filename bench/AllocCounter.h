@@ -1,6 +1,7 @@
 #pragma once
 
-// Heap allocations counted by the benchmark program's replaced global operator new.
+// Heap allocations counted by the benchmark program's replaced malloc family and global operator
+// new (AllocCounter.cpp says which of them a build can replace).
 
 #include <benchmark/benchmark.h>
 
@@ -10,20 +11,26 @@
 namespace BenchSupport {
 
 std::uint64_t AllocationCount();
+std::uint64_t FreeCount();
+// False where the sanitizer owns malloc: then only operator new and delete are counted.
+bool CountsMalloc();
 
-// Reports allocations per iteration as the counter "allocs" over the scope of a benchmark loop.
+// Reports allocations and frees per iteration as the counters "allocs" and "frees" over the scope
+// of a benchmark loop.
 class AllocScope {
 public:
-    explicit AllocScope(benchmark::State& state) : state(state), start(AllocationCount()) {}
+    explicit AllocScope(benchmark::State& state)
+        : state(state), startAllocations(AllocationCount()), startFrees(FreeCount()) {}
     ~AllocScope() {
-        const double total = static_cast<double>(AllocationCount() - start);
-        state.counters["allocs"] =
-            benchmark::Counter(total / static_cast<double>(state.iterations() ? state.iterations() : 1));
+        const double iterations = static_cast<double>(state.iterations() ? state.iterations() : 1);
+        state.counters["allocs"] = benchmark::Counter(static_cast<double>(AllocationCount() - startAllocations) / iterations);
+        state.counters["frees"] = benchmark::Counter(static_cast<double>(FreeCount() - startFrees) / iterations);
     }
 
 private:
     benchmark::State& state;
-    std::uint64_t start;
+    std::uint64_t startAllocations;
+    std::uint64_t startFrees;
 };
 
 } // namespace BenchSupport

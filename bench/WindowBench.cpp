@@ -1,5 +1,6 @@
-// The window's renderer on the real start scene during the pillars' loading wave. Built only with
-// the SDL backend; without a display it draws through SDL's off-screen driver.
+// The window's renderer on the real start scene during the pillars' loading wave and in play, and
+// the floor it is measured against: a bare window of the same size that clears and presents. Built
+// only with the SDL backend; without a display it draws through SDL's off-screen driver.
 #if BREVANTOLMIRADE_WINDOW_BENCH
 
 #include "AllocCounter.h"
@@ -27,11 +28,13 @@ namespace {
 
 using Assets::Common::Scripts::Systems::DiContainer;
 
-// The start scene in a 540×960 window, stopped in the wave: frames then advance game time by a
-// tenth of a millisecond, so the wave keeps running (and drawing) for the whole measurement.
+// The start scene in a window (540×960 unless given), stopped in the wave: frames then advance game
+// time by a tenth of a millisecond, so the wave keeps running (and drawing) for the whole
+// measurement. In play instead: the pillars risen and the avatar on its pillar, frames at 60 Hz.
 class WaveRun : public Assets::Common::Scripts::Messaging::IMessagingSubscriber {
 public:
-    WaveRun()
+    enum class Stop { Wave, Play };
+    explicit WaveRun(Stop stop = Stop::Wave, int width = 540, int height = 960)
         : dataDir(std::filesystem::temp_directory_path() /
                   ("brev-window-bench-" + std::to_string(std::random_device{}()))) {
         Engine::Log::SetStderrEnabled(false);
@@ -40,6 +43,8 @@ public:
         Engine::SdlPlatform::Options options;
         options.dataPath = dataDir;
         options.fixedDeltaTime = 1.0f / 60.0f;
+        options.width = width;
+        options.height = height;
         platform = std::make_unique<Engine::SdlPlatform>(options);
         surface = std::make_unique<Engine::SdlGlSurface>(*platform, false);
         renderer = std::make_unique<Engine::GlesRenderer>(*surface);
@@ -50,8 +55,13 @@ public:
         runtime = &session->Start(*platform, renderer.get());
         auto& hub = DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>();
         hub.Subscribe(*this);
-        for (int frames = 0; !waving && frames < 600; ++frames) runtime->Frame();
-        platform->SetFixedDeltaTime(1e-4f);
+        if (stop == Stop::Wave) {
+            for (int frames = 0; !waving && frames < 600; ++frames) runtime->Frame();
+            platform->SetFixedDeltaTime(1e-4f);
+        } else {
+            for (int frames = 0; !playing && frames < 1200; ++frames) runtime->Frame();
+            for (int i = 0; i < 120; ++i) runtime->Frame(); // the interface's opening ends
+        }
         for (int i = 0; i < 30; ++i) runtime->Frame(); // warm-up: every text and object seen once
         hub.UnSubscribe(*this);
     }
@@ -69,9 +79,11 @@ public:
     void Notify(const Assets::Common::Scripts::Messaging::IHubMessage& message) override {
         if (message.GetClassName() == "PlayLoadingAnimationMessage") waving = true;
         if (message.GetClassName() == "PlayPillarsStartAnimationMessage") waving = false;
+        if (message.GetClassName() == "PlayStartUiAnimationMessage") playing = true;
     }
 
     bool Waving() const { return waving; }
+    bool Playing() const { return playing; }
     std::filesystem::path dataDir;
     std::unique_ptr<Engine::SdlPlatform> platform;
     std::unique_ptr<Engine::SdlGlSurface> surface;
@@ -80,8 +92,10 @@ public:
     Engine::Runtime* runtime = nullptr;
 
 private:
-    std::vector<std::string> names{"PlayLoadingAnimationMessage", "PlayPillarsStartAnimationMessage"};
+    std::vector<std::string> names{"PlayLoadingAnimationMessage", "PlayPillarsStartAnimationMessage",
+                                   "PlayStartUiAnimationMessage"};
     bool waving = false;
+    bool playing = false;
 };
 
 // The whole frame as the window runs it: logic, drawing and presenting. 1 / time is the frame rate.
@@ -109,6 +123,41 @@ void BM_WindowWaveRender(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowWaveRender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
+
+// A frame in play, the avatar idling on its pillar, at a window size (a phone's 1080×1920 and half
+// of it); its floor is BM_WindowBareFrame at the same size.
+void BM_WindowPlayFrame(benchmark::State& state) {
+    WaveRun run(WaveRun::Stop::Play, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!run.Playing()) state.SkipWithError("the game never reached play");
+    BenchSupport::AllocScope allocs(state);
+    for (auto _ : state) {
+        run.runtime->Frame();
+        glFinish();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WindowPlayFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
+
+// The floor: a window of that size with a GL context of the game's kind that only clears and presents.
+void BM_WindowBareFrame(benchmark::State& state) {
+    Engine::Log::SetStderrEnabled(false);
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Engine::SdlPlatform::Options options;
+    options.dataPath = std::filesystem::temp_directory_path();
+    options.width = static_cast<int>(state.range(0));
+    options.height = static_cast<int>(state.range(1));
+    Engine::SdlPlatform platform(options);
+    Engine::SdlGlSurface surface(platform, false);
+    for (auto _ : state) {
+        glClearColor(0.66f, 0.68f, 0.88f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        surface.Present();
+        glFinish();
+    }
+    Engine::Log::SetStderrEnabled(true);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WindowBareFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 
 } // namespace
 

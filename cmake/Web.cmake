@@ -10,7 +10,9 @@ target_include_directories(brev_sqlite3 SYSTEM PUBLIC ${BREV_WEB_DEPS}/sqlite3)
 # One thread, no extensions to load, no memory-mapped I/O: the browser's file system has none.
 target_compile_definitions(brev_sqlite3 PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION
   SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DQS=0 SQLITE_MAX_MMAP_SIZE=0 SQLITE_OMIT_DEPRECATED)
-target_compile_options(brev_sqlite3 PRIVATE -w)
+# Built for size: it is half of the page's code and runs a few queries a minute, while the frame's
+# code stays at the build's -O3 (all of it at -Oz makes a frame five times slower).
+target_compile_options(brev_sqlite3 PRIVATE -w -Oz)
 add_library(SQLite::SQLite3 ALIAS brev_sqlite3)
 
 add_library(brev_json INTERFACE)

@@ -7,9 +7,10 @@ set -euo pipefail
 base=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libsqlite3-dev nlohmann-json3-dev clang libclang-rt-dev)
 window=(libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri zlib1g-dev libstb-dev
-        fonts-dejavu-core xvfb xauth)
+        fonts-dejavu-core python3-fonttools xvfb xauth)
 server=(redis-server redis-tools libhiredis-dev libcpp-httplib-dev libssl-dev openssl nginx)
-web=(emscripten node-acorn nodejs chromium nlohmann-json3-dev librsvg2-bin libstb-dev fonts-dejavu-core brotli)
+web=(emscripten node-acorn nodejs chromium nlohmann-json3-dev librsvg2-bin libstb-dev fonts-dejavu-core brotli
+     python3-fonttools wabt)
 # Commands the web set needs that a package outside the list may already supply: Debian's nodejs comes
 # without npm (its own package), while a nodejs built elsewhere carries npm and conflicts with Debian's.
 web_commands=(npm:npm)

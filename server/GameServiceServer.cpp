@@ -2,12 +2,14 @@
 
 #include "server/AccessLog.h"
 #include "server/Base64.h"
+#include "server/ClientAddress.h"
 #include "server/DeviceRegistry.h"
 #include "server/HttpError.h"
 #include "server/HttpServer.h"
 #include "server/LeaderboardStore.h"
 #include "server/LuaScripts.h"
 #include "server/MetricsEndpoint.h"
+#include "server/PlayerRecord.h"
 #include "server/Redis.h"
 #include "server/RedisReadiness.h"
 #include "server/RedisRouter.h"
@@ -181,14 +183,30 @@ bool Allows(std::string_view allow, std::string_view method) {
 
 } // namespace
 
-// A request's script call and what turns its reply into the answer. A board request may first need
-// the player's count over all boards: that counter lives in the player's slot, not the board's, so it
-// is a call of its own, made before the work so a request over the limit changes nothing.
+// One step of a request: its script call and what turns the reply into the answer, or into the next
+// step (a sign-in looks the device up, then makes or checks it, then reads the player's record). A
+// step may first need a call in another slot, its guard, such as a board request's count over all
+// boards, which lives in the player's slot: made before the step's call, so a request the guard
+// refuses changes nothing.
 struct Work {
     RedisCall Call;
     std::function<json(const RedisValue&)> Finish;
     std::optional<RedisCall> Guard = std::nullopt;
+    // When set and it gives a step, that step goes on instead of Finish.
+    std::function<std::unique_ptr<Work>(const RedisValue&)> Then = nullptr;
 };
+
+namespace {
+
+// The longest chain of steps a request makes; a bound against a mistake, not a policy.
+constexpr int MaxSteps = 6;
+
+std::unique_ptr<Work> Step(RedisCall call, std::function<json(const RedisValue&)> finish,
+                           std::optional<RedisCall> guard = std::nullopt) {
+    return std::make_unique<Work>(Work{std::move(call), std::move(finish), std::move(guard)});
+}
+
+} // namespace
 
 struct GameServiceServer::Impl : IHttpBatchHandler {
     Impl(ServerConfig config, std::string secret, std::vector<RedisAddress> redisSeeds)
@@ -265,16 +283,26 @@ struct GameServiceServer::Impl : IHttpBatchHandler {
     std::optional<Work> Dispatch(const HttpRequest& request, HttpResponse& response);
     // Sends the calls of one loop, pipelined per Redis node; a call that cannot run gets an error reply.
     void Pipeline(int loop, const std::vector<const RedisCall*>& calls, std::vector<RedisValue>& replies);
-    // The per-player counts over all boards of the batch's board requests; those over it get 429 here.
-    void CountOverAllBoards(std::span<HttpExchange> batch, std::vector<std::optional<Work>>& work, int loop);
+    // The guards of the steps under way; a request its guard refuses gets its answer here and drops out.
+    void RunGuards(std::span<HttpExchange> batch, std::vector<std::unique_ptr<Work>>& work, int loop);
     // The player's count over all boards, when the configured boards let requests be spread over many.
     std::optional<RedisCall> BoardGuard(const Session& session) const;
+    // The client as limits count it: the peer, or behind a trusted proxy the address it names.
+    std::string ClientOf(const HttpRequest& request) const;
+    // After the device's record came: a banned device is refused, a wrong secret counted and refused,
+    // and a right one goes on to the player's record for the token's generation.
+    std::unique_ptr<Work> CheckDevice(const DeviceRecord& record, std::string deviceId, std::string secret,
+                                      const RequestLimit& failures, std::function<json(const Session&)> issue);
+    // The steps after an unscored account's first score or save: its records stop expiring.
+    static std::unique_ptr<Work> Keep(const Session& session, json answer);
 
     Session Authenticate(const HttpRequest& request);
     // The session of a call on the player's own data; someone else's player id is refused.
     Session Owner(const HttpRequest& request, std::string_view pathPlayer);
 
     Work SignInDevice(const HttpRequest& request);
+    std::unique_ptr<Work> NewAccount(const std::string& client, std::string deviceId, std::string secret,
+                                     const RequestLimit& failures, std::function<json(const Session&)> issue);
     Work Refresh(const HttpRequest& request);
     Work SubmitScore(const HttpRequest& request, const Session& session, std::string_view board);
     Work LoadPage(const HttpRequest& request, const Session& session, std::string_view board, bool fromTop);
@@ -303,10 +331,63 @@ Session GameServiceServer::Impl::Owner(const HttpRequest& request, std::string_v
 
 std::optional<RedisCall> GameServiceServer::Impl::BoardGuard(const Session& session) const {
     // With a fixed list of boards whose per-board budgets add up to no more than the overall one, the
-    // overall count could never refuse anything: skip its round trip.
+    // overall count could never refuse anything: skip its round trip. Then every board is listed, and
+    // a revocation reached each board's copy; otherwise this call checks the token in the player's slot.
     if (!config.BoardsCanExceedPlayerLimit()) return std::nullopt;
+    SessionCheck check = PlayerRecord::Check(session);
     return RequestLimit::ForPlayerBoards(session.PlayerId, config.BoardRequestsPerMinute)
-        .Call(CachedScript<LuaScripts::CountRequest>(), {}, {});
+        .Call(CachedScript<LuaScripts::CountRequest>(), {}, {}, &check);
+}
+
+std::string GameServiceServer::Impl::ClientOf(const HttpRequest& request) const {
+    std::uint64_t key = request.Client;
+    if (config.TrustProxyHeader && !request.RealIp.empty())
+        if (auto named = ClientAddress::Key(request.RealIp)) key = *named;
+    return ClientAddress::Text(key);
+}
+
+std::unique_ptr<Work> GameServiceServer::Impl::Keep(const Session& session, json answer) {
+    std::optional<RedisCall> device;
+    if (!session.DeviceId.empty()) device = DeviceRegistry::KeepCall(session.DeviceId);
+    return Step(PlayerRecord::KeepCall(session.PlayerId), [answer = std::move(answer)](const RedisValue&) { return answer; },
+                std::move(device));
+}
+
+std::unique_ptr<Work> GameServiceServer::Impl::CheckDevice(const DeviceRecord& record, std::string deviceId,
+                                                           std::string secret, const RequestLimit& failures,
+                                                           std::function<json(const Session&)> issue) {
+    if (record.Banned) throw HttpError(403, "this device is banned");
+    if (!DeviceRegistry::SecretMatches(record, secret))
+        return Step(DeviceRegistry::FailureCall(failures),
+                    [](const RedisValue&) -> json { throw HttpError(401, "wrong device secret"); });
+    std::int64_t lifetime = record.Unscored ? config.UnscoredAccountLifetimeSeconds : 0;
+    return Step(PlayerRecord::SignInCall(record.PlayerId, deviceId, lifetime),
+                [player = record.PlayerId, deviceId, unscored = record.Unscored,
+                 issue = std::move(issue)](const RedisValue& reply) {
+                    return issue(Session{player, {}, 0, PlayerRecord::SignInReply(reply), deviceId, unscored});
+                });
+}
+
+std::unique_ptr<Work> GameServiceServer::Impl::NewAccount(const std::string& client, std::string deviceId,
+                                                          std::string secret, const RequestLimit& failures,
+                                                          std::function<json(const Session&)> issue) {
+    // Both budgets are spent before the account is made; a device that someone else made meanwhile
+    // is checked as any other.
+    auto work = Step(RequestLimit::ForAllNewAccounts(config.NewAccountsPerMinute)
+                         .Call(CachedScript<LuaScripts::CountRequest>(), {}, {}),
+                     nullptr,
+                     RequestLimit::ForNewAccounts(client, config.NewAccountsPerAddressPerHour)
+                         .Call(CachedScript<LuaScripts::CountRequest>(), {}, {}));
+    work->Then = [this, deviceId = std::move(deviceId), secret = std::move(secret), failures,
+                  issue = std::move(issue)](const RedisValue&) {
+        auto create = Step(DeviceRegistry::CreateCall(deviceId, secret, NowMs(), config.UnscoredAccountLifetimeSeconds),
+                           nullptr);
+        create->Then = [this, deviceId, secret, failures, issue](const RedisValue& reply) {
+            return CheckDevice(*DeviceRegistry::LookupReply(reply), deviceId, secret, failures, issue);
+        };
+        return create;
+    };
+    return work;
 }
 
 Work GameServiceServer::Impl::SignInDevice(const HttpRequest& request) {
@@ -325,25 +406,55 @@ Work GameServiceServer::Impl::SignInDevice(const HttpRequest& request) {
         if (name.size() > MaxNameBytes || !IsDisplayText(name))
             throw HttpError(400, "\"name\" must be at most 64 bytes of text without control characters");
     }
-    RedisCall call = DeviceRegistry::SignInCall(RequestLimit::ForDevice(deviceId, config.SignInsPerMinute), deviceId,
-                                                deviceSecret, NowMs());
-    return {std::move(call), [this, secret = deviceSecret, name = std::move(name)](const RedisValue& reply) -> json {
-                std::string playerId = DeviceRegistry::SignInReply(reply, secret);
-                return {{"token", tokens.Issue(playerId, name, NowMs())},
-                        {"playerId", playerId},
-                        {"expiresIn", tokens.Lifetime().count()}};
-            }};
+    std::string client = ClientOf(request);
+    RequestLimit failures = RequestLimit::ForDeviceFailures(deviceId, client, config.SignInFailuresPerMinute);
+    auto issue = [this, name = std::move(name)](const Session& claims) -> json {
+        Session session = claims;
+        session.Name = name;
+        return {{"token", tokens.Issue(session, NowMs())},
+                {"playerId", session.PlayerId},
+                {"expiresIn", tokens.Lifetime().count()}};
+    };
+    Work lookup{DeviceRegistry::LookupCall(RequestLimit::ForDevice(deviceId, client, config.SignInsPerMinute),
+                                           failures, deviceId, config.UnscoredAccountLifetimeSeconds),
+                nullptr};
+    lookup.Then = [this, client, deviceId, secret = deviceSecret, failures,
+                   issue = std::move(issue)](const RedisValue& reply) {
+        auto record = DeviceRegistry::LookupReply(reply);
+        if (!record) return NewAccount(client, deviceId, secret, failures, issue);
+        return CheckDevice(*record, deviceId, secret, failures, issue);
+    };
+    return lookup;
 }
 
 Work GameServiceServer::Impl::Refresh(const HttpRequest& request) {
+    // A token alone never makes another: the device proves itself with its secret, and the player's
+    // record must not have revoked the token.
     Session session = Owner(request, {});
-    RedisCall call = RequestLimit::ForPlayer(session.PlayerId, config.RequestsPerMinute)
-                         .Call(CachedScript<LuaScripts::CountRequest>(), {}, {});
-    return {std::move(call), [this, session = std::move(session)](const RedisValue&) -> json {
-                return {{"token", tokens.Issue(session.PlayerId, session.Name, NowMs())},
-                        {"playerId", session.PlayerId},
-                        {"expiresIn", tokens.Lifetime().count()}};
-            }};
+    if (session.DeviceId.empty()) throw HttpError(401, "this token names no device: sign in again");
+    json body = ParseBody(request);
+    std::string secret = RequireText(body, "deviceSecret");
+    std::string client = ClientOf(request);
+    RequestLimit failures = RequestLimit::ForDeviceFailures(session.DeviceId, client, config.SignInFailuresPerMinute);
+    auto issue = [this, session](const Session& claims) -> json {
+        if (claims.Generation > session.Generation) throw HttpError(401, "token revoked");
+        Session fresh = claims;
+        fresh.Name = session.Name;
+        return {{"token", tokens.Issue(fresh, NowMs())},
+                {"playerId", fresh.PlayerId},
+                {"expiresIn", tokens.Lifetime().count()}};
+    };
+    Work lookup{DeviceRegistry::LookupCall(RequestLimit::ForDevice(session.DeviceId, client, config.SignInsPerMinute),
+                                           failures, session.DeviceId, config.UnscoredAccountLifetimeSeconds),
+                nullptr};
+    lookup.Then = [this, session, secret = std::move(secret), failures,
+                   issue = std::move(issue)](const RedisValue& reply) {
+        auto record = DeviceRegistry::LookupReply(reply);
+        if (!record || record->PlayerId != session.PlayerId)
+            throw HttpError(401, "this device no longer signs in as this player");
+        return CheckDevice(*record, session.DeviceId, secret, failures, issue);
+    };
+    return lookup;
 }
 
 Work GameServiceServer::Impl::SubmitScore(const HttpRequest& request, const Session& session, std::string_view board) {
@@ -354,14 +465,33 @@ Work GameServiceServer::Impl::SubmitScore(const HttpRequest& request, const Sess
     const std::string& submissionId = RequireText(body, "submissionId");
     if (!IsIdentifier(submissionId, 1, 64))
         throw HttpError(400, "\"submissionId\" must be 1 to 64 letters, digits, '.', '_' or '-'");
-    RedisCall call = boards.SubmitCall(RequestLimit::ForBoard(board, session.PlayerId, config.RequestsPerMinute), board,
-                                       *limits, session.PlayerId, session.Name, value, submissionId);
-    return {std::move(call),
-            [value](const RedisValue& reply) -> json {
-                SubmitResult result = LeaderboardStore::SubmitReply(reply, value);
-                return {{"best", result.Best}, {"improved", result.Improved}, {"replayed", result.Replayed}};
-            },
-            BoardGuard(session)};
+    // Asked for an answer kept from a copy sent before; applied to the board; its answer told.
+    RedisCall apply = boards.SubmitCall(RequestLimit::ForBoard(board, session.PlayerId, config.RequestsPerMinute),
+                                        PlayerRecord::BoardCheck(board, session), board, *limits, session.PlayerId,
+                                        session.Name, value);
+    auto answer = [value](const RedisValue& remembered) -> json {
+        SubmitResult result = LeaderboardStore::SubmitReply(remembered, value);
+        return {{"best", result.Best}, {"improved", result.Improved}, {"replayed", result.Replayed}};
+    };
+    SessionCheck own = PlayerRecord::Check(session);
+    Work ask{LeaderboardStore::AskAnswerCall(own, board, session.PlayerId, submissionId), answer, BoardGuard(session)};
+    ask.Then = [this, apply = std::move(apply), own, board = std::string(board), submissionId, session,
+                answer](const RedisValue& prior) -> std::unique_ptr<Work> {
+        // A replay of an unscored account's submission may be of one whose keeping failed.
+        if (prior.At(0).AsText() == "replay") return session.Unscored ? Keep(session, answer(prior)) : nullptr;
+        auto applied = Step(apply, nullptr);
+        applied->Then = [this, own, board, submissionId, session, answer](const RedisValue& reply) {
+            if (LeaderboardStore::Implausible(reply))
+                throw HttpError(400, "implausible score: it rose faster than ads can be watched");
+            auto told = Step(boards.RememberAnswerCall(own, board, session.PlayerId, submissionId, reply), answer);
+            // An unscored account's first entry keeps the account.
+            if (session.Unscored && LeaderboardStore::FirstEntry(reply))
+                told->Then = [session, answer](const RedisValue& kept) { return Keep(session, answer(kept)); };
+            return told;
+        };
+        return applied;
+    };
+    return ask;
 }
 
 Work GameServiceServer::Impl::LoadPage(const HttpRequest& request, const Session& session, std::string_view board,
@@ -374,8 +504,8 @@ Work GameServiceServer::Impl::LoadPage(const HttpRequest& request, const Session
             throw HttpError(400, "\"rows\" must be an integer from 1 to " + std::to_string(MaxRows));
     }
     RedisCall call =
-        LeaderboardStore::PageCall(RequestLimit::ForBoard(board, session.PlayerId, config.RequestsPerMinute), board,
-                                   session.PlayerId, rows, fromTop);
+        LeaderboardStore::PageCall(RequestLimit::ForBoard(board, session.PlayerId, config.RequestsPerMinute),
+                                   PlayerRecord::BoardCheck(board, session), board, session.PlayerId, rows, fromTop);
     return {std::move(call),
             [playerId = session.PlayerId](const RedisValue& reply) -> json {
                 BoardPage page = LeaderboardStore::PageReply(reply, playerId);
@@ -394,7 +524,7 @@ Work GameServiceServer::Impl::LoadPage(const HttpRequest& request, const Session
 
 Work GameServiceServer::Impl::ReadSave(const Session& session, std::string_view name) {
     RedisCall call = SaveStore::ReadCall(RequestLimit::ForPlayer(session.PlayerId, config.RequestsPerMinute),
-                                         session.PlayerId, name);
+                                         PlayerRecord::Check(session), session.PlayerId, name);
     return {std::move(call), [name = std::string(name)](const RedisValue& reply) -> json {
                 auto save = SaveStore::ReadReply(reply);
                 if (!save) throw HttpError(404, "no saved game \"" + name + "\"");
@@ -414,15 +544,21 @@ Work GameServiceServer::Impl::CommitSave(const HttpRequest& request, const Sessi
         if (description.size() > MaxDescriptionBytes || !IsDisplayText(description))
             throw HttpError(400, "\"description\" must be at most 1000 bytes of text without control characters");
     }
-    RedisCall call = SaveStore::CommitCall(RequestLimit::ForPlayer(session.PlayerId, config.RequestsPerMinute),
-                                           session.PlayerId, name, version, played, description, *data);
-    return {std::move(call), [name = std::string(name)](const RedisValue& reply) -> json {
-                CommitResult result = SaveStore::CommitReply(reply);
-                if (!result.Committed)
-                    throw HttpError(409, "another device committed a copy with a longer played time",
-                                    {{"current", SaveJson(name, result.Current, true)}});
-                return SaveJson(name, result.Current, false);
-            }};
+    RedisCall call =
+        SaveStore::CommitCall(RequestLimit::ForPlayer(session.PlayerId, config.RequestsPerMinute),
+                              PlayerRecord::Check(session), session.PlayerId, name, version, played, description, *data);
+    auto answer = [name = std::string(name)](const RedisValue& reply) -> json {
+        CommitResult result = SaveStore::CommitReply(reply);
+        if (!result.Committed)
+            throw HttpError(409, "another device committed a copy with a longer played time",
+                            {{"current", SaveJson(name, result.Current, true)}});
+        return SaveJson(name, result.Current, false);
+    };
+    Work work{std::move(call), answer};
+    // A save keeps an unscored account as a score does.
+    if (session.Unscored)
+        work.Then = [session, answer](const RedisValue& reply) { return Keep(session, answer(reply)); };
+    return work;
 }
 
 std::optional<Work> GameServiceServer::Impl::Dispatch(const HttpRequest& request, HttpResponse& response) {
@@ -551,8 +687,8 @@ bool GameServiceServer::Impl::Admit(const HttpRequest& head, HttpResponse& refus
     return Answer(refusal, [&] { Authenticate(head); });
 }
 
-void GameServiceServer::Impl::CountOverAllBoards(std::span<HttpExchange> batch, std::vector<std::optional<Work>>& work,
-                                                 int loop) {
+void GameServiceServer::Impl::RunGuards(std::span<HttpExchange> batch, std::vector<std::unique_ptr<Work>>& work,
+                                        int loop) {
     thread_local std::vector<const RedisCall*> calls;
     thread_local std::vector<std::size_t> owners;
     thread_local std::vector<RedisValue> replies;
@@ -573,45 +709,57 @@ void GameServiceServer::Impl::CountOverAllBoards(std::span<HttpExchange> batch, 
             if (replies[k].IsError()) throw RedisError("Redis error: " + replies[k].Text);
             RequestLimit::Check(replies[k]);
         });
-        if (!passed) work[i].reset();
+        if (passed) work[i]->Guard.reset();
+        else work[i].reset();
     }
 }
 
 void GameServiceServer::Impl::HandleBatch(std::span<HttpExchange> batch, int loop) {
-    // Board requests first pass their count over all boards; then every request needs at most one
-    // script call, and all of the batch's calls go to Redis together, one pipelined write per node.
-    thread_local std::vector<std::optional<Work>> work;
+    // Each step of the batch's requests first passes its guard; then every request's call of that
+    // step goes to Redis with the others, one pipelined write per node. Most requests take one step.
+    thread_local std::vector<std::unique_ptr<Work>> work;
     thread_local std::vector<const RedisCall*> calls;
+    thread_local std::vector<std::size_t> owners;
     thread_local std::vector<RedisValue> replies;
     work.clear();
     work.resize(batch.size());
-    bool anyCall = false;
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-        Answer(batch[i].Response, [&] { work[i] = Dispatch(batch[i].Request, batch[i].Response); });
-        anyCall = anyCall || work[i].has_value();
-    }
-    if (!anyCall) return;
-    CountOverAllBoards(batch, work, loop);
-
-    calls.clear();
-    for (auto& item : work)
-        if (item) calls.push_back(&item->Call);
-    if (calls.empty()) return;
-    replies.clear();
-    replies.resize(calls.size());
-    Pipeline(loop, calls, replies);
-
-    for (std::size_t i = 0, k = 0; i < batch.size(); ++i) {
-        if (!work[i]) continue;
-        HttpResponse& response = batch[i].Response;
-        const RedisValue& reply = replies[k++];
-        Answer(response, [&] {
-            if (reply.IsError()) throw RedisError("Redis error: " + reply.Text);
-            RequestLimit::Check(reply);
-            response.Status = 200;
-            response.Body = work[i]->Finish(reply).dump();
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        Answer(batch[i].Response, [&] {
+            if (auto first = Dispatch(batch[i].Request, batch[i].Response))
+                work[i] = std::make_unique<Work>(std::move(*first));
         });
+    for (int step = 0; step < MaxSteps; ++step) {
+        RunGuards(batch, work, loop);
+        calls.clear();
+        owners.clear();
+        for (std::size_t i = 0; i < work.size(); ++i)
+            if (work[i]) {
+                calls.push_back(&work[i]->Call);
+                owners.push_back(i);
+            }
+        if (calls.empty()) break;
+        replies.clear();
+        replies.resize(calls.size());
+        Pipeline(loop, calls, replies);
+        for (std::size_t k = 0; k < owners.size(); ++k) {
+            std::size_t i = owners[k];
+            HttpResponse& response = batch[i].Response;
+            const RedisValue& reply = replies[k];
+            std::unique_ptr<Work> next;
+            Answer(response, [&] {
+                if (reply.IsError()) throw RedisError("Redis error: " + reply.Text);
+                RequestLimit::Check(reply);
+                if (work[i]->Then) next = work[i]->Then(reply);
+                if (next) return;
+                response.Status = 200;
+                response.Body = work[i]->Finish(reply).dump();
+            });
+            // The step's reply may be referred to by the next step's captures only through copies.
+            work[i] = std::move(next);
+        }
     }
+    for (std::size_t i = 0; i < work.size(); ++i)
+        if (work[i]) Answer(batch[i].Response, [] { throw std::runtime_error("a request took too many steps"); });
     work.clear();
     calls.clear();
     replies.clear();
@@ -628,8 +776,10 @@ void GameServiceServer::Prepare() {
     const RedisRouter& first = *impl->redis.front();
     for (const RedisAddress& master : first.Masters()) {
         RedisConnection connection(master.Host, master.Port, std::chrono::milliseconds(2000));
-        for (const char* text : {LuaScripts::SubmitScore, LuaScripts::AroundPlayer, LuaScripts::CommitSave,
-                                 LuaScripts::ReadSave, LuaScripts::SignInDevice, LuaScripts::CountRequest})
+        for (const char* text :
+             {LuaScripts::SubmitScore, LuaScripts::AroundPlayer, LuaScripts::CommitSave, LuaScripts::ReadSave,
+              LuaScripts::SignInDevice, LuaScripts::CreateDevice, LuaScripts::SignInPlayer, LuaScripts::KeepAccount,
+              LuaScripts::RevokePlayer, LuaScripts::RememberAnswer, LuaScripts::CountRequest})
             connection.Command({"SCRIPT", "LOAD", text});
     }
     ServerLog::Information(first.IsCluster()

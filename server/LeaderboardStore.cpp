@@ -13,6 +13,10 @@ namespace {
 
 std::string Key(std::string_view board, std::string_view suffix) { return RedisKey({"gs:lb:{", board, "}:", suffix}); }
 
+std::string AnswerKey(std::string_view board, std::string_view playerId, std::string_view submissionId) {
+    return RedisKey({"gs:sub:{", playerId, "}:", board, ":", submissionId});
+}
+
 // Member layout: 16 hex of the score key, 16 hex of the sequence, then the player id.
 constexpr std::size_t PlayerOffset = 2 * ScoreKey::Width;
 
@@ -41,35 +45,55 @@ Record ParseRecord(const std::string& text) {
 
 LeaderboardStore::LeaderboardStore(const ServerConfig& config) : config(config) {}
 
-RedisCall LeaderboardStore::SubmitCall(const RequestLimit& budget, std::string_view board, const BoardLimits& limits,
-                                       std::string_view playerId, std::string_view name, std::int64_t value,
-                                       std::string_view submissionId) const {
-    std::string submission = RedisKey({"gs:lb:{", board, "}:sub:", playerId, ":", submissionId});
+RedisCall LeaderboardStore::SubmitCall(const RequestLimit& budget, const SessionCheck& session, std::string_view board,
+                                       const BoardLimits& limits, std::string_view playerId, std::string_view name,
+                                       std::int64_t value) const {
     std::string key = ScoreKey::Encode(value), high = std::to_string(ScoreKey::OffsetHigh(value)),
                 low = std::to_string(ScoreKey::OffsetLow(value)), decimal = std::to_string(value),
                 pointsPerAd = std::to_string(limits.LimitRise ? limits.PointsPerAd : 0),
                 adsPerMinute = std::to_string(limits.AdsPerMinute), burstAds = std::to_string(limits.BurstAds),
-                ttl = std::to_string(config.SubmissionIdLifetimeSeconds),
                 boardTtl = std::to_string(config.IsWildcard(board) ? config.WildcardBoardLifetimeSeconds : 0);
-    return budget.Call(
-        CachedScript<LuaScripts::SubmitScore, /*durable=*/true>(),
-        {Key(board, "z"), Key(board, "m"), Key(board, "n"), Key(board, "b"), Key(board, "seq"), submission},
-        {playerId, name, key, high, low, decimal, pointsPerAd, adsPerMinute, burstAds, ttl, boardTtl});
+    return budget.Call(CachedScript<LuaScripts::SubmitScore, /*durable=*/true>(),
+                       {Key(board, "z"), Key(board, "m"), Key(board, "n"), Key(board, "b"), Key(board, "seq"),
+                        Key(board, "f")},
+                       {playerId, name, key, high, low, decimal, pointsPerAd, adsPerMinute, burstAds, boardTtl},
+                       &session);
 }
+
+RedisCall LeaderboardStore::AskAnswerCall(const SessionCheck& session, std::string_view board,
+                                          std::string_view playerId, std::string_view submissionId) {
+    return RedisCall{&CachedScript<LuaScripts::RememberAnswer>(),
+                     {"2", AnswerKey(board, playerId, submissionId), session.Key, session.Field,
+                      std::to_string(session.Generation)}};
+}
+
+RedisCall LeaderboardStore::RememberAnswerCall(const SessionCheck& session, std::string_view board,
+                                               std::string_view playerId, std::string_view submissionId,
+                                               const RedisValue& boardReply) const {
+    return RedisCall{&CachedScript<LuaScripts::RememberAnswer>(),
+                     {"2", AnswerKey(board, playerId, submissionId), session.Key, boardReply.At(1).AsText(),
+                      std::to_string(config.SubmissionIdLifetimeSeconds), session.Field,
+                      std::to_string(session.Generation)}};
+}
+
+bool LeaderboardStore::Implausible(const RedisValue& boardReply) { return boardReply.At(0).AsText() == "implausible"; }
 
 SubmitResult LeaderboardStore::SubmitReply(const RedisValue& reply, std::int64_t value) {
     const std::string& outcome = reply.At(0).AsText();
-    if (outcome == "implausible") throw HttpError(400, "implausible score: it rose faster than ads can be watched");
     Record record = ParseRecord(reply.At(1).AsText());
     bool replayed = outcome == "replay";
     if (replayed && record.Value != value) throw HttpError(409, "submission id was already used for another value");
     return SubmitResult{record.Best, record.Entered && !replayed, replayed};
 }
 
-RedisCall LeaderboardStore::PageCall(const RequestLimit& budget, std::string_view board, std::string_view playerId,
-                                     int rows, bool fromTop) {
+bool LeaderboardStore::FirstEntry(const RedisValue& reply) {
+    return reply.Elements.size() > 2 && reply.At(2).AsText() == "1";
+}
+
+RedisCall LeaderboardStore::PageCall(const RequestLimit& budget, const SessionCheck& session, std::string_view board,
+                                     std::string_view playerId, int rows, bool fromTop) {
     return budget.Call(CachedScript<LuaScripts::AroundPlayer>(), {Key(board, "z"), Key(board, "m"), Key(board, "n")},
-                       {playerId, std::to_string(rows), fromTop ? "top" : "centred"});
+                       {playerId, std::to_string(rows), fromTop ? "top" : "centred"}, &session);
 }
 
 BoardPage LeaderboardStore::PageReply(const RedisValue& reply, std::string_view playerId) {

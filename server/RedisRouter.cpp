@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
+#include <thread>
 
 namespace Gamed {
 
@@ -223,6 +224,21 @@ void RedisRouter::Redirect(Pending pending, const std::string& error, int from) 
     next.push_back(pending);
 }
 
+void RedisRouter::TryAgain(Pending pending, const std::string& error) {
+    auto wait = std::min(TryAgainFirst * (1 << std::min(pending.TryAgains, 10)), TryAgainLongest);
+    auto now = Clock::now();
+    if (now + wait > started + TryAgainFor) {
+        replies[pending.Index] = ErrorValue("Redis kept answering " + error);
+        return;
+    }
+    ++pending.TryAgains;
+    // By the map again: the migration may have ended, or the keys be all on one side by now.
+    pending.Target = -1;
+    pending.Asking = false;
+    resumeAt = std::max(resumeAt, now + wait);
+    next.push_back(pending);
+}
+
 void RedisRouter::Send(int node, std::vector<Pending>& share) {
     std::string failure;
     RedisConnection* connection = Open(node, failure);
@@ -276,6 +292,10 @@ void RedisRouter::Collect(int node, std::vector<Pending>& share, int waitFor) {
                 Redirect(pending, reply.Text, node);
                 continue;
             }
+            if (StartsWith(reply.Text, "TRYAGAIN")) {
+                TryAgain(pending, reply.Text);
+                continue;
+            }
             if (reply.IsNoScript() && !pending.FullText) {
                 pending.FullText = true;
                 next.push_back(pending);
@@ -307,6 +327,8 @@ void RedisRouter::Collect(int node, std::vector<Pending>& share, int waitFor) {
 void RedisRouter::Run(std::span<const RedisCall* const> batch, std::span<RedisValue> answers) {
     calls = batch;
     replies = answers;
+    started = Clock::now();
+    resumeAt = started;
     if (!discovered) {
         try {
             Discover();
@@ -320,6 +342,7 @@ void RedisRouter::Run(std::span<const RedisCall* const> batch, std::span<RedisVa
     while (!next.empty()) {
         current.swap(next);
         next.clear();
+        if (Clock::now() < resumeAt) std::this_thread::sleep_until(resumeAt);
         if (cluster) {
             auto now = Clock::now();
             if ((stale && now >= nextRefresh) || now >= mapExpires) Refresh();

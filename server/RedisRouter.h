@@ -38,6 +38,9 @@ struct RedisRouterOptions {
 //    calls. A call whose connection broke before its reply came is sent once more on a new one (every
 //    script is repeatable, see RedisScript); a call that timed out is not, its server is busy or gone.
 // 3. MOVED updates the slot map and resends, ASK resends to the node named once; at most MaxRedirects each.
+//    TRYAGAIN (a multi-key call while its slot migrates) is sent again by the slot map after a backoff
+//    from TryAgainFirst, doubling up to TryAgainLongest, for as long as the batch is within TryAgainFor
+//    of its start; past that the call gets the error.
 //    A failing node or a CLUSTERDOWN reply has the map read again, at most every RefreshInterval; it is
 //    read again every MapLifetime anyway, so a replica that joined counts for rule 4.
 // 4. A durable call's reply counts only once WAIT says its writes reached the replicas asked for;
@@ -51,6 +54,11 @@ public:
     static constexpr std::chrono::milliseconds RetryInterval{100};
     static constexpr std::chrono::milliseconds HungInterval{1000};
     static constexpr std::chrono::milliseconds MapLifetime{1000};
+    static constexpr std::chrono::milliseconds TryAgainFirst{2};
+    static constexpr std::chrono::milliseconds TryAgainLongest{50};
+    // As long as one read may take (RedisRouterOptions::Timeout's default), inside the 3 s a proxy in
+    // front gives an answer (deploy/nginx).
+    static constexpr std::chrono::milliseconds TryAgainFor{2000};
 
     RedisRouter(std::vector<RedisAddress> seeds, RedisRouterOptions options);
     ~RedisRouter();
@@ -83,6 +91,7 @@ private:
         bool FullText = false;
         bool Resent = false;
         int Redirects = 0;
+        int TryAgains = 0;
     };
 
     int NodeAt(const RedisAddress& address);
@@ -94,6 +103,7 @@ private:
     void Send(int node, std::vector<Pending>& share);
     void Collect(int node, std::vector<Pending>& share, int waitFor);
     void Redirect(Pending pending, const std::string& error, int from);
+    void TryAgain(Pending pending, const std::string& error);
     void Lost(Pending pending, const RedisConnection& connection);
     // Closes a node's failed connection; one that timed out also keeps the node out for HungInterval.
     void Drop(int node);
@@ -109,6 +119,7 @@ private:
     Clock::time_point mapExpires{};
 
     // The batch under way; kept between batches for their capacity.
+    Clock::time_point started{}, resumeAt{};
     std::span<const RedisCall* const> calls;
     std::span<RedisValue> replies;
     std::vector<std::vector<Pending>> shares;

@@ -21,8 +21,9 @@ SavedGame FromFields(const RedisValue& reply, std::size_t first) {
 
 } // namespace
 
-RedisCall SaveStore::ReadCall(const RequestLimit& budget, std::string_view playerId, std::string_view name) {
-    return budget.Call(CachedScript<LuaScripts::ReadSave>(), {Key(playerId, name)}, {});
+RedisCall SaveStore::ReadCall(const RequestLimit& budget, const SessionCheck& session, std::string_view playerId,
+                              std::string_view name) {
+    return budget.Call(CachedScript<LuaScripts::ReadSave>(), {Key(playerId, name)}, {}, &session);
 }
 
 std::optional<SavedGame> SaveStore::ReadReply(const RedisValue& reply) {
@@ -30,11 +31,12 @@ std::optional<SavedGame> SaveStore::ReadReply(const RedisValue& reply) {
     return FromFields(reply, 1);
 }
 
-RedisCall SaveStore::CommitCall(const RequestLimit& budget, std::string_view playerId, std::string_view name,
+RedisCall SaveStore::CommitCall(const RequestLimit& budget, const SessionCheck& session, std::string_view playerId,
+                                std::string_view name,
                                 std::int64_t expectedVersion, std::int64_t playedTimeMs, std::string_view description,
                                 std::string_view data) {
     return budget.Call(CachedScript<LuaScripts::CommitSave, /*durable=*/true>(), {Key(playerId, name)},
-                       {std::to_string(expectedVersion), std::to_string(playedTimeMs), description, data});
+                       {std::to_string(expectedVersion), std::to_string(playedTimeMs), description, data}, &session);
 }
 
 CommitResult SaveStore::CommitReply(const RedisValue& reply) {

@@ -30,10 +30,13 @@ struct CommitResult {
 // Each operation is a script call and the reading of its reply, so callers can pipeline them.
 class SaveStore {
 public:
-    static RedisCall ReadCall(const RequestLimit& budget, std::string_view playerId, std::string_view name);
+    // session: the player's record (PlayerRecord::Check), in the save's slot.
+    static RedisCall ReadCall(const RequestLimit& budget, const SessionCheck& session, std::string_view playerId,
+                              std::string_view name);
     static std::optional<SavedGame> ReadReply(const RedisValue& reply);
     // expectedVersion is the version the device read (0: none). Atomic in Redis.
-    static RedisCall CommitCall(const RequestLimit& budget, std::string_view playerId, std::string_view name,
+    static RedisCall CommitCall(const RequestLimit& budget, const SessionCheck& session, std::string_view playerId,
+                                std::string_view name,
                                 std::int64_t expectedVersion, std::int64_t playedTimeMs, std::string_view description,
                                 std::string_view data);
     static CommitResult CommitReply(const RedisValue& reply);

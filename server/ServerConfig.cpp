@@ -2,9 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace Gamed {
 
@@ -23,15 +26,36 @@ std::int64_t Integer(const nlohmann::json& object, const char* field, std::int64
     return n;
 }
 
+// A misspelt field would otherwise leave its default in force without a word.
+void RefuseUnknown(const nlohmann::json& object, std::initializer_list<std::string_view> known,
+                   const std::string& where) {
+    for (const auto& item : object.items())
+        if (std::find(known.begin(), known.end(), item.key()) == known.end())
+            throw std::runtime_error("config: " + where + "unknown field \"" + item.key() + "\"");
+}
+
+bool Boolean(const nlohmann::json& object, const char* field, bool fallback, const std::string& where = {}) {
+    if (!object.contains(field)) return fallback;
+    if (!object[field].is_boolean())
+        throw std::runtime_error("config: " + where + "\"" + field + "\" must be true or false");
+    return object[field].get<bool>();
+}
+
+// "line L, column C" of a byte offset into the text, both from 1 (the column counts bytes).
+std::string Position(const std::string& text, std::size_t offset) {
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < std::min(offset, text.size()); ++i) {
+        column = text[i] == '\n' ? 1 : column + 1;
+        line += text[i] == '\n' ? 1 : 0;
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 BoardLimits ParseLimits(const std::string& board, const nlohmann::json& object) {
     if (!object.is_object()) throw std::runtime_error("config: board \"" + board + "\" must be an object");
+    RefuseUnknown(object, {"limitRise", "pointsPerAd", "adsPerMinute", "burstAds"}, "board \"" + board + "\": ");
     BoardLimits defaults;
-    bool limitRise = defaults.LimitRise;
-    if (object.contains("limitRise")) {
-        if (!object["limitRise"].is_boolean())
-            throw std::runtime_error("config: board \"" + board + "\": \"limitRise\" must be true or false");
-        limitRise = object["limitRise"].get<bool>();
-    }
+    bool limitRise = Boolean(object, "limitRise", defaults.LimitRise, "board \"" + board + "\": ");
     BoardLimits limits{
         limitRise,
         Integer(object, "pointsPerAd", defaults.PointsPerAd, 1, 1'000'000),
@@ -60,8 +84,26 @@ bool ServerConfig::BoardsCanExceedPlayerLimit() const {
 }
 
 ServerConfig ServerConfig::Parse(const std::string& jsonText) {
-    nlohmann::json root = nlohmann::json::parse(jsonText, nullptr, false);
-    if (!root.is_object()) throw std::runtime_error("config: not a JSON object");
+    nlohmann::json root;
+    try {
+        root = nlohmann::json::parse(jsonText);
+    } catch (const nlohmann::json::parse_error& error) {
+        // error.byte is 1-based: the byte at which the parser gave up.
+        std::string what = error.what();
+        std::size_t detail = what.rfind(": ");
+        throw std::runtime_error("config: " + Position(jsonText, error.byte == 0 ? 0 : error.byte - 1) + ": " +
+                                 (detail == std::string::npos ? what : what.substr(detail + 2)));
+    }
+    if (!root.is_object()) throw std::runtime_error("config: the file must hold one JSON object");
+    RefuseUnknown(root,
+                  {"tokenTtlSeconds", "maxBodyBytes", "requestsPerMinute", "boardRequestsPerMinute", "signInsPerMinute",
+                   "signInFailuresPerMinute", "newAccountsPerAddressPerHour", "newAccountsPerMinute",
+                   "unscoredAccountTtlSeconds", "trustProxyHeader", "submissionIdTtlSeconds",
+                   "wildcardBoardTtlSeconds", "threads", "writeReplicas", "writeReplicaTimeoutMs", "maxConnections",
+                   "maxConnectionsPerAddress", "bodyMemoryBytes", "answerMemoryBytes", "idleTimeoutMs",
+                   "headerTimeoutMs", "minBodyBytesPerSecond", "stopGraceMs", "fileCacheBytes", "accessLog",
+                   "accessLogSuccessPercent", "metricsListen", "webRoot", "boards"},
+                  "");
     ServerConfig config;
     config.TokenLifetimeSeconds = Integer(root, "tokenTtlSeconds", config.TokenLifetimeSeconds, 60, 30 * 24 * 3600);
     config.MaxBodyBytes = static_cast<std::size_t>(
@@ -70,6 +112,16 @@ ServerConfig ServerConfig::Parse(const std::string& jsonText) {
     config.BoardRequestsPerMinute =
         Integer(root, "boardRequestsPerMinute", config.BoardRequestsPerMinute, 1, 100'000'000);
     config.SignInsPerMinute = Integer(root, "signInsPerMinute", config.SignInsPerMinute, 1, 100'000'000);
+    config.SignInFailuresPerMinute =
+        Integer(root, "signInFailuresPerMinute", config.SignInFailuresPerMinute, 1, 100'000'000);
+    config.NewAccountsPerAddressPerHour =
+        Integer(root, "newAccountsPerAddressPerHour", config.NewAccountsPerAddressPerHour, 1, 100'000'000);
+    config.NewAccountsPerMinute = Integer(root, "newAccountsPerMinute", config.NewAccountsPerMinute, 1, 100'000'000);
+    config.UnscoredAccountLifetimeSeconds = Integer(root, "unscoredAccountTtlSeconds",
+                                                    config.UnscoredAccountLifetimeSeconds, 60, 10 * 365 * 24 * 3600);
+    if (config.UnscoredAccountLifetimeSeconds < config.TokenLifetimeSeconds)
+        throw std::runtime_error("config: \"unscoredAccountTtlSeconds\" must be at least \"tokenTtlSeconds\"");
+    config.TrustProxyHeader = Boolean(root, "trustProxyHeader", config.TrustProxyHeader);
     config.SubmissionIdLifetimeSeconds =
         Integer(root, "submissionIdTtlSeconds", config.SubmissionIdLifetimeSeconds, 60, 365 * 24 * 3600);
     config.WildcardBoardLifetimeSeconds =

@@ -31,7 +31,18 @@ struct ServerConfig {
     std::size_t MaxBodyBytes = 5 * 1024 * 1024; // a 3 MiB save in base64, with room
     std::int64_t RequestsPerMinute = 120;       // per player and board; per player for saves and refreshes
     std::int64_t BoardRequestsPerMinute = 240;  // per player over all boards together
-    std::int64_t SignInsPerMinute = 20;
+    std::int64_t SignInsPerMinute = 20; // per device and client address
+    // Wrong secrets per device and client address; an address that has not failed is never refused.
+    std::int64_t SignInFailuresPerMinute = 10;
+    // New accounts per client address (IPv6: per /64) in an hour, and over all addresses in a minute.
+    std::int64_t NewAccountsPerAddressPerHour = 20;
+    std::int64_t NewAccountsPerMinute = 600;
+    // An account that never scored nor saved goes this long after its last sign-in; at least the
+    // token lifetime, so a revocation outlives every token it revoked.
+    std::int64_t UnscoredAccountLifetimeSeconds = 30 * 24 * 3600;
+    // Behind a proxy that sets X-Real-IP (deploy/nginx does), the client is the address it names;
+    // otherwise the header is ignored and the client is the peer of the connection.
+    bool TrustProxyHeader = false;
     std::int64_t SubmissionIdLifetimeSeconds = 7 * 24 * 3600;
     // A board reached only through "*" is dropped this long after its last score.
     std::int64_t WildcardBoardLifetimeSeconds = 30 * 24 * 3600;
@@ -76,6 +87,7 @@ struct ServerConfig {
     // Whether a player could spread requests over enough boards to pass BoardRequestsPerMinute.
     bool BoardsCanExceedPlayerLimit() const;
 
+    // Throws std::runtime_error naming the field at fault, or the line and column of a JSON error.
     static ServerConfig Parse(const std::string& jsonText);
     static ServerConfig Load(const std::filesystem::path& path);
 };

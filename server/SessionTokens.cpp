@@ -19,13 +19,16 @@ SessionTokens::SessionTokens(const std::string& secret, std::chrono::seconds lif
 
 std::string SessionTokens::Sign(std::string_view signedPart) const { return Base64::EncodeUrl(key.Sign(signedPart)); }
 
-std::string SessionTokens::Issue(const std::string& playerId, const std::string& name, std::int64_t nowMs) const {
+std::string SessionTokens::Issue(const Session& session, std::int64_t nowMs) const {
     nlohmann::json payload = {
-        {"sub", playerId},
-        {"name", name},
+        {"sub", session.PlayerId},
+        {"name", session.Name},
         {"iat", nowMs},
         {"exp", nowMs + std::chrono::duration_cast<std::chrono::milliseconds>(lifetime).count()},
+        {"gen", session.Generation},
     };
+    if (!session.DeviceId.empty()) payload["dev"] = session.DeviceId;
+    if (session.Unscored) payload["new"] = true;
     std::string signedPart = std::string(Prefix) + Base64::EncodeUrl(payload.dump());
     return signedPart + "." + Sign(signedPart);
 }
@@ -44,8 +47,21 @@ Session SessionTokens::Verify(std::string_view token, std::int64_t nowMs) const 
         !payload["name"].is_string() || !payload.contains("exp") || !payload["exp"].is_number_integer())
         throw TokenError("malformed token");
 
-    Session session{payload["sub"].get<std::string>(), payload["name"].get<std::string>(),
-                    payload["exp"].get<std::int64_t>()};
+    Session session;
+    session.PlayerId = payload["sub"].get<std::string>();
+    session.Name = payload["name"].get<std::string>();
+    session.ExpiresAtMs = payload["exp"].get<std::int64_t>();
+    // Tokens from before generations and devices were claimed stand for generation 0 and no device.
+    if (auto gen = payload.find("gen"); gen != payload.end()) {
+        if (!gen->is_number_integer()) throw TokenError("malformed token");
+        session.Generation = gen->get<std::int64_t>();
+    }
+    if (auto dev = payload.find("dev"); dev != payload.end()) {
+        if (!dev->is_string()) throw TokenError("malformed token");
+        session.DeviceId = dev->get<std::string>();
+    }
+    auto unscored = payload.find("new");
+    session.Unscored = unscored != payload.end() && *unscored == true;
     if (session.ExpiresAtMs <= nowMs) throw TokenError("token expired");
     return session;
 }

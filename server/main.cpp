@@ -134,12 +134,11 @@ int main(int argc, char** argv) {
         secret = variable;
     }
 
-    // Stop signals go to one waiting thread, never into the server's workers.
+    // Signals go to one waiting thread, never into the server's workers. SIGHUP (a log rotator's)
+    // opens the access log file again; SIGUSR1 and SIGUSR2, which operators' habits send, end nothing.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP); // a log rotator's: the access log file is opened again
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2}) sigaddset(&stopSignals, signal);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -161,10 +160,15 @@ int main(int argc, char** argv) {
         Gamed::ServerLog::Information("listening on " + listen->Host + ":" + std::to_string(port));
 
         std::thread waiter([&server, stopSignals] {
-            int received = 0;
-            while (sigwait(&stopSignals, &received) == 0 && received == SIGHUP) {
-                server.ReopenLogs();
-                Gamed::ServerLog::Information("SIGHUP: the access log is opened again");
+            for (;;) {
+                int received = 0;
+                if (sigwait(&stopSignals, &received) != 0 || received == SIGINT || received == SIGTERM) break;
+                if (received == SIGHUP) {
+                    server.ReopenLogs();
+                    Gamed::ServerLog::Information("SIGHUP: the access log is opened again");
+                    continue;
+                }
+                Gamed::ServerLog::Information(std::string(received == SIGUSR1 ? "SIGUSR1" : "SIGUSR2") + " ignored");
             }
             Gamed::ServerLog::Information("stopping");
             server.Stop();

@@ -1,5 +1,7 @@
 #include "app/window/HouseAdScreens.h"
 
+#include "app/HouseAdTexts.h"
+#include "engine/core/Application.h"
 #include "sdk/ads/HouseAdsSdk.h"
 
 #include <cmath>
@@ -10,10 +12,6 @@ namespace App {
 namespace {
 
 constexpr const char* VideoTitle = "Brevantolmirade";
-constexpr const char* VideoTagline = "Watch. Climb. Cheer.";
-constexpr const char* RewardCountdown = "Reward in %d s";
-constexpr const char* AdCountdown = "Ad · %d s";
-constexpr const char* BannerText = "House ad · Brevantolmirade — climb the board!";
 
 constexpr Engine::Color Backdrop{0.06f, 0.05f, 0.12f, 1};
 constexpr Engine::Color Accent{1.0f, 0.72f, 0.2f, 1};
@@ -79,16 +77,17 @@ void HouseAdScreens::DrawVideo(Engine::UiPainter& p) {
     }
     float bounce = 10 * std::sin(static_cast<float>(elapsed) * 5);
     p.TextAt(VideoTitle, w * 0.5f, h * 0.66f + bounce, w * 0.1f, Engine::Color::White(), "Bold");
-    p.TextAt(VideoTagline, w * 0.5f, h * 0.58f, w * 0.055f, Accent);
+    const HouseAdTexts& texts = HouseAdTexts::For(Engine::Application::SystemLanguage());
+    p.TextAt(texts.tagline, w * 0.5f, h * 0.58f, w * 0.055f, Accent);
 
     // Progress, countdown and the close button.
     float progress = session.DurationSeconds > 0 ? static_cast<float>(elapsed / session.DurationSeconds) : 1.0f;
     p.Rect(w * 0.1f, h * 0.2f, w * 0.8f, 14, Engine::Color{1, 1, 1, 0.2f}, 7);
     p.Rect(w * 0.1f, h * 0.2f, std::max(14.0f, w * 0.8f * progress), 14, Accent, 7);
-    char line[64];
+    char line[96];
     int seconds = static_cast<int>(std::ceil(session.RemainingSeconds));
-    std::snprintf(line, sizeof line, session.Kind == Sdk::Ads::AdKind::RewardedVideo ? RewardCountdown : AdCountdown,
-                  seconds);
+    std::snprintf(line, sizeof line,
+                  session.Kind == Sdk::Ads::AdKind::RewardedVideo ? texts.rewardCountdown : texts.adCountdown, seconds);
     p.TextAt(line, w * 0.5f, h * 0.2f - 36, w * 0.05f, Engine::Color::White());
 
     Engine::Vector3 c = CloseButtonCentre(p.Width(), p.Height());
@@ -109,8 +108,9 @@ void HouseAdScreens::DrawBanner(Engine::UiPainter& p) {
     p.Rect(margin, y + height * 0.2f, icon, icon, Engine::Color{0.35f, 0.45f, 1, 1}, height * 0.12f);
     // The text takes the strip right of the icon, shrunk when the screen is too narrow for it.
     const float left = margin * 2 + icon, right = w - margin;
-    const FittedText fit = FitText(p, BannerText, right - left, height * 0.8f, height * 0.3f);
-    p.TextAt(BannerText, (left + right) * 0.5f, y + height * 0.5f, fit.pixelSize, Engine::Color{0.15f, 0.13f, 0.25f, 1},
+    const char* text = HouseAdTexts::For(Engine::Application::SystemLanguage()).banner;
+    const FittedText fit = FitText(p, text, right - left, height * 0.8f, height * 0.3f);
+    p.TextAt(text, (left + right) * 0.5f, y + height * 0.5f, fit.pixelSize, Engine::Color{0.15f, 0.13f, 0.25f, 1},
              "Default", fit.wrapWidth);
 }
 

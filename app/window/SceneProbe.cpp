@@ -161,13 +161,17 @@ std::vector<SceneProbe::Sample> SceneProbe::Take(Engine::Runtime& runtime) {
     // The window in front: its panel beside the content; the shade dims what lies behind it.
     if (window) imagePoint("windowPanel", window->FindInChildren("Panel"), 0.05f, 0.5f);
     else imagePoint("topPlate", runtime.ActiveScene().Find("TopPlate"), 0.04f, 0.5f);
-    // The caption's outline: somewhere around its letters, over whatever the scene shows there.
+    // The caption's outline: somewhere around its letters, over whatever the scene shows there; while
+    // the caption waits for the button (faded out), nowhere there.
     if (auto* caption = runtime.ActiveScene().Find("WatchCaption"); caption && !window && caption->ActiveInHierarchy())
         if (auto* label = caption->GetComponent<Engine::TextLabel>(); label && label->Effects().HasOutline()) {
             auto c = caption->GetComponent<Engine::RectTransform>()->WorldCorners();
             const float x = (c[0].x + c[2].x) / 2, y = (c[0].y + c[2].y) / 2;
-            samples.push_back({"outline", static_cast<int>(x), h - 1 - static_cast<int>(y),
-                               label->Effects().outlineColor, static_cast<int>((c[2].y - c[0].y) / 2)});
+            const float alpha = Engine::CanvasGroup::AlphaAt(*caption);
+            if (alpha >= 0.99f || alpha <= 0.0f)
+                samples.push_back({alpha > 0 ? "outline" : "outline-not-yet", static_cast<int>(x),
+                                   h - 1 - static_cast<int>(y), label->Effects().outlineColor,
+                                   static_cast<int>((c[2].y - c[0].y) / 2), 0, alpha <= 0});
         }
     if (auto* button = runtime.ActiveScene().Find(StartSceneNames::WatchButton))
         if (button->ActiveInHierarchy())
@@ -187,6 +191,7 @@ void SceneProbe::Write(Engine::Runtime& runtime, const std::filesystem::path& fi
         nlohmann::json line{
             {"name", s.name}, {"x", s.x}, {"y", s.y}, {"rgb", {s.color.r, s.color.g, s.color.b}}, {"reach", s.reach}};
         if (s.within > 0) line["within"] = s.within;
+        if (s.absent) line["absent"] = true;
         out << line.dump() << '\n';
     }
     if (!out) throw std::runtime_error("Cannot write the probe file " + file.string());

@@ -26,11 +26,13 @@ public:
         // An unlit sample (the sky) is to show this colour within `within` a channel (0 … 1); a lit
         // one (0 here) only its hue, the light deciding the brightness.
         float within = 0;
+        // Not shown now: its colour must not be found there.
+        bool absent = false;
     };
 
     static std::vector<Sample> Take(Engine::Runtime& runtime);
     // One JSON object per line: {"name", "x", "y", "rgb": [r, g, b] (0 … 1), "reach"}, with "within"
-    // for an unlit sample; no lines when
+    // for an unlit sample and "absent" for one that must not show; no lines when
     // `sceneHidden` (a full-screen ad is in front).
     static void Write(Engine::Runtime& runtime, const std::filesystem::path& file, bool sceneHidden = false);
 };

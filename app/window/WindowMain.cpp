@@ -5,6 +5,8 @@
 #include "app/window/HouseAdScreens.h"
 #include "app/window/SceneProbe.h"
 #include "app/ScenarioInput.h"
+#include "app/SessionTrace.h"
+#include "app/TraceWriter.h"
 #include "engine/audio/IAudioDevice.h"
 #include "engine/backend/gles/PngImage.h"
 #include "engine/backend/gles/GlesRenderer.h"
@@ -67,6 +69,7 @@ public:
     int Run() {
         PrepareSession();
         if (std::optional<int> failed = OpenWindow()) return *failed;
+        if (std::optional<int> failed = OpenTrace()) return *failed;
         OpenSound();
         WireInput();
         const int status = PlayFrames();
@@ -85,6 +88,8 @@ private:
         options.profile = commandLine.profile;
         options.gameServiceUrl = commandLine.gameService;
         options.ads = ScenarioInput::AdOptions(scenario, !recording);
+        // A scenario waits for the game service's answers as the headless runner does: the same run.
+        options.waitForRequests = commandLine.scenario.has_value();
         preparing = std::async(std::launch::async, [this, options = std::move(options)]() mutable {
             try {
                 session.emplace(std::move(options));
@@ -126,6 +131,18 @@ private:
         return std::nullopt;
     }
 
+    // With a scenario, the same trace as the headless runner's; without, the session as it was played.
+    std::optional<int> OpenTrace() {
+        if (!commandLine.trace) return std::nullopt;
+        try {
+            trace = std::make_unique<SessionTrace>(*session, std::make_unique<TraceWriter>(*commandLine.trace));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
+            return 2;
+        }
+        return std::nullopt;
+    }
+
     // The device is made now and opens its output after the first present (PlayFrames).
     void OpenSound() {
         try {
@@ -158,6 +175,7 @@ private:
             if (recording) ScenarioInput::SeedRandomPicks();
             Engine::Runtime& runtime = session->Start(*platform, renderer.get());
             scripted.emplace(runtime, scenario);
+            if (trace) trace->FollowMessages();
             std::optional<std::uint64_t> limit = scenario.frames;
             if (commandLine.screenshot && !limit) limit = DefaultScreenshotFrames;
             Engine::PngImage shot;
@@ -170,6 +188,7 @@ private:
                 ++frames;
             }
             session->WaitForSaves();
+            if (trace) trace->End(runtime);
             if (commandLine.screenshot) WriteScreenshot(runtime, shot);
         } catch (const std::exception& e) {
             Engine::Log::Exception(e.what());
@@ -200,6 +219,7 @@ private:
     // The session first, while the window and the sound it talks to are still there.
     void Close() {
         renderer->RemoveOverlay(*adScreens);
+        trace.reset(); // the end line stays the last one
         session->Stop();
         Engine::Audio::SetDevice(nullptr);
         audio.reset();
@@ -221,6 +241,7 @@ private:
     std::unique_ptr<Engine::SdlAudioDevice> audio;
     std::optional<HouseAdScreens> adScreens;
     std::optional<ScenarioInput> scripted;
+    std::unique_ptr<SessionTrace> trace;
     std::chrono::steady_clock::time_point started;
     std::uint64_t frames = 0;
 };

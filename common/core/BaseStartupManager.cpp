@@ -23,10 +23,12 @@ namespace Assets::Common::Scripts::Components {
 
 using Systems::DiContainer;
 
-// The game's advertising policy: advertisements are never disabled.
+// The game's advertising policy: banners and interstitials are off until play has begun, and on
+// from then on. Rewarded videos are the player's own choice and never held back.
 class BaseStartupManager::AdSettingsProvider : public Tolvenark::Integration::IronSources::IAdsSettingsProvider {
 public:
-    bool AdDisabled() const override { return false; }
+    bool AdDisabled() const override { return !playing; }
+    bool playing = false;
 };
 
 // Hosts the chains of the active scene's components; it goes, and they end, with that scene.
@@ -76,8 +78,13 @@ void BaseStartupManager::RegisterDependencies() {
 
 void BaseStartupManager::SetUpAdvertising() {
     if (!ironSourceManager) return;
-    ironSourceManager->Initialize(std::make_shared<AdSettingsProvider>());
+    adSettingsProvider = std::make_shared<AdSettingsProvider>();
+    ironSourceManager->Initialize(adSettingsProvider);
     DiContainer::RegisterInstance<Tolvenark::Integration::IronSources::IronSourceManager>(*ironSourceManager);
+}
+
+void BaseStartupManager::AllowAdvertising() {
+    if (adSettingsProvider) adSettingsProvider->playing = true;
 }
 
 void BaseStartupManager::RegisterSceneRoutines(bool replace) {

@@ -59,8 +59,11 @@ protected:
     // coroutineFactory for the services), tick system, hub, leaderboard manager, input system,
     // localization manager, back-button system, in this order.
     virtual void RegisterDependencies();
-    // Hands the advertising manager its policy and registers it.
+    // Hands the advertising manager its policy and registers it. The banner (and any interstitial)
+    // waits for AllowAdvertising: nothing of it over the splash or a window before play.
     virtual void SetUpAdvertising();
+    // Play has begun: from now on the policy lets the banner show once its delay is over.
+    void AllowAdvertising();
     // After a scene load, with the new scene's copy of the host (about to destroy itself): takes
     // the copy's references into the new scene (base part: the splash screen); the references into
     // the host's own object (music player, advertising manager) stay this host's. The composition
@@ -81,6 +84,7 @@ private:
     void RegisterSceneRoutines(bool replace);
 
     std::shared_ptr<Coroutines::CoroutineFactory> hostRoutines;
+    std::shared_ptr<AdSettingsProvider> adSettingsProvider;
 };
 
 } // namespace Assets::Common::Scripts::Components

@@ -27,7 +27,7 @@
 
 namespace Assets::Common::Scripts::Systems {
 
-// Keeps the game state in "save.data" and in one cloud saved game: at start the newer copy wins;
+// Keeps the game state in "save.data" (or the local player's own file) and in one cloud saved game: at start the newer copy wins;
 // in play every save request writes the file and marks a cloud write for the next 15-second tick.
 // Completions arrive on the frame thread; the live state is the registry's BaseGameState.
 template <class TData>
@@ -37,9 +37,11 @@ public:
     static constexpr std::string_view LocalFileName = "save.data";
     using LoadCallback = std::function<void(std::shared_ptr<TData>)>;
 
-    explicit GpgCloudSaveSystem(Messaging::MessagingHub& hub)
-        : MessagingSubscriber(hub, {std::string(Messaging::SaveMessage::ClassName)}),
-          binaryFileManager(std::string(LocalFileName)) {}
+    // `localFileName`: the local copy's file in the data folder (another local player keeps another).
+    explicit GpgCloudSaveSystem(Messaging::MessagingHub& hub,
+                                const std::string& localFileName = std::string(LocalFileName))
+        : MessagingSubscriber(hub, {std::string(Messaging::SaveMessage::ClassName)}), binaryFileManager(localFileName) {
+    }
 
     void Notify(const Messaging::IHubMessage& message) override {
         if (message.GetClassName() == Messaging::SaveMessage::ClassName) SaveLocalAndScheduleCloudSave();

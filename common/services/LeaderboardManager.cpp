@@ -60,24 +60,28 @@ void LeaderboardManager::SubmitScore(const std::string& leaderboardId, std::int6
 }
 
 void LeaderboardManager::LoadLeaderboardValues(const std::string& leaderboardId, std::int32_t scoresToLoad,
-                                               LoadCallback callback, std::function<void()> onSignInFailed) {
-    GameServicesPlatform::Active().AuthenticateSilently(
-        [leaderboardId, scoresToLoad, callback = std::move(callback),
-         onSignInFailed = std::move(onSignInFailed)](bool success) mutable {
-            if (!success) {
-                if (onSignInFailed) onSignInFailed();
-                return;
-            }
-            GameServicesPlatform::Active().LoadScores(
-                leaderboardId, Sdk::GameServices::LeaderboardStart::PlayerCentered, scoresToLoad,
-                Sdk::GameServices::LeaderboardCollection::Public, Sdk::GameServices::LeaderboardTimeSpan::AllTime,
-                [callback = std::move(callback)](const Sdk::GameServices::ScorePage& page) {
-                    // The status is not examined: a failed load still yields the player's entry.
-                    auto player = page.PlayerScore ? *page.PlayerScore : SyntheticPlayerScore(page.ApproximateCount);
-                    const Models::LeaderboardPlayerInfo info(page.ApproximateCount, page.Scores, std::move(player));
-                    if (callback) callback(info);
-                });
-        });
+                                               LoadCallback callback, std::function<void()> onFailed) {
+    GameServicesPlatform::Active().AuthenticateSilently([leaderboardId, scoresToLoad, callback = std::move(callback),
+                                                         onFailed = std::move(onFailed)](bool success) mutable {
+        if (!success) {
+            if (onFailed) onFailed();
+            return;
+        }
+        GameServicesPlatform::Active().LoadScores(
+            leaderboardId, Sdk::GameServices::LeaderboardStart::PlayerCentered, scoresToLoad,
+            Sdk::GameServices::LeaderboardCollection::Public, Sdk::GameServices::LeaderboardTimeSpan::AllTime,
+            [callback = std::move(callback), onFailed = std::move(onFailed)](const Sdk::GameServices::ScorePage& page) {
+                // A page that did not come carries no count and no entry: a place made from it
+                // would put the player first on an empty board.
+                if (page.Status != Sdk::GameServices::RequestStatus::Success) {
+                    if (onFailed) onFailed();
+                    return;
+                }
+                auto player = page.PlayerScore ? *page.PlayerScore : SyntheticPlayerScore(page.ApproximateCount);
+                const Models::LeaderboardPlayerInfo info(page.ApproximateCount, page.Scores, std::move(player));
+                if (callback) callback(info);
+            });
+    });
 }
 
 } // namespace Assets::Common::Scripts::Managers

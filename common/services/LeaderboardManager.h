@@ -21,12 +21,13 @@ public:
     void ShowLeaderboard(const std::string& leaderBoardId);
     // A failed silent sign-in drops the submission without a word.
     void SubmitScore(const std::string& leaderboardId, std::int64_t value);
-    // A player-centred page of `scoresToLoad` rows. When the silent sign-in fails, `callback` never
-    // runs; `onSignInFailed`, when given, does instead.
+    // A player-centred page of `scoresToLoad` rows. When the silent sign-in fails or the page does not
+    // come (the service unreachable, a refused request), `callback` never runs; `onFailed`, when
+    // given, does instead: an empty answer says nothing about the player's place.
     void LoadLeaderboardValues(const std::string& leaderboardId, std::int32_t scoresToLoad, LoadCallback callback,
-                               std::function<void()> onSignInFailed = nullptr);
+                               std::function<void()> onFailed = nullptr);
 
-    // The player's entry when the page has none: value 0, one place past the board.
+    // The player's entry when a page that came has none: value 0, one place past the board.
     static Sdk::GameServices::Score SyntheticPlayerScore(std::uint64_t approximateCount);
 
 private:

@@ -33,6 +33,7 @@ GameObject& GameObject::CreateChild(std::string childName) {
     child->scene = scene;
     GameObject& ref = *child;
     children.push_back(std::move(child));
+    StructureChanged();
     return ref;
 }
 
@@ -47,13 +48,16 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     component->owner = this;
     Component& ref = *component;
     components.push_back(std::move(component));
+    StructureChanged();
     if (scene && !scene->IsBuilding()) {
         ref.created = true;
+        StructureChanged();
         scene->GetRuntime().Call(ref, &Component::OnCreate);
     }
 }
 
 void GameObject::SetSceneRecursive(Scene* value) {
+    StructureChanged();
     scene = value;
     for (auto& child : children) child->SetSceneRecursive(value);
 }
@@ -67,6 +71,7 @@ std::unique_ptr<GameObject> GameObject::Detach() {
     std::unique_ptr<GameObject> self = std::move(*it);
     list->erase(it);
     parent = nullptr;
+    StructureChanged();
     return self;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,7 +30,11 @@ public:
 
     bool ActiveSelf() const { return activeSelf; }
     bool ActiveInHierarchy() const;
-    void SetActive(bool value) { activeSelf = value; }
+    void SetActive(bool value) {
+        if (activeSelf == value) return;
+        activeSelf = value;
+        StructureChanged();
+    }
 
     Transform& GetTransform() { return transform; }
     const Transform& GetTransform() const { return transform; }
@@ -93,11 +98,17 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
 
+    // Counts changes to what a frame walks (of this thread's scenes): objects made, moved,
+    // reordered, switched on or off or marked for destruction, components added or created. The
+    // runtime keeps its list of the frame's components while the count stands.
+    static std::uint64_t StructureChangeCount() { return structureChanges; }
+
 private:
     friend class Transform;
     friend class Scene;
     friend class Runtime;
 
+    static void StructureChanged() { ++structureChanges; }
     void Attach(std::unique_ptr<Component> component);
     void SetSceneRecursive(Scene* value);
     // Detaches this object from its parent or scene roots and returns ownership.
@@ -111,6 +122,7 @@ private:
     GameObject* parent = nullptr;
     std::vector<std::unique_ptr<Component>> components;
     std::vector<std::unique_ptr<GameObject>> children;
+    static inline thread_local std::uint64_t structureChanges = 0;
 };
 
 } // namespace Engine

@@ -42,6 +42,7 @@ void Runtime::DestroyAllObjects() {
         for (auto& root : scene->roots) CallDestroyHandlers(*root);
         scene->roots.clear();
     }
+    GameObject::StructureChanged();
 }
 
 Runtime& Runtime::Current() {
@@ -79,6 +80,7 @@ void Runtime::ApplySceneLoad(int buildIndex) {
     // Unload: every object of the old active scene is destroyed; persistent ones stay.
     for (auto& root : activeScene->roots) CallDestroyHandlers(*root);
     activeScene->roots.clear();
+    GameObject::StructureChanged();
     const SceneEntry& entry = sceneTable.at(buildIndex);
     activeScene = std::make_unique<Scene>(*this, entry.name, buildIndex);
     Scene& scene = *activeScene;
@@ -105,6 +107,7 @@ void Runtime::DontDestroyOnLoad(GameObject& object) {
     std::unique_ptr<GameObject> owned = root->Detach();
     root->SetSceneRecursive(persistentScene.get());
     persistentScene->roots.push_back(std::move(owned));
+    GameObject::StructureChanged();
 }
 
 std::unique_ptr<GameObject> Runtime::CopyTree(const GameObject& original, ObjectMap& map) {
@@ -154,6 +157,7 @@ void Runtime::InstantiateInto(const GameObject& original, Transform* parent, Obj
         copy->SetSceneRecursive(activeScene.get());
         activeScene->roots.push_back(std::move(copy));
     }
+    GameObject::StructureChanged();
     if (ref.scene && !ref.scene->building) CreateAll(ref);
 }
 
@@ -163,6 +167,7 @@ void Runtime::CreateAll(GameObject& root) {
     for (Component* c : list) {
         if (c->created) continue;
         c->created = true;
+        GameObject::StructureChanged();
         Call(*c, &Component::OnCreate);
     }
 }
@@ -170,6 +175,7 @@ void Runtime::CreateAll(GameObject& root) {
 void Runtime::Destroy(GameObject& object) {
     if (object.pendingDestroy) return;
     object.pendingDestroy = true;
+    GameObject::StructureChanged();
     pendingDestroy.push_back(&object);
 }
 
@@ -225,13 +231,27 @@ void Runtime::Call(Component& component, void (Component::*handler)()) {
     Contain([&] { (component.*handler)(); }, "a handler");
 }
 
-void Runtime::Collect(std::vector<Component*>& out) const {
-    out.clear();
+void Runtime::CollectEligible(const GameObject& object, bool doomed, std::vector<Component*>& out) {
+    if (!object.activeSelf) return;
+    doomed = doomed || object.pendingDestroy;
+    if (!doomed)
+        for (auto& c : object.components)
+            if (c->created) out.push_back(c.get());
+    for (auto& child : object.children) CollectEligible(*child, doomed, out);
+}
+
+void Runtime::RefreshWalk() {
+    const std::uint64_t count = GameObject::StructureChangeCount();
+    if (walkValid && walkCount == count) return;
+    walk.clear();
     for (Scene* scene : {persistentScene.get(), activeScene.get()})
-        for (auto& root : scene->roots) root->GetComponentsInChildren<Component>(out, false);
+        for (auto& root : scene->roots) CollectEligible(*root, false, walk);
+    walkCount = count;
+    walkValid = true;
 }
 
 bool Runtime::Eligible(const Component& component) const {
+    if (walkValid && walkCount == GameObject::StructureChangeCount()) return true; // as collected
     const GameObject& object = *component.owner;
     return component.created && object.ActiveInHierarchy() && !object.IsPendingDestroy();
 }
@@ -253,14 +273,15 @@ void Runtime::Frame() {
     routines.SetClock(clock.frameIndex, clock.gameTime);
     if (const bool paused = platform->ApplicationPaused(); paused != applicationPaused) {
         applicationPaused = paused;
-        Collect(walk);
+        RefreshWalk();
         for (Component* c : walk)
             if (c->started && Eligible(*c)) Contain([c, paused] { c->OnApplicationPause(paused); }, "a handler");
     }
     for (std::size_t i = 0; i < frameStartHooks.size(); ++i) Contain(frameStartHooks[i], "a frame-start hook");
 
-    // 2. First activation. Pointers in `walk` stay valid: nothing is freed before step 6.
-    Collect(walk);
+    // 2. First activation. Pointers in `walk` stay valid: nothing is freed before step 6, and a
+    // step starts from a fresh list whenever anything it walks changed (RefreshWalk).
+    RefreshWalk();
     for (Component* c : walk) {
         if (c->started || !Eligible(*c)) continue;
         c->started = true;
@@ -268,7 +289,7 @@ void Runtime::Frame() {
     }
 
     // 3. Per-frame handlers.
-    Collect(walk);
+    RefreshWalk();
     for (Component* c : walk)
         if (c->started && Eligible(*c)) Call(*c, &Component::OnUpdate);
 
@@ -276,14 +297,13 @@ void Runtime::Frame() {
     routines.Pass(clock.frameIndex, clock.gameTime);
 
     // 5. After-update handlers.
-    Collect(walk);
+    RefreshWalk();
     for (Component* c : walk)
         if (c->started && Eligible(*c)) Call(*c, &Component::OnLateUpdate);
 
     // 6. Deferred structural change.
     ApplyDestroys();
     if (pendingSceneLoad >= 0) Contain([this] { ApplySceneLoad(pendingSceneLoad); }, "a scene load");
-    walk.clear();
     inFrame = false;
 
     // 7. Drawing.

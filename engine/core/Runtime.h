@@ -110,7 +110,14 @@ private:
     template <class Work>
     static void Contain(Work&& work, const char* what);
     void Call(Component& component, void (Component::*handler)());
-    void Collect(std::vector<Component*>& out) const;
+    // The components a step walks, kept across steps and frames while nothing they depend on
+    // changed (GameObject::StructureChangeCount).
+    void RefreshWalk();
+    // Created components of active objects not marked for destruction, depth-first; `doomed`
+    // carries a mark from above.
+    static void CollectEligible(const GameObject& object, bool doomed, std::vector<Component*>& out);
+    // Whether `component` may still get handlers in the step under way: true for all of `walk`
+    // until something changes during the step, then checked one by one.
     bool Eligible(const Component& component) const;
     void ApplyDestroys();
     void DestroyNow(GameObject& object);
@@ -137,7 +144,9 @@ private:
     int pendingSceneLoad = -1;
     std::vector<std::shared_ptr<bool>> pendingLoadStates;
     std::vector<std::function<void()>> frameStartHooks;
-    std::vector<Component*> walk; // reused every step
+    std::vector<Component*> walk;
+    std::uint64_t walkCount = 0; // GameObject::StructureChangeCount when `walk` was collected
+    bool walkValid = false;
     bool inFrame = false;
     bool started = false;
     float overlayBottomInset = 0;

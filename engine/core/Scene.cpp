@@ -13,6 +13,7 @@ GameObject& Scene::CreateObject(std::string objectName, Transform* parent) {
     object->scene = this;
     GameObject& ref = *object;
     roots.push_back(std::move(object));
+    GameObject::StructureChanged();
     return ref;
 }
 

@@ -10,39 +10,63 @@ namespace Engine {
 
 Transform* Transform::Parent() const { return owner->parent ? &owner->parent->transform : nullptr; }
 
+void Transform::Invalidate() {
+    ++changes;
+    if (stale) return;
+    stale = true;
+    for (auto& child : owner->children) child->transform.Invalidate();
+}
+
+void Transform::Refresh() const {
+    if (!stale) return;
+    if (Transform* p = Parent()) {
+        p->Refresh();
+        worldRotation = p->worldRotation * localRotation;
+        worldScale = Vector3::Scale(p->worldScale, localScale);
+        worldPosition = p->worldPosition + p->worldRotation * Vector3::Scale(p->worldScale, localPosition);
+    } else {
+        worldRotation = localRotation;
+        worldScale = localScale;
+        worldPosition = localPosition;
+    }
+    stale = false;
+}
+
 Quaternion Transform::Rotation() const {
-    Transform* p = Parent();
-    return p ? p->Rotation() * localRotation : localRotation;
+    Refresh();
+    return worldRotation;
 }
 
 Vector3 Transform::LossyScale() const {
-    Transform* p = Parent();
-    return p ? Vector3::Scale(p->LossyScale(), localScale) : localScale;
+    Refresh();
+    return worldScale;
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    return Position() + Rotation() * Vector3::Scale(LossyScale(), local);
+    Refresh();
+    return worldPosition + worldRotation * Vector3::Scale(worldScale, local);
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-    Vector3 scale = LossyScale();
-    Vector3 v = Rotation().Inverse() * (world - Position());
+    Refresh();
+    Vector3 scale = worldScale;
+    Vector3 v = worldRotation.Inverse() * (world - worldPosition);
     return {scale.x != 0 ? v.x / scale.x : 0, scale.y != 0 ? v.y / scale.y : 0, scale.z != 0 ? v.z / scale.z : 0};
 }
 
 Vector3 Transform::Position() const {
-    Transform* p = Parent();
-    return p ? p->TransformPoint(localPosition) : localPosition;
+    Refresh();
+    return worldPosition;
 }
 
 void Transform::SetPosition(Vector3 world) {
     Transform* p = Parent();
-    localPosition = p ? p->InverseTransformPoint(world) : world;
+    SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
 }
 
 void Transform::SetRotation(Quaternion world) {
     Transform* p = Parent();
-    localRotation = p ? p->Rotation().Inverse() * world : world;
+    SetLocalRotation(p ? p->Rotation().Inverse() * world : world);
 }
 
 std::size_t Transform::ChildCount() const { return owner->children.size(); }
@@ -75,6 +99,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     } else {
         throw std::logic_error("A template root cannot leave its tree");
     }
+    Invalidate();
     if (worldPositionStays) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);
@@ -101,6 +126,7 @@ void Transform::SetSiblingIndex(std::size_t index) {
     auto& list = SiblingList(*owner, owner->scene);
     std::size_t from = GetSiblingIndex();
     index = std::min(index, list.size() - 1);
+    GameObject::StructureChanged();
     auto item = std::move(list[from]);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));

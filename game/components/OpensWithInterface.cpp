@@ -11,6 +11,11 @@ void OpensWithInterface::OnMessage(const PlayStartUiAnimationMessage&) {
     if (animator) animator->SetTrigger(OpenedTrigger);
 }
 
+Engine::Routine OpensWithInterface::InitializeRoutine() {
+    InitializeOpening();
+    co_await Engine::NextFrame{};
+}
+
 void OpensWithInterface::InitializeOpening() {
     MessagingSubscriberComponent::Initialize();
     animator = GetGameObject().GetComponent<Engine::Animator>();

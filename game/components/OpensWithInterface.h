@@ -15,7 +15,8 @@ class Animator;
 namespace Assets::Scripts::Components {
 
 // A part of the interface that opens with it: its animator gets OpenedTrigger when the start
-// sequence opens the interface.
+// sequence opens the interface. On its own it is a part with nothing else to do (the labels over the
+// watch button); the bars and the button derive from it.
 class OpensWithInterface : public Common::Scripts::Messaging::SingleMessageSubscriberComponent<
                                Models::Messages::PlayStartUiAnimationMessage>,
                            public InitializableRoutine {
@@ -24,6 +25,8 @@ public:
 
 protected:
     void OnMessage(const Models::Messages::PlayStartUiAnimationMessage& message) override;
+    // InitializeOpening, then one frame.
+    Engine::Routine InitializeRoutine() override;
     // The first step of a derived initialisation routine: subscribes (the hub ignores a repeat)
     // and finds the animator on this object.
     void InitializeOpening();

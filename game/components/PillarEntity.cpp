@@ -30,7 +30,7 @@ void PillarEntity::OnStart() {
     rankingText->SetText("");
     rankingText->SetColor(ColorExtensions::ChangeAlpha(*rankingText, 0.0f));
     rankingText->GetGameObject().SetActive(false);
-    rankingTextInitialPosition = rankingText->GetTransform().Position();
+    rankingTextInitialPosition = rankingText->GetTransform().LocalPosition();
 }
 
 CoroutineFactory& PillarEntity::Factory() {
@@ -56,7 +56,7 @@ BuilderPtr PillarEntity::SetRankText(int newRank) {
     auto setAlpha = [label](float a) { label->SetColor(ColorExtensions::ChangeAlpha(*label, a)); };
     BuilderPtr chain = Factory().Create();
     Steps::AddAction(*chain, [label] { label->GetGameObject().SetActive(true); });
-    Steps::AddAction(*chain, [this, label] { label->GetTransform().SetPosition(rankingTextInitialPosition); });
+    Steps::AddAction(*chain, [this, label] { label->GetTransform().SetLocalPosition(rankingTextInitialPosition); });
     if (label->Text().empty()) label->GetGameObject().SetActive(false);
     else Steps::ChangeValue(*chain, 1.0f, 0.0f, setAlpha, LabelFadeSeconds);
     Steps::AddAction(*chain, [label, newRank] { label->SetText(std::to_string(newRank)); });

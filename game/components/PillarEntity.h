@@ -28,12 +28,14 @@ public:
     Engine::Transform* PlayerSpawnPosition = nullptr;
 
     int Rank() const { return rank; }
+    // The label's place on its pillar (local to the pillar) when the pillar first became active.
     Engine::Vector3 RankingTextInitialPosition() const { return rankingTextInitialPosition; }
 
     void HideTexts();
     // Shows that the place on the label is new: sets RankPulseTrigger on the label's animator.
     void PulseRankText();
-    // Sets Rank at once and returns the unrun label chain: fade out (unless empty), new text, fade in.
+    // Sets Rank at once and returns the unrun label chain: the label back in its place on this pillar
+    // (it rises and falls with it), fade out (unless empty), new text, fade in.
     Common::Scripts::Coroutines::BuilderPtr SetRankText(int newRank);
 
     void RemapReferences(const Engine::ObjectMap& map) override;

@@ -142,7 +142,12 @@ BuilderPtr PillarsContainer::RefreshPillarRank(ICoroutineBuilder& builder, Pilla
 }
 
 void PillarsContainer::AddLabels(ICoroutineBuilder& builder, int playerRank, int pulseRank) {
-    for (std::size_t i = pillars.size(); i-- > 0;) {
+    // Places that fall (the player climbed) turn from the first pillar on, places that rise from the
+    // last: each label turns to a place that no other label shows any more, so none shows twice.
+    const std::size_t n = pillars.size();
+    const bool falling = n > 0 && pillars.front() && GetPillarRank(playerRank, 0) < pillars.front()->Rank();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = falling ? k : n - 1 - k;
         PillarEntity* pillar = pillars[i];
         if (!pillar) continue;
         const int rank = GetPillarRank(playerRank, static_cast<int>(i));
@@ -284,6 +289,11 @@ void PillarsContainer::SpawnPlayerOn(PillarEntity& pillar) {
 
 std::optional<std::size_t> PillarsContainer::PlayerPillarIndex() const {
     if (!playerObj) return std::nullopt;
+    const std::uint64_t changes = Engine::Transform::ChangeCount();
+    if (playerPillarOf == playerObj && playerPillarChanges == changes) return playerPillar;
+    playerPillarOf = playerObj;
+    playerPillarChanges = changes;
+    playerPillar.reset();
     const Engine::Vector3 at = playerObj->GetTransform().Position();
     std::optional<std::size_t> best;
     float bestDistance = std::numeric_limits<float>::infinity();
@@ -296,6 +306,7 @@ std::optional<std::size_t> PillarsContainer::PlayerPillarIndex() const {
             best = i;
         }
     }
+    playerPillar = best;
     return best;
 }
 

@@ -49,6 +49,7 @@ public:
     float InitialYPosition() const { return initialYPosition; }
     PlayerEntity* Player() const { return playerObj; }
     // The pillar whose spawn point is nearest the avatar across the ground; empty without an avatar.
+    // Worked out again only after a transform has changed (every pillar's look asks each frame).
     std::optional<std::size_t> PlayerPillarIndex() const;
 
 protected:
@@ -80,6 +81,10 @@ private:
     Common::Scripts::Coroutines::CoroutineFactory* coroutineFactory = nullptr;
     Contexts::ResourceContext* resourceContext = nullptr;
     PlayerEntity* playerObj = nullptr;
+    // PlayerPillarIndex as of Engine::Transform::ChangeCount `playerPillarChanges`, for `playerPillarOf`.
+    mutable std::optional<std::size_t> playerPillar;
+    mutable std::uint64_t playerPillarChanges = 0;
+    mutable const PlayerEntity* playerPillarOf = nullptr;
 
     // The pillars have risen without a known place, the avatar on the last one: labels and avatar
     // follow once a place is known.

@@ -123,8 +123,8 @@ void StartupManagerComponent::OnSignedIn() {
 
     if (splashScreenComponent) splashScreenComponent->Hide();
 
-    auto& saveManager =
-        DiContainer::RegisterInstance(std::make_shared<Managers::GameSaveManager>(resourceContext, *messagingHub));
+    auto& saveManager = DiContainer::RegisterInstance(
+        std::make_shared<Managers::GameSaveManager>(resourceContext, *messagingHub, saveFileName));
     tickSystem->UpdateRegistrations();
     saveManager.Load([this](std::shared_ptr<GameState> state) { OnGameStateLoaded(std::move(state)); });
 }
@@ -140,6 +140,7 @@ void StartupManagerComponent::OnGameStateLoaded(std::shared_ptr<GameState> state
 
 void StartupManagerComponent::OnPlacementLoaded() {
     phase = Phase::Playing;
+    AllowAdvertising();
     StartScene();
 }
 

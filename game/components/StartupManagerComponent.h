@@ -5,6 +5,7 @@
 #include "game/GameDeclarations.h"
 
 #include <memory>
+#include <string>
 
 namespace Assets::Scripts::Components {
 
@@ -17,6 +18,8 @@ public:
 
     // Scene configuration.
     Contexts::ResourceContext* resourceContext = nullptr;
+    // The local copy of the game state in the data folder: each local player keeps its own.
+    std::string saveFileName = "save.data";
 
     Common::Scripts::Models::BaseGameSettings* GetBaseGameSettings() const override { return baseGameSettings; }
     void SetBaseGameSettings(Common::Scripts::Models::BaseGameSettings* value) override { baseGameSettings = value; }

@@ -63,32 +63,44 @@ void GameManager::IncreaseWatchedAdsCount(std::int64_t count) {
 
 void GameManager::RefreshPlacement(std::function<void()> callback) {
     if (!callback) {
-        Refresh(nullptr, nullptr);
+        Refresh(nullptr, [this] { RetryInBackground(); });
         return;
     }
     // The start sequence waits on this callback: it never waits for the service.
     Refresh(callback, [this, callback] {
         Engine::Log::Warning(StoredPlacementLine);
         callback();
-        RetryInBackground(FirstRefreshRetryDelay);
+        RetryInBackground();
     });
 }
 
-void GameManager::RetryInBackground(float delay) {
-    After(delay, [this, delay] {
-        if (gameState.RoomState.PlayerScore) return; // a refresh after an ad brought the place meanwhile
-        Refresh(nullptr, [this, delay] { RetryInBackground(std::min(delay * 2.0f, LongestRefreshRetryDelay)); });
+void GameManager::RetryInBackground() {
+    if (retrying) return;
+    retrying = true;
+    RetryAfter(FirstRefreshRetryDelay, placementsApplied);
+}
+
+void GameManager::RetryAfter(float delay, std::uint64_t placementsSeen) {
+    After(delay, [this, delay, placementsSeen] {
+        if (placementsApplied != placementsSeen) { // a refresh after an ad brought the place meanwhile
+            retrying = false;
+            return;
+        }
+        Refresh([this] { retrying = false; },
+                [this, delay, placementsSeen] {
+                    RetryAfter(std::min(delay * 2.0f, LongestRefreshRetryDelay), placementsSeen);
+                });
     });
 }
 
-void GameManager::Refresh(std::function<void()> callback, std::function<void()> onSignInFailed) {
+void GameManager::Refresh(std::function<void()> callback, std::function<void()> onFailed) {
     leaderboardManager.LoadLeaderboardValues(
         std::string(leaderBoardId), 1,
         [this, callback = std::move(callback)](const Common::Scripts::Models::LeaderboardPlayerInfo& data) {
             ApplyPlacement(data);
             if (callback) callback();
         },
-        std::move(onSignInFailed));
+        std::move(onFailed));
 }
 
 void GameManager::ApplyPlacement(const Common::Scripts::Models::LeaderboardPlayerInfo& data) {
@@ -99,6 +111,7 @@ void GameManager::ApplyPlacement(const Common::Scripts::Models::LeaderboardPlaye
         placeChanged.emplace(room.PlayerScore->Rank, fresh.Rank);
     room.CurrentUsersCount = data.UsersCount();
     room.PlayerScore = fresh;
+    ++placementsApplied;
     if (fresh.Value >= room.AdsWatchedCount) room.AdsWatchedCount = fresh.Value;
     // Sent last, so its subscribers find the new score in the state.
     if (placeChanged) messagingHub.Send(*placeChanged);

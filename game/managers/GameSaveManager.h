@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "common/persistence/GpgCloudSaveSystem.h"
 #include "game/GameDeclarations.h"
@@ -14,8 +15,9 @@ class GameSaveManager : public Common::Scripts::Systems::GpgCloudSaveSystem<Mode
 public:
     // The resource holder is not kept: the store needs nothing from the scene, which a reload replaces.
     GameSaveManager(Contexts::ResourceContext* /*resourceContext*/,
-                    Common::Scripts::Messaging::MessagingHub& messagingHub)
-        : GpgCloudSaveSystem(messagingHub) {}
+                    Common::Scripts::Messaging::MessagingHub& messagingHub,
+                    const std::string& localFileName = std::string(LocalFileName))
+        : GpgCloudSaveSystem(messagingHub, localFileName) {}
 
     // The loaded state, or a new default one.
     void Load(LoadCallback callback) override;

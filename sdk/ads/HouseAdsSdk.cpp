@@ -84,9 +84,15 @@ void HouseAdsSdk::LoadBanner(BannerSize size, BannerPosition position) {
     bannerReadyAt = now + options.BannerLoadSeconds;
 }
 
-void HouseAdsSdk::DisplayBanner() { banner.Displayed = true; }
+void HouseAdsSdk::DisplayBanner() {
+    banner.Displayed = true;
+    bannerHidden = false;
+}
 
-void HouseAdsSdk::HideBanner() { banner.Displayed = false; }
+void HouseAdsSdk::HideBanner() {
+    banner.Displayed = false;
+    bannerHidden = true;
+}
 
 float BannerView::HeightOn(int screenWidth) const {
     float shape = Size == BannerSize::Large       ? 90.0f / 320.0f
@@ -97,7 +103,7 @@ float BannerView::HeightOn(int screenWidth) const {
 
 float HouseAdsSdk::BannerBottomInset(int screenWidth) const {
     const BannerView view = Banner();
-    if (!view.Loaded || !view.Displayed || view.Position != BannerPosition::Bottom) return 0;
+    if (!view.Loaded || bannerHidden || view.Position != BannerPosition::Bottom) return 0;
     return view.HeightOn(screenWidth);
 }
 

@@ -87,6 +87,7 @@ private:
     std::optional<double> interstitialReadyAt;
     std::optional<double> bannerReadyAt;
     BannerView banner;
+    bool bannerHidden = false; // by HideBanner, until the next DisplayBanner
     std::optional<AdSession> session;
     std::vector<Placement> pendingRewards;
 

@@ -299,7 +299,7 @@ void EmbeddedGameServices::LoadScores(const std::string& leaderboardId, Leaderbo
                                       ScoresCallback callback) {
     ScorePage page;
     page.LeaderboardId = leaderboardId;
-    page.Status = Rules::ScoresRequest(signedIn, leaderboardId, rowCount, collection, timeSpan);
+    page.Status = Rules::ScoresRequest(signedIn, leaderboardId, rowCount, collection, timeSpan, faults.ScoresFailure);
     if (page.Status == RequestStatus::Success) page = LoadPage(leaderboardId, start, rowCount);
     Answer([page = std::move(page), callback = std::move(callback)] {
         if (callback) callback(page);

@@ -13,6 +13,7 @@ struct FaultPlan {
     std::vector<bool> SignInOutcomes;
     // The same for silent sign-ins.
     std::vector<bool> SilentSignInOutcomes;
+    std::optional<RequestStatus> ScoresFailure; // every page of scores answers this (the service unreachable)
     std::optional<RequestStatus> OpenFailure;   // every saved-game open answers this
     std::optional<RequestStatus> ReadFailure;   // every saved-game read answers this
     std::optional<RequestStatus> CommitFailure; // every saved-game commit answers this

@@ -42,13 +42,14 @@ bool GameServiceRules::ValidSavedGameName(std::string_view name) {
 }
 
 RequestStatus GameServiceRules::ScoresRequest(bool signedIn, std::string_view leaderboardId, int rowCount,
-                                              LeaderboardCollection collection, LeaderboardTimeSpan timeSpan) {
+                                              LeaderboardCollection collection, LeaderboardTimeSpan timeSpan,
+                                              const std::optional<RequestStatus>& injectedFailure) {
     if (!signedIn) return RequestStatus::AuthenticationError;
     if (!ValidLeaderboardId(leaderboardId) || rowCount < 1 || rowCount > MaxRowCount)
         return RequestStatus::BadInputError;
     if (collection != LeaderboardCollection::Public || timeSpan != LeaderboardTimeSpan::AllTime)
         return RequestStatus::Unsupported;
-    return RequestStatus::Success;
+    return injectedFailure.value_or(RequestStatus::Success);
 }
 
 RequestStatus GameServiceRules::OpenRequest(const ClientConfiguration& configuration, bool signedIn,

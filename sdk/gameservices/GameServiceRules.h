@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "sdk/gameservices/FaultPlan.h"
@@ -27,11 +28,13 @@ public:
     static bool ValidSavedGameName(std::string_view name);
 
     // The answer a request gets before any work, or Success when it may go on. A page: signed out,
-    // then bad input (id, row count), then an unsupported collection or span. A saved-game request:
+    // then bad input (id, row count), then an unsupported collection or span, then the fault plan's
+    // failure. A saved-game request:
     // saved games off (Unsupported), signed out, bad input (name, closed handle, size), then the
     // fault plan's failure.
     static RequestStatus ScoresRequest(bool signedIn, std::string_view leaderboardId, int rowCount,
-                                       LeaderboardCollection collection, LeaderboardTimeSpan timeSpan);
+                                       LeaderboardCollection collection, LeaderboardTimeSpan timeSpan,
+                                       const std::optional<RequestStatus>& injectedFailure = std::nullopt);
     static RequestStatus OpenRequest(const ClientConfiguration& configuration, bool signedIn, std::string_view filename,
                                      const FaultPlan& faults);
     static RequestStatus ReadRequest(const ClientConfiguration& configuration, bool signedIn,

@@ -532,7 +532,8 @@ ScorePage ReadPage(const std::string& leaderboardId, const NetworkResponse& resp
 void NetworkGameServices::LoadScores(const std::string& leaderboardId, LeaderboardStart start, int rowCount,
                                      LeaderboardCollection collection, LeaderboardTimeSpan timeSpan,
                                      ScoresCallback callback) {
-    const RequestStatus status = Rules::ScoresRequest(signedIn, leaderboardId, rowCount, collection, timeSpan);
+    const RequestStatus status =
+        Rules::ScoresRequest(signedIn, leaderboardId, rowCount, collection, timeSpan, faults.ScoresFailure);
     if (status != RequestStatus::Success)
         return Answer(Answering(std::move(callback), ScorePage{status, leaderboardId, {}, std::nullopt, 0}));
     const std::string path = "/v1/leaderboards/" + PercentEncoded(leaderboardId) +

@@ -1,9 +1,9 @@
 -- A page of a board and the player's own entry. Centred on the player, or from the top when asked
 -- or when the player has no entry: one ZRANK and one ZRANGE, so O(log N) in the board's size.
--- KEYS: counter, order, members, names    ARGV: window, limit, player, rows, "top" or "centred"
+-- KEYS: counter, order, members, names, revocations    ARGV: window, limit, player, rows, "top" or "centred", player, generation
 -- Answer: 'ok', count, rank (0-based, -1: none), start, members, names, the player's member.
-local limited = Limited()
-if limited then return limited end
+local refused = Revoked() or Limited()
+if refused then return refused end
 local rows = tonumber(ARGV[4])
 local count = redis.call('ZCARD', KEYS[2])
 local mine = redis.call('HGET', KEYS[3], ARGV[3])

@@ -2,10 +2,11 @@
 -- longer; otherwise the stored copy stays and is returned so the device can adopt it.
 -- The same commit sent twice (its first answer was lost) finds its own copy one version on, and
 -- answers 'committed' with it instead of a conflict.
--- KEYS: counter, save    ARGV: window, limit, expectedVersion, playedMs, description, data
+-- KEYS: counter, save, player record
+-- ARGV: window, limit, expectedVersion, playedMs, description, data, "gen", generation
 -- Answer: 'committed' or 'kept', then version, played, modified, description, data of the stored copy.
-local limited = Limited()
-if limited then return limited end
+local refused = Revoked() or Limited()
+if refused then return refused end
 local current = redis.call('HMGET', KEYS[2], 'version', 'played', 'modified', 'description', 'data')
 local version = tonumber(current[1] or '0')
 if version ~= tonumber(ARGV[3]) then

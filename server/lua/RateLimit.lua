@@ -7,3 +7,12 @@ local function Limited()
   if count > tonumber(ARGV[2]) then return {'limited', redis.call('PTTL', KEYS[1])} end
   return false
 end
+
+-- A call made with a session ends its keys with a generation record (SessionCheck) and its arguments
+-- with the record's field and the token's generation: a token issued before the record was raised
+-- is refused, before anything is counted.
+local function Revoked()
+  local current = redis.call('HGET', KEYS[#KEYS], ARGV[#ARGV - 1])
+  if current and tonumber(current) > tonumber(ARGV[#ARGV]) then return {'revoked'} end
+  return false
+end

@@ -1,18 +1,27 @@
--- Report a score: the best is kept, ties go to whoever reached the value first, rises are held to a
--- per-player token bucket, and a repeated submission id returns the first answer without applying again.
--- Values travel as two 32-bit halves of their offset form: Lua numbers are doubles.
--- KEYS: counter, order, members, names, buckets, sequence, submission
+-- Report a score: the best is kept, ties go to whoever reached the value first, and rises are held to a
+-- per-player token bucket. Applying the same value twice changes nothing the second time (it is no
+-- rise), so a submission sent again is safe here; its first answer is kept in the player's slot
+-- (RememberAnswer.lua). Values travel as two 32-bit halves of their offset form: Lua numbers are doubles.
+-- A refused rise is counted in the player's flags, "refusedRises:lastRefusedMs", for operators to see.
+-- KEYS: counter, order, members, names, buckets, sequence, flags, revocations
 -- ARGV: window, limit, player, name, key, high, low, value, pointsPerAd (0: rises unchecked), adsPerMinute,
---       burstAds, submissionTtlSeconds, boardTtlSeconds (0 or absent: the board stays)
--- Answer: 'ok' or 'replay' with the record "value|entered|best key"; or 'implausible'.
-local limited = Limited()
-if limited then return limited end
-local order, members, names, buckets, sequence, submission = KEYS[2], KEYS[3], KEYS[4], KEYS[5], KEYS[6], KEYS[7]
+--       burstAds, boardTtlSeconds (0: the board stays), player, generation
+-- Answer: 'ok', the record "value|entered|best key", '1' for the player's first entry on the board
+-- or '0'; or 'implausible'.
+local refused = Revoked() or Limited()
+if refused then return refused end
+local order, members, names, buckets, sequence = KEYS[2], KEYS[3], KEYS[4], KEYS[5], KEYS[6]
 local player, name, key, value = ARGV[3], ARGV[4], ARGV[5], ARGV[8]
-local pointsPerAd, adsPerMinute, burstAds, ttl = tonumber(ARGV[9]), tonumber(ARGV[10]), tonumber(ARGV[11]), ARGV[12]
-
-local previous = redis.call('GET', submission)
-if previous then return {'replay', previous} end
+local pointsPerAd, adsPerMinute, burstAds = tonumber(ARGV[9]), tonumber(ARGV[10]), tonumber(ARGV[11])
+local function Implausible()
+  local flags = redis.call('HGET', KEYS[7], player)
+  local count = flags and tonumber(string.sub(flags, 1, string.find(flags, ':', 1, true) - 1)) or 0
+  local clock = redis.call('TIME')
+  redis.call('HSET', KEYS[7], player, string.format('%.0f:%.0f', count + 1,
+             tonumber(clock[1]) * 1000 + math.floor(tonumber(clock[2]) / 1000)))
+  if tonumber(ARGV[12]) > 0 then redis.call('EXPIRE', KEYS[7], ARGV[12]) end
+  return {'implausible'}
+end
 
 local newHigh, newLow = tonumber(ARGV[6]), tonumber(ARGV[7])
 local current = redis.call('HGET', members, player)
@@ -29,7 +38,7 @@ if improved and pointsPerAd > 0 then
     riseLow = riseLow + 4294967296
     riseHigh = riseHigh - 1
   end
-  if riseHigh > 0 then return {'implausible'} end
+  if riseHigh > 0 then return Implausible() end
   local clock = redis.call('TIME')
   local now = tonumber(clock[1]) * 1000 + math.floor(tonumber(clock[2]) / 1000)
   local capacity = burstAds * 1000
@@ -43,7 +52,7 @@ if improved and pointsPerAd > 0 then
   local elapsed = math.min(math.max(now - last, 0), 1000000000)
   tokens = math.min(capacity, tokens + math.floor(elapsed * adsPerMinute / 60))
   local need = math.ceil(riseLow / pointsPerAd) * 1000
-  if need > tokens then return {'implausible'} end
+  if need > tokens then return Implausible() end
   redis.call('HSET', buckets, player, string.format('%.0f:%.0f', tokens - need, now))
 end
 
@@ -57,11 +66,12 @@ if entered then
   redis.call('HSET', members, player, best)
 end
 redis.call('HSET', names, player, name)
-local boardTtl = tonumber(ARGV[13] or '0')
+local boardTtl = tonumber(ARGV[12])
 if boardTtl > 0 then
-  for _, boardKey in ipairs({order, members, names, buckets, sequence}) do redis.call('EXPIRE', boardKey, boardTtl) end
+  for _, boardKey in ipairs({order, members, names, buckets, sequence, KEYS[7]}) do
+    redis.call('EXPIRE', boardKey, boardTtl)
+  end
 end
 
 local record = value .. '|' .. (entered and '1' or '0') .. '|' .. string.sub(best, 1, 16)
-redis.call('SET', submission, record, 'EX', ttl)
-return {'ok', record}
+return {'ok', record, current and '0' or '1'}

@@ -91,6 +91,31 @@ TEST_F(HeadlessGame, ThreeWatchedAdsRaiseTheCountToSixAndTheSaveFileHoldsIt) {
     EXPECT_EQ(again.End()["PlayerScore"]["rank"], 2);
 }
 
+TEST_F(HeadlessGame, EachProfileKeepsItsOwnSaveAndTheDefaultOneKeepsSaveData) {
+    auto countIn = [this](const std::string& file) {
+        std::ifstream in(data / file, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        auto state = Assets::Scripts::Models::GameRecords::ReadGameState(bytes);
+        return state ? state->RoomState.AdsWatchedCount : -1;
+    };
+    GameRun player = Play(R"({"frames": 700, "input": [{"frame": 400, "tap": "WatchButton"}]})");
+    ASSERT_EQ(player.exitCode, 0) << player.stderrText;
+    ASSERT_EQ(countIn("save.data"), 2);
+
+    // "Ann" in hex names her file; she starts from nothing and publishes only her own count.
+    GameRun ann = Play(R"({"frames": 700, "input": [{"frame": 400, "tap": "WatchButton"}]})", "--profile Ann");
+    ASSERT_EQ(ann.exitCode, 0) << ann.stderrText;
+    EXPECT_EQ(ann.Messages("AdCountIncreasedMessage").at(0)["Count"], 2);
+    EXPECT_EQ(ann.End()["PlayerScore"], (json{{"rank", 2}, {"value", 2}})) << "ties go to who reached 2 first";
+    EXPECT_EQ(countIn("save-416e6e.data"), 2);
+    EXPECT_EQ(countIn("save.data"), 2);
+
+    GameRun again = Play(R"({"frames": 420})");
+    ASSERT_EQ(again.exitCode, 0) << again.stderrText;
+    EXPECT_EQ(again.End()["AdsWatchedCount"], 2);
+    EXPECT_EQ(again.End()["PlayerScore"]["rank"], 1);
+}
+
 TEST_F(HeadlessGame, AVideoLeftInTheBackgroundWaitsAndItsRewardComesAfterTheRestOfIt) {
     // A one-second video from frame 400; the application is away from frame 420 to frame 560.
     GameRun run = Play(R"({"frames": 800, "ads": {"videoSeconds": 1},

@@ -21,6 +21,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/render/TextMesh.h"
+#include "game/components/PillarEntity.h"
+#include "game/components/PillarsContainer.h"
 #include "sdk/gameservices/FaultPlan.h"
 #include "sdk/gameservices/IGameServicesBackend.h"
 
@@ -150,11 +153,12 @@ std::vector<std::string> VisibleTexts(Engine::Runtime& runtime) {
 // One game from a fresh data folder on a 1080 × 1920 null screen, a frame at a time.
 class StartedGame {
 public:
-    explicit StartedGame(const std::filesystem::path& data, int latencyFrames = 1)
+    explicit StartedGame(const std::filesystem::path& data, int latencyFrames = 1, bool signInFails = false)
         : session(Options(data)), platform(1.0f / 60.0f, data, 10) {
         platform.SetInputScript(script.AsScript());
         Sdk::GameServices::FaultPlan faults;
         faults.DelayFrames = latencyFrames;
+        if (signInFails) faults.SignInOutcomes = {false};
         session.GameServices().SetFaults(faults);
         runtime = &session.Start(platform);
         Assets::Common::Scripts::Systems::DiContainer::Resolve<Assets::Common::Scripts::Messaging::MessagingHub>()
@@ -231,7 +235,9 @@ TEST(StartScene, TheGearIsOutOfSightAndReachUntilTheInterfaceOpensThenOpensTheSe
     };
     game.RunUntil([] { return false; }, 200, watch);
     const auto bar = OnScreen(*Named(*game.runtime, "BottomBar"));
-    EXPECT_LE(bar[3], 0) << "the bottom bar waits below the screen";
+    // Below the safe area: under the screen's edge, or in the strip a loaded banner keeps free.
+    EXPECT_LE(bar[3], Engine::Application::ReservedBottomInset()) << "the bottom bar waits below its place";
+    EXPECT_EQ(Engine::CanvasGroup::AlphaAt(*Named(*game.runtime, "BottomBar")), 0.0f) << "and faded out";
     game.Tap(gear);
     EXPECT_EQ(game.messages.Count("ShowModalMessage"), 0u);
     ASSERT_LT(game.RunUntil([&] { return game.Opened(); }, 2000, watch), 2000);
@@ -240,6 +246,53 @@ TEST(StartScene, TheGearIsOutOfSightAndReachUntilTheInterfaceOpensThenOpensTheSe
     EXPECT_EQ(Centre(*Named(*game.runtime, "OptionsButton")), gear);
     game.Tap(gear);
     EXPECT_EQ(game.messages.Count("ShowModalMessage"), 1u);
+    for (const auto& text : logs.Texts(Engine::LogLevel::Exception)) ADD_FAILURE() << text;
+}
+
+TEST(StartScene, TheCountAndTheCaptionOfTheWatchButtonShowOnlyOnceItOpens) {
+    TestSupport::RegistryReset reset;
+    TestSupport::LogCapture logs;
+    TestSupport::TempFolder folder;
+    // A slow game service: seconds of loading, the splash gone, before the button exists.
+    StartedGame game(folder.Path() / "data", 90);
+    const auto* counter = Named(*game.runtime, App::StartSceneNames::Counter)->GetComponent<Engine::TextLabel>();
+    const auto* caption = Named(*game.runtime, "WatchCaption")->GetComponent<Engine::TextLabel>();
+    auto shows = [](const Engine::TextLabel* label) {
+        const Engine::GameObject& o = label->GetGameObject();
+        return o.ActiveInHierarchy() && !label->Text().empty() && label->Alpha() * Engine::CanvasGroup::AlphaAt(o) > 0;
+    };
+    int framesShown = 0;
+    ASSERT_LT(game.RunUntil([&] { return game.Opened(); }, 2000,
+                            [&] {
+                                if (!game.Opened() && (shows(counter) || shows(caption))) ++framesShown;
+                            }),
+              2000);
+    EXPECT_EQ(framesShown, 0) << "a label of the button showed before the button";
+    game.Frames(OpeningFrames);
+    EXPECT_TRUE(shows(counter));
+    EXPECT_TRUE(shows(caption));
+    for (const auto& text : logs.Texts(Engine::LogLevel::Exception)) ADD_FAILURE() << text;
+}
+
+TEST(StartScene, EachPlaceLabelSitsOnItsOwnPillarsFaceBetweenItsCapAndTheGround) {
+    TestSupport::RegistryReset reset;
+    TestSupport::LogCapture logs;
+    TestSupport::TempFolder folder;
+    StartedGame game(folder.Path() / "data");
+    game.Open();
+    game.Frames(60); // the labels' chain, one pillar after another
+    auto containers = game.runtime->ActiveScene().FindComponents<Assets::Scripts::Components::PillarsContainer>();
+    ASSERT_EQ(containers.size(), 1u);
+    constexpr float CapDepth = 0.4f, GroundHeight = 0.0f;
+    for (const auto* pillar : containers.front()->pillars) {
+        const Engine::TextMesh& label = *pillar->rankingText;
+        ASSERT_FALSE(label.Text().empty());
+        const Engine::Vector3 at = label.GetTransform().Position(), top = pillar->GetTransform().Position();
+        const float half = label.FontSize() * 0.37f; // half a digit's height (DejaVu's 0.73 em)
+        EXPECT_NEAR(at.x, top.x, 1e-4f) << "place " << label.Text();
+        EXPECT_LE(at.y + half, top.y - CapDepth) << "place " << label.Text() << " reaches its cap";
+        EXPECT_GE(at.y - half, GroundHeight) << "place " << label.Text() << " reaches the ground";
+    }
     for (const auto& text : logs.Texts(Engine::LogLevel::Exception)) ADD_FAILURE() << text;
 }
 
@@ -300,6 +353,28 @@ TEST(StartScene, EveryLabelReadsAgainstWhatLiesBehindItWithTheSoundOnAndOff) {
         game.Tap(Centre(*Named(*game.runtime, press)));
         game.Frames(2);
     }
+    for (const auto& text : logs.Texts(Engine::LogLevel::Exception)) ADD_FAILURE() << text;
+}
+
+TEST(StartScene, TheBannerWaitsForPlayAndTheBottomBarSitsAboveItsStripFromTheStart) {
+    TestSupport::RegistryReset reset;
+    TestSupport::LogCapture logs;
+    TestSupport::TempFolder folder;
+    {
+        StartedGame game(folder.Path() / "signed-out", 1, true);
+        game.Frames(32 * 60);
+        EXPECT_EQ(game.messages.Count("ShowModalMessage"), 1u);
+        EXPECT_FALSE(game.session.Ads()->Banner().Displayed) << "a banner over the sign-in window";
+    }
+    StartedGame game(folder.Path() / "playing");
+    game.Open();
+    ASSERT_FALSE(game.session.Ads()->Banner().Displayed);
+    const auto beforeBanner = OnScreen(*Named(*game.runtime, "BottomBar"));
+    EXPECT_NEAR(beforeBanner[1], std::round(1080 * 50.0f / 320), 0.5f) << "the banner's strip is kept free";
+    game.RunUntil([&] { return game.session.Ads()->Banner().Displayed; }, 40 * 60);
+    ASSERT_TRUE(game.session.Ads()->Banner().Displayed);
+    game.Frames(1);
+    EXPECT_EQ(OnScreen(*Named(*game.runtime, "BottomBar")), beforeBanner) << "the bar moved under the finger";
     for (const auto& text : logs.Texts(Engine::LogLevel::Exception)) ADD_FAILURE() << text;
 }
 

@@ -186,15 +186,20 @@ TEST_F(GameService, NoOrBadTokenIs401AndSomeoneElsesDataIs403) {
               403);
     EXPECT_TRUE(Page(*client, bob, 1).Body["player"].is_null());
 
-    // The same calls on one's own id are fine, and a refreshed token works like the first.
+    // The same calls on one's own id are fine, and a refreshed token works like the first; a refresh
+    // proves the device with its secret.
     const std::string anns = "/v1/players/" + ann.PlayerId;
     EXPECT_EQ(Call(*client, "PUT", anns + "/saves/slot", ann.Token, {{"data", ""}, {"playedTimeMs", 1}, {"version", 0}})
                   .Status,
               200);
-    Reply refreshed = Call(*client, "POST", "/v1/auth/refresh", ann.Token);
-    ASSERT_EQ(refreshed.Status, 200);
+    const json proof = {{"deviceSecret", "device-secret-0123456789"}};
+    Reply refreshed = Call(*client, "POST", "/v1/auth/refresh", ann.Token, proof);
+    ASSERT_EQ(refreshed.Status, 200) << refreshed.Body;
     EXPECT_EQ(Call(*client, "GET", "/v1/saves/slot", refreshed.Body["token"]).Status, 200);
-    EXPECT_EQ(Call(*client, "POST", "/v1/auth/refresh", forged).Status, 401);
+    EXPECT_EQ(Call(*client, "POST", "/v1/auth/refresh", forged, proof).Status, 401);
+    EXPECT_EQ(Call(*client, "POST", "/v1/auth/refresh", ann.Token).Status, 400);
+    EXPECT_EQ(Call(*client, "POST", "/v1/auth/refresh", ann.Token, {{"deviceSecret", "someone-guessing-1234"}}).Status,
+              401);
 }
 
 TEST_F(GameService, ReplayedSubmissionIsAppliedOnce) {
@@ -310,6 +315,17 @@ TEST_F(GameService, KeepsItsSecretAndStopsCleanly) {
     EXPECT_EQ(service->StopGamed(), 0);
     EXPECT_EQ(service->GamedLog().find(LocalGameService::Secret), std::string::npos);
     EXPECT_EQ(service->GamedLog().find(ann.Token), std::string::npos);
+}
+
+TEST_F(GameService, HangupAndUserSignalsEndNothing) {
+    Start();
+    Player ann = SignIn(*client, "device-ann", "Ann");
+    for (int signal : {SIGHUP, SIGUSR1, SIGUSR2}) {
+        ASSERT_EQ(kill(service->GamedPid(), signal), 0);
+        EXPECT_EQ(Page(*client, ann, 1).Status, 200) << signal;
+    }
+    EXPECT_EQ(service->StopGamed(), 0);
+    EXPECT_NE(service->GamedLog().find("SIGUSR2 ignored"), std::string::npos);
 }
 
 // A route asked with a method it does not take says which it takes; a path that is no route is a 404.

@@ -120,7 +120,7 @@ TEST(NetworkGameServices, ScoresThatFailForTheNetworkWaitOnDiskAndAreDeliveredOn
     ScorePage page = Load(phone, 1);
     ASSERT_TRUE(page.PlayerScore.has_value());
     EXPECT_EQ(page.PlayerScore->Value, 4);
-    EXPECT_EQ(service.Redis({"KEYS", std::string("gs:lb:{") + Board + "}:sub:*"}).size(), 2u);
+    EXPECT_EQ(service.Redis({"KEYS", std::string("gs:sub:*:") + Board + ":*"}).size(), 2u);
 
     // Within one run too: retried with backoff until the service answers.
     service.KillGamed();
@@ -130,7 +130,7 @@ TEST(NetworkGameServices, ScoresThatFailForTheNetworkWaitOnDiskAndAreDeliveredOn
     service.StartGamed();
     EXPECT_TRUE(Eventually([&] { return phone.PendingScores() == 0; }));
     EXPECT_EQ(Load(phone, 1).PlayerScore->Value, 6);
-    EXPECT_EQ(service.Redis({"KEYS", std::string("gs:lb:{") + Board + "}:sub:*"}).size(), 3u);
+    EXPECT_EQ(service.Redis({"KEYS", std::string("gs:sub:*:") + Board + ":*"}).size(), 3u);
 }
 
 TEST(NetworkGameServices, RefusedScoresAreNotQueued) {

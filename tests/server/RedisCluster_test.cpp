@@ -2,6 +2,7 @@
 #include "server/Redis.h"
 #include "server/RedisKeySlot.h"
 #include "server/RedisRouter.h"
+#include "server/ScoreKey.h"
 #include "server/WriteLoad.h"
 #include "support/LocalRedisCluster.h"
 #include "support/RedisClient.h"
@@ -10,7 +11,9 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -27,8 +30,9 @@ using TestSupport::LocalRedisCluster;
     if (!LocalGameService::Available() || !std::filesystem::exists(BREV_REDIS_CLI_PROGRAM))                            \
     GTEST_SKIP() << "redis-server, redis-cli or the gamed is missing"
 
-LocalRedisCluster Cluster(int masters, int replicasPerMaster) {
-    return LocalRedisCluster(BREV_REDIS_SERVER_PROGRAM, BREV_REDIS_CLI_PROGRAM, masters, replicasPerMaster);
+LocalRedisCluster Cluster(int masters, int replicasPerMaster, int nodeTimeoutMs = 1000) {
+    return LocalRedisCluster(BREV_REDIS_SERVER_PROGRAM, BREV_REDIS_CLI_PROGRAM, masters, replicasPerMaster,
+                             nodeTimeoutMs);
 }
 
 // One command to one node, its reply as text; an error reply throws.
@@ -112,7 +116,7 @@ TEST(RedisCluster, KilledBoardMasterFailsOverAndEveryAcknowledgedWriteStays) {
     const int boardMaster = cluster.MasterOf("gs:lb:{load}:z");
 
     // A score is acknowledged only once the board's replica has it: with the replica stopped it gets
-    // 503 (though the master applied it, as the replay afterwards shows).
+    // 503 (though the master applied it: sent again, it is no longer a rise).
     auto client = service.Client();
     GamedTest::Player probe = GamedTest::SignIn(*client, "probe-device", "Probe");
     const int boardReplica = cluster.ReplicaOf("gs:lb:{load}:z");
@@ -123,7 +127,7 @@ TEST(RedisCluster, KilledBoardMasterFailsOverAndEveryAcknowledgedWriteStays) {
     EXPECT_EQ(unreplicated.Status, 503);
     auto replayed = GamedTest::Call(*client, "POST", "/v1/leaderboards/load/scores", probe.Token, score);
     EXPECT_EQ(replayed.Status, 200);
-    EXPECT_EQ(replayed.Body["replayed"], true);
+    EXPECT_EQ(replayed.Body, (nlohmann::json{{"best", 2}, {"improved", false}, {"replayed", false}}));
 
     load.Start();
     std::this_thread::sleep_for(500ms);
@@ -153,6 +157,123 @@ TEST(RedisCluster, KilledBoardMasterFailsOverAndEveryAcknowledgedWriteStays) {
     EXPECT_EQ(failedBefore, 0);
     EXPECT_GT(failedAfter, 0) << "the master's death went unnoticed";
     EXPECT_NE(cluster.MasterOf("gs:lb:{load}:z"), boardMaster);
+    load.ExpectEveryAcknowledgedWriteKept();
+}
+
+// What a reshard does to one slot: the keys go over in batches of ten (redis-cli's default), then
+// every master hears who serves the slot now.
+void MoveSlot(const LocalRedisCluster& cluster, int slot, int source, int target) {
+    const std::string number = std::to_string(slot);
+    Command(target, {"CLUSTER", "SETSLOT", number, "IMPORTING", Id(source)});
+    Command(source, {"CLUSTER", "SETSLOT", number, "MIGRATING", Id(target)});
+    for (;;) {
+        TestSupport::RedisReply keys = TestSupport::RedisClient(source).Checked({"CLUSTER", "GETKEYSINSLOT", number, "10"});
+        if (keys.Elements.empty()) break;
+        std::vector<std::string> migrate = {"MIGRATE", "127.0.0.1", std::to_string(target), "", "0", "10000", "KEYS"};
+        for (const auto& key : keys.Elements) migrate.push_back(key.Text);
+        TestSupport::RedisClient(source).Checked(migrate);
+    }
+    Command(target, {"CLUSTER", "SETSLOT", number, "NODE", Id(target)});
+    for (int port : cluster.Masters())
+        if (port != target) Command(port, {"CLUSTER", "SETSLOT", number, "NODE", Id(target)});
+}
+
+// A board of 100,000 players, straight into its master.
+void FillBoard(int port, const std::string& board, int players) {
+    Gamed::RedisConnection redis("127.0.0.1", port, std::chrono::milliseconds(20000));
+    const std::string tag = "gs:lb:{" + board + "}:";
+    constexpr int Batch = 1000;
+    int sent = 0;
+    for (int first = 0; first < players; first += Batch) {
+        std::vector<std::string> z = {"ZADD", tag + "z"}, m = {"HSET", tag + "m"}, n = {"HSET", tag + "n"};
+        for (int i = first; i < std::min(players, first + Batch); ++i) {
+            char id[33], sequence[17];
+            std::snprintf(id, sizeof id, "f%031x", i);
+            std::snprintf(sequence, sizeof sequence, "%016x", i);
+            std::int64_t value = 2 * (i % 5000);
+            std::string member = Gamed::ScoreKey::Encode(value) + sequence + id;
+            z.insert(z.end(), {"0", member});
+            m.insert(m.end(), {id, member});
+            n.insert(n.end(), {id, "Filler"});
+        }
+        for (const auto* command : {&z, &m, &n}) {
+            redis.Append(std::vector<std::string_view>(command->begin(), command->end()));
+            ++sent;
+        }
+    }
+    redis.Append({"SET", tag + "seq", std::to_string(players)});
+    redis.Flush();
+    for (int i = 0; i <= sent; ++i)
+        if (redis.ReadReply().IsError()) throw Gamed::RedisError("filling the board failed");
+}
+
+// A reshard moves a big board's slot while its players write: the calls that meet the migration
+// (TRYAGAIN) are sent again within their deadline, the board's slot holds a few keys (the answers to
+// submissions live in the players' slots) so the move is quick, and nothing acknowledged is lost.
+TEST(RedisCluster, BigBoardsSlotMovesUnderWritesWithoutAnOutage) {
+    REQUIRE_CLUSTER();
+    // MIGRATE blocks the source while it copies the board: on a loaded machine longer than the 1 s
+    // the other tests give a silent node, which would have the cluster fail it over.
+    LocalRedisCluster cluster = Cluster(3, 0, 15000);
+    LocalGameService service(
+        R"({"requestsPerMinute": 100000000, "boardRequestsPerMinute": 100000000, "boards": {"big": {"limitRise": false}}})",
+        {},
+                             cluster.Seeds());
+    const std::string order = "gs:lb:{big}:z";
+    const int source = cluster.MasterOf(order);
+    int target = 0;
+    for (int port : cluster.Masters())
+        if (port != source) target = port;
+    FillBoard(source, "big", 100'000);
+    ASSERT_EQ(Command(source, {"ZCARD", order}), "100000");
+
+    WriteLoad load(service, 12, "big");
+    load.Start();
+    std::this_thread::sleep_for(500ms);
+    auto moveStart = WriteLoad::Clock::now();
+    MoveSlot(cluster, Gamed::RedisKeySlot(order), source, target);
+    auto moveEnd = WriteLoad::Clock::now();
+    std::this_thread::sleep_for(500ms);
+    load.Stop();
+    ASSERT_EQ(cluster.MasterOf(order), target);
+    EXPECT_EQ(Command(target, {"ZCARD", order}), "100012");
+
+    std::vector<std::chrono::milliseconds> during;
+    int failed = 0;
+    for (const auto& answer : load.Answers()) {
+        if (answer.Status != 200) {
+            ++failed;
+            std::cout << "[          ] status " << answer.Status << " after "
+                      << std::chrono::duration_cast<std::chrono::milliseconds>(answer.End - answer.Start).count()
+                      << " ms, " << std::chrono::duration_cast<std::chrono::milliseconds>(answer.Start - moveStart).count()
+                      << " ms into the move\n";
+        }
+        if (answer.Score && answer.Start <= moveEnd && answer.End >= moveStart)
+            during.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(answer.End - answer.Start));
+    }
+    std::sort(during.begin(), during.end());
+    ASSERT_FALSE(during.empty());
+    auto p99 = during[during.size() * 99 / 100];
+    std::cout << "[          ] the slot moved in "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(moveEnd - moveStart).count() << " ms; "
+              << during.size() << " scores met the move, p99 " << p99.count() << " ms, slowest "
+              << during.back().count() << " ms\n";
+    // Calls wait for the move, whose length is the machine's (0.5 - 0.9 s here run alone). Within the
+    // router's TRYAGAIN budget every write is answered; a machine so loaded that the move outlasts it
+    // sees the calls that waited longest answered 503 (and sent again by the game), never lost.
+    if (moveEnd - moveStart < Gamed::RedisRouter::TryAgainFor - 300ms) {
+        EXPECT_EQ(failed, 0);
+        EXPECT_LT(p99, Gamed::RedisRouter::TryAgainFor);
+    } else {
+        std::cout << "[          ] the move outlasted the TRYAGAIN budget on this machine\n";
+        // A node that did not answer in time is left out for a second: let the service settle.
+        auto client = service.Client();
+        for (int i = 0; i < 100; ++i) {
+            if (GamedTest::Call(*client, "GET", "/v1/leaderboards/big/around-me", load.Players()[0].Token).Status == 200)
+                break;
+            std::this_thread::sleep_for(50ms);
+        }
+    }
     load.ExpectEveryAcknowledgedWriteKept();
 }
 

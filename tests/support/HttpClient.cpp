@@ -32,6 +32,7 @@ HttpResponse HttpClient::Send(std::string_view method, std::string_view path, st
                               std::string_view body) {
     std::string request = std::string(method) + " " + std::string(path) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     if (!token.empty()) request += "Authorization: Bearer " + std::string(token) + "\r\n";
+    request += headers;
     if (!body.empty()) request += "Content-Type: application/json\r\n";
     if (!body.empty() || method == "POST" || method == "PUT")
         request += "Content-Length: " + std::to_string(body.size()) + "\r\n";

@@ -29,6 +29,10 @@ public:
     // each to begin with).
     void SetConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout = timeout; }
     void SetReadTimeout(std::chrono::milliseconds timeout) { readTimeout = timeout; }
+    // A header sent with every request from now on, such as a proxy's "X-Real-IP: 192.0.2.7".
+    void AddHeader(std::string_view name, std::string_view value) {
+        headers.append(name).append(": ").append(value).append("\r\n");
+    }
 
     // A non-empty token goes as "Authorization: Bearer TOKEN", a non-empty body as JSON. Throws when
     // no answer comes (connection refused or lost, read timeout).
@@ -45,6 +49,7 @@ private:
     std::chrono::milliseconds connectTimeout{std::chrono::seconds(10)};
     std::chrono::milliseconds readTimeout{std::chrono::seconds(10)};
     SocketStream stream;
+    std::string headers;
 };
 
 } // namespace TestSupport

@@ -4,6 +4,8 @@
 //  - navigation start to the game's first presented frame (window.brevantolmirade.firstFrameMs)
 //  - frames per second at 540x960 over 10 s after the first frame, at the display's 60 Hz and with
 //    the frame-rate cap lifted (BREV_UNCAPPED=1: --disable-frame-rate-limit --disable-gpu-vsync)
+// BREV_SLOW_PHONE=1 measures all of it as a mid-range phone on slow 4G sees it: the network held to
+// 1.6 Mbit/s down, 750 kbit/s up and 150 ms round trips, the CPU slowed 4 times (DevTools emulation).
 'use strict';
 
 const net = require('node:net');
@@ -39,9 +41,15 @@ async function main() {
     const sizes = new Map();
     client.on('Network.responseReceived', (event) => urls.set(event.requestId, event.response.url));
     client.on('Network.loadingFinished', (event) => sizes.set(event.requestId, event.encodedDataLength));
+    if (process.env.BREV_SLOW_PHONE) {
+      await client.send('Network.emulateNetworkConditions', {
+        offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8,
+      });
+      await client.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    }
     const relay = await countingRelay(new URL(service.url));
     await page.goto(relay.url, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.brevantolmirade?.firstFrameMs != null, { timeout: 60000 });
+    await page.waitForFunction(() => window.brevantolmirade?.firstFrameMs != null, { timeout: 120000 });
     const firstFrameMs = await page.evaluate(() => window.brevantolmirade.firstFrameMs);
     await page.evaluate(() => navigator.serviceWorker.ready);
     await new Promise((resolve) => setTimeout(resolve, 1000));

@@ -157,9 +157,10 @@ test('the page looks like the desktop window at the same frame', { timeout: 1200
 });
 
 // Where the scene puts its buttons in a 540x960 portrait page (as in the window's screenshots):
-// the watch button's top, the settings button in the bottom bar.
+// the watch button's top, the settings button in the bottom bar, which keeps the banner's strip
+// (84 pixels at this width) free below it from the start.
 const WatchButton = [270, 660];
-const OptionsButton = [484, 915];
+const OptionsButton = [484, 831];
 const settle = () => new Promise((resolve) => setTimeout(resolve, 1000));
 
 // state(), or null while the game has not made its session yet.

@@ -71,7 +71,9 @@ test('a second visit starts with the server gone and the network off', { timeout
   assert.equal(await second.page.title(), 'Brevantolmirade');
   const styled = await second.page.evaluate(() => getComputedStyle(document.body).touchAction);
   assert.equal(styled, 'none');
-  assert.deepEqual(failed, []);
+  // The scenario named in the address does not exist and the network is off: once the game has
+  // loaded (sooner or later than these checks) its fetch of it fails, as it should. Nothing else may.
+  assert.deepEqual(failed.filter((url) => !url.endsWith('/none.json')), []);
   assert.deepEqual(seen.errors, []);
   await second.page.close();
 });

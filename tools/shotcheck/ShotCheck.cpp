@@ -80,6 +80,13 @@ std::vector<std::string> Check(const Engine::PngImage& image, int width, int hei
                 if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
                 found = Matches(image.At(x, y), probe);
             }
+        if (probe.absent) {
+            if (found)
+                problems.push_back(probe.name + " at " + std::to_string(probe.x) + "," + std::to_string(probe.y) +
+                                   ": shows the colour (" + std::to_string(probe.r) + ", " + std::to_string(probe.g) +
+                                   ", " + std::to_string(probe.b) + ") of something that is not there yet");
+            continue;
+        }
         if (!found) {
             const std::uint8_t* p =
                 image.At(std::clamp(probe.x, 0, image.width - 1), std::clamp(probe.y, 0, image.height - 1));
@@ -104,7 +111,7 @@ std::vector<Probe> LoadProbes(const std::string& file) {
             auto rgb = j.at("rgb");
             probes.push_back({j.at("name").get<std::string>(), j.at("x").get<int>(), j.at("y").get<int>(),
                               rgb.at(0).get<float>(), rgb.at(1).get<float>(), rgb.at(2).get<float>(),
-                              j.value("reach", 3), j.value("within", 0.0f)});
+                              j.value("reach", 3), j.value("within", 0.0f), j.value("absent", false)});
         } catch (const std::exception& e) {
             throw std::runtime_error(file + " line " + std::to_string(number) + ": " + e.what());
         }

@@ -14,6 +14,8 @@ struct Probe {
     int reach = 3;             // pixels around (x, y) where the colour may show
     // Unlit (the sky): every channel within this of the expected (0 … 1). 0: lit, the hue decides.
     float within = 0;
+    // Something the scene does not show now (a label not yet opened): its colour must not be there.
+    bool absent = false;
 };
 
 // Problems found, one line each; empty when the picture passes.

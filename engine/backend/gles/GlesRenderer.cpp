@@ -101,6 +101,10 @@ GlesRenderer::GlesRenderer(IGlSurface& glSurface, Options opts) : surface(glSurf
     canvasItems.reserve(16);
     particleVertices.reserve(MaxParticles);
     overlays.reserve(8);
+    partModels.reserve(MeshLibrary::MaxPosedParts * 16);
+    partNormals.reserve(MeshLibrary::MaxPosedParts * 9);
+    partColors.reserve(MeshLibrary::MaxPosedParts * 4);
+    partEmissions.reserve(MeshLibrary::MaxPosedParts * 3);
 }
 
 GlesRenderer::GlesRenderer(IGlSurface& glSurface) : GlesRenderer(glSurface, Options{}) {}
@@ -305,6 +309,42 @@ void GlesRenderer::DrawPosed(const PosedModel& model, const Matrix4& world) {
     }
     model.Evaluate(state, time, poseParts);
     int lastMaterial = std::max(0, static_cast<int>(model.SharedMaterials().size()) - 1);
+    // One draw of the merged parts, each placed and coloured by its entry in the program's arrays;
+    // part by part only where one part would turn inside out against the rest (a negative scale).
+    const MeshLibrary::Mesh* merged = meshes->Posed(*set);
+    const bool mirrored = Determinant3(world) < 0;
+    partModels.clear();
+    partNormals.clear();
+    partColors.clear();
+    partEmissions.clear();
+    for (std::size_t i = 0; merged && i < poseParts.size(); ++i) {
+        const PoseSet::Part& part = set->parts[i];
+        int m = std::clamp(part.material, 0, lastMaterial);
+        const PartTransform& at = poseParts[i];
+        const Matrix4 placed = world * Matrix4::TRS(at.position, at.rotation, at.scale);
+        if ((Determinant3(placed) < 0) != mirrored) {
+            merged = nullptr;
+            break;
+        }
+        partModels.insert(partModels.end(), placed.Data(), placed.Data() + 16);
+        const auto normal = placed.NormalMatrix();
+        partNormals.insert(partNormals.end(), normal.begin(), normal.end());
+        const Color color = model.EffectiveColor(m, "_BaseColor"), emission = EmissionOf(model, m);
+        partColors.insert(partColors.end(), {color.r, color.g, color.b, color.a});
+        partEmissions.insert(partEmissions.end(), {emission.r, emission.g, emission.b});
+    }
+    if (merged) {
+        const auto parts = static_cast<GLsizei>(poseParts.size());
+        glBindVertexArray(merged->vao);
+        glUniformMatrix4fv(uModel, parts, GL_FALSE, partModels.data());
+        glUniformMatrix3fv(uNormalMatrix, parts, GL_FALSE, partNormals.data());
+        glUniform4fv(uColor, parts, partColors.data());
+        glUniform3fv(uEmission, parts, partEmissions.data());
+        glFrontFace(mirrored ? GL_CCW : GL_CW);
+        glDrawElements(GL_TRIANGLES, merged->subMeshes[0].count, GL_UNSIGNED_SHORT, nullptr);
+        ++counts.meshes;
+        return;
+    }
     for (std::size_t i = 0; i < poseParts.size(); ++i) {
         const PoseSet::Part& part = set->parts[i];
         int m = std::clamp(part.material, 0, lastMaterial);

@@ -165,6 +165,7 @@ private:
     std::vector<ParticleVertex> particleVertices;
     std::vector<IOverlay*> overlays;
     std::vector<PartTransform> poseParts;
+    std::vector<float> partModels, partNormals, partColors, partEmissions; // a posed model's arrays
 
     const Camera* camera = nullptr;
     const Atmosphere* atmosphere = nullptr; // beside the camera

@@ -2,6 +2,7 @@
 
 #include "engine/backend/gles/GlBuffers.h"
 #include "engine/core/Math.h"
+#include "engine/render/PosedModel.h"
 
 #include <cmath>
 #include <cstdint>
@@ -245,6 +246,11 @@ MeshLibrary::MeshLibrary() {
         FloatAttribute(0, 3, sizeof(Vertex), 0);
         FloatAttribute(1, 3, sizeof(Vertex), offsetof(Vertex, normal));
         glBindVertexArray(0);
+        Shape& shape = shapes[static_cast<std::size_t>(kind)];
+        for (const Vertex& v : b.vertices)
+            shape.vertices.insert(shape.vertices.end(),
+                                  {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z});
+        shape.indices = std::move(b.indices);
     }
 }
 
@@ -252,6 +258,63 @@ MeshLibrary::~MeshLibrary() {
     for (Mesh& mesh : meshes)
         if (mesh.vao) glDeleteVertexArrays(1, &mesh.vao);
     glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
+    for (PosedMesh& p : posed) {
+        glDeleteVertexArrays(1, &p.mesh.vao);
+        glDeleteBuffers(1, &p.vbo);
+        glDeleteBuffers(1, &p.ibo);
+    }
+}
+
+const MeshLibrary::Mesh* MeshLibrary::Posed(const PoseSet& set) {
+    if (set.parts.size() > MaxPosedParts) return nullptr;
+    auto sameParts = [&set](const PosedMesh& p) {
+        if (p.set != &set || p.kinds.size() != set.parts.size()) return false;
+        for (std::size_t i = 0; i < p.kinds.size(); ++i)
+            if (p.kinds[i] != set.parts[i].mesh) return false;
+        return true;
+    };
+    for (const PosedMesh& p : posed)
+        if (sameParts(p)) return &p.mesh;
+
+    std::vector<float> vertices;
+    std::vector<std::uint16_t> indices;
+    std::vector<MeshKind> kinds;
+    for (std::size_t part = 0; part < set.parts.size(); ++part) {
+        const MeshKind kind = set.parts[part].mesh;
+        const Shape& shape = shapes.at(static_cast<std::size_t>(kind));
+        const std::size_t base = vertices.size() / 7;
+        if (base + shape.vertices.size() / 6 > 65536) return nullptr;
+        for (std::size_t v = 0; v < shape.vertices.size(); v += 6) {
+            vertices.insert(vertices.end(), shape.vertices.begin() + static_cast<std::ptrdiff_t>(v),
+                            shape.vertices.begin() + static_cast<std::ptrdiff_t>(v + 6));
+            vertices.push_back(static_cast<float>(part));
+        }
+        for (std::uint16_t i : shape.indices) indices.push_back(static_cast<std::uint16_t>(base + i));
+        kinds.push_back(kind);
+    }
+    // A set at an address another set had, with other parts: made again.
+    std::erase_if(posed, [&](PosedMesh& p) {
+        if (p.set != &set) return false;
+        glDeleteVertexArrays(1, &p.mesh.vao);
+        glDeleteBuffers(1, &p.vbo);
+        glDeleteBuffers(1, &p.ibo);
+        return true;
+    });
+    PosedMesh& made = posed.emplace_back();
+    made.set = &set;
+    made.kinds = std::move(kinds);
+    glGenVertexArrays(1, &made.mesh.vao);
+    glBindVertexArray(made.mesh.vao);
+    made.vbo = NewBuffer(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), vertices.data(), GL_STATIC_DRAW);
+    made.ibo = NewBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(std::uint16_t), indices.data(),
+                         GL_STATIC_DRAW);
+    FloatAttribute(0, 3, 7 * sizeof(float), 0);
+    FloatAttribute(1, 3, 7 * sizeof(float), 3 * sizeof(float));
+    FloatAttribute(2, 1, 7 * sizeof(float), 6 * sizeof(float));
+    glBindVertexArray(0);
+    made.mesh.subMeshCount = 1;
+    made.mesh.subMeshes[0] = {0, static_cast<GLsizei>(indices.size())};
+    return &made.mesh;
 }
 
 const MeshLibrary::Mesh& MeshLibrary::Get(MeshKind kind) const {

@@ -5,8 +5,13 @@
 #include <GLES3/gl3.h>
 
 #include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace Engine {
+
+struct PoseSet;
 
 // The built-in meshes on the GPU, in the sizes scene authors expect:
 //   Box      1 × 1 × 1, centred;               sub-meshes: 0 sides and bottom, 1 top (+y)
@@ -16,8 +21,8 @@ namespace Engine {
 //   RoundedBox 1 × 1 × 1, centred, its upright and top edges rounded (radius 0.16);
 //            sub-meshes: 0 sides and bottom, 1 the rounded rim and the top
 //   SoftDisc radius 0.5 in x and z, facing +y;  one sub-mesh
-// Sub-mesh i is drawn with material i, or the last material when there are fewer. Posed models
-// (PosedModel) are drawn as parts of these.
+// Sub-mesh i is drawn with material i, or the last material when there are fewer. A posed model
+// (PosedModel) is drawn as one mesh of these parts (Posed).
 class MeshLibrary {
 public:
     struct SubMesh {
@@ -37,9 +42,29 @@ public:
 
     const Mesh& Get(MeshKind kind) const;
 
+    // The lit program's part arrays hold this many parts.
+    static constexpr std::size_t MaxPosedParts = 24;
+    // Every part of `set` in one mesh of one sub-mesh, in the parts' own spaces, each vertex carrying
+    // its part's index as attribute 2 (a float); made when first asked for and kept while the set
+    // has the same parts. Null for a set of more than MaxPosedParts parts or 65,536 vertices.
+    const Mesh* Posed(const PoseSet& set);
+
 private:
+    struct Shape {
+        std::vector<float> vertices; // position and normal, 6 floats a vertex
+        std::vector<std::uint16_t> indices;
+    };
+    struct PosedMesh {
+        const PoseSet* set = nullptr;
+        std::vector<MeshKind> kinds; // of its parts, to tell a set that reused an address
+        Mesh mesh;
+        GLuint vbo = 0, ibo = 0;
+    };
+
     std::array<Mesh, 6> meshes{};
     std::array<GLuint, 12> buffers{};
+    std::array<Shape, 6> shapes; // the meshes' data, for Posed
+    std::vector<PosedMesh> posed;
 };
 
 } // namespace Engine

@@ -17,6 +17,7 @@ struct TextRasterizer::Face {
     std::vector<unsigned char> data; // stb_truetype reads the font in place
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0; // font units
+    int replacementGlyph = 0;                 // U+FFFD's glyph, 0 when the face has none
 };
 
 namespace {
@@ -76,6 +77,7 @@ TextRasterizer::Face* TextRasterizer::FaceFor(bool bold) {
         return nullptr;
     }
     stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->lineGap);
+    face->replacementGlyph = stbtt_FindGlyphIndex(&face->info, static_cast<int>(Replacement));
     faces[slot] = std::move(face);
     return faces[slot].get();
 }
@@ -106,6 +108,9 @@ bool TextRasterizer::Render(std::string_view text, bool bold, int pixelSize, int
             continue;
         }
         int glyph = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+        // A character the face lacks (the page's faces are subsets) shows as the replacement mark,
+        // never as nothing; the face's own missing-glyph box only if it lacks that too.
+        if (glyph == 0 && cp >= U' ') glyph = face->replacementGlyph;
         int advance = 0, bearing = 0;
         stbtt_GetGlyphHMetrics(&info, glyph, &advance, &bearing);
         float at =

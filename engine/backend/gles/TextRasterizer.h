@@ -10,8 +10,8 @@
 namespace Engine {
 
 // Lays out and rasterises lines of text with stb_truetype from the DejaVu faces in a font folder
-// (Latin, Cyrillic and the symbols the interface draws), so every platform the renderer runs on
-// draws the same glyphs. A pixel size is pixels per em, as type sizes usually are.
+// (Latin, Cyrillic and the symbols the interface draws; the page's are subsets of the window's,
+// cmake/FontSubset.cmake), so every platform the renderer runs on draws the same glyphs. A pixel size is pixels per em, as type sizes usually are.
 class TextRasterizer {
 public:
     // Coverage in 0 … 255, rows top first.
@@ -30,7 +30,8 @@ public:
     TextRasterizer& operator=(const TextRasterizer&) = delete;
     ~TextRasterizer();
 
-    // `text` is UTF-8 (bytes that are not become U+FFFD); "\n" breaks lines, and a positive
+    // `text` is UTF-8 (bytes that are not, and characters the face has no glyph for, draw as
+    // U+FFFD); "\n" breaks lines, and a positive
     // `wrapWidth` also breaks at spaces to keep lines within it (a longer word keeps its own line).
     // False for empty text, a size below 1 or a face that cannot be read (logged once per face).
     bool Render(std::string_view text, bool bold, int pixelSize, int wrapWidth, Bitmap& out);

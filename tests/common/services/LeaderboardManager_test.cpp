@@ -114,16 +114,22 @@ TEST_F(LeaderboardManagerTest, ThePlayersOwnEntryPassesThroughUnchanged) {
     EXPECT_EQ(info->Scores()[0].PlayerName, "Me");
 }
 
-TEST_F(LeaderboardManagerTest, AFailedSilentSignInNeverCallsTheLoadCallback) {
-    SignInFails(false, true);
-    int loaded = 0, failed = 0;
-    manager.LoadLeaderboardValues(Board, 1, [&](const Models::LeaderboardPlayerInfo&) { ++loaded; });
-    manager.LoadLeaderboardValues(
-        Board, 1, [&](const Models::LeaderboardPlayerInfo&) { ++loaded; }, [&] { ++failed; });
-    Pump();
-    EXPECT_EQ(loaded, 0);
-    EXPECT_EQ(failed, 1);
-    EXPECT_TRUE(errors.received.empty());
+TEST_F(LeaderboardManagerTest, AFailedSignInOrAPageThatDoesNotComeNeverCallsTheLoadCallback) {
+    FaultPlan silentSignInFails;
+    silentSignInFails.SilentSignInOutcomes = {false};
+    FaultPlan unreachable;
+    unreachable.ScoresFailure = Sdk::GameServices::RequestStatus::NetworkError;
+    for (const FaultPlan& plan : {silentSignInFails, unreachable}) {
+        services->SetFaults(plan);
+        int loaded = 0, failed = 0;
+        manager.LoadLeaderboardValues(Board, 1, [&](const Models::LeaderboardPlayerInfo&) { ++loaded; });
+        manager.LoadLeaderboardValues(
+            Board, 1, [&](const Models::LeaderboardPlayerInfo&) { ++loaded; }, [&] { ++failed; });
+        Pump();
+        EXPECT_EQ(loaded, 0);
+        EXPECT_EQ(failed, 1);
+        EXPECT_TRUE(errors.received.empty());
+    }
 }
 
 TEST_F(LeaderboardManagerTest, SubmitScoreLogsTheReportAndIsSilentWhenSignInFails) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -77,6 +80,48 @@ TEST(Runtime, HandlersRunOnlyForActiveObjectsAndStartWaitsForFirstActivation) {
     parent.SetActive(true);
     h.Frames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"c:start@2", "c:update@2", "c:late@2"}));
+}
+
+// The runtime keeps its list of components between steps and frames; whatever a handler changes
+// must reach the rest of the step and the steps after it.
+TEST(Runtime, ChangesAHandlerMakesReachTheRestOfItsStepAndTheStepsAfter) {
+    std::vector<std::string> log;
+    EngineHarness h;
+    auto& a = h.runtime.ActiveScene().CreateObject("A");
+    auto& b = h.runtime.ActiveScene().CreateObject("B");
+    auto& c = h.runtime.ActiveScene().CreateObject("C");
+    for (auto [object, tag] : {std::pair{&b, "b"}, std::pair{&c, "c"}}) {
+        auto& rec = object->AddComponent<Recorder>();
+        rec.log = &log;
+        rec.tag = tag;
+    }
+    h.Frames(1);
+    log.clear();
+    struct Changer : Engine::Cloneable<Changer> {
+        std::function<void()> update;
+        void OnUpdate() override { update(); }
+    };
+    auto& changer = a.AddComponent<Changer>();
+    changer.update = [&] {
+        switch (Engine::Time::FrameCount()) {
+        case 2: b.SetActive(false); break;          // b misses this update, and the late one
+        case 3: b.SetActive(true); break;           // b is back for the late one already
+        case 4: h.runtime.Destroy(c); break;        // c gets nothing more but its OnDestroy
+        case 5: {
+            auto& late = b.AddComponent<Recorder>(); // starts with the next frame
+            late.log = &log;
+            late.tag = "n";
+        } break;
+        default: break;
+        }
+    };
+    h.Frames(6);
+    EXPECT_EQ(log, (std::vector<std::string>{"b:update@1", "c:update@1", "b:late@1", "c:late@1", // frame 1
+                                             "c:update@2", "c:late@2",                           // frame 2
+                                             "c:update@3", "b:late@3", "c:late@3",               // frame 3
+                                             "b:update@4", "b:late@4", "c:destroy@4",            // frame 4
+                                             "b:update@5", "b:late@5",                           // frame 5
+                                             "n:start@6", "b:update@6", "n:update@6", "b:late@6", "n:late@6"}));
 }
 
 TEST(Runtime, AnExceptionEndsOnlyThatHandlersWork) {
@@ -280,6 +325,60 @@ TEST(Transform, WorldPlacementFollowsParentAndReparentingKeepsWorldPlacement) {
     EXPECT_EQ(&parent.GetTransform().GetChild(0), &b.GetTransform());
     EXPECT_EQ(a.GetTransform().GetSiblingIndex(), 1u);
     EXPECT_THROW(parent.GetTransform().SetParent(&a.GetTransform()), std::invalid_argument);
+}
+
+// World values are kept between asks; each kind of change above an object must reach it, to the bit.
+TEST(Transform, KeptWorldValuesFollowEveryChangeAboveThemExactly) {
+    EngineHarness h;
+    Scene& scene = h.runtime.ActiveScene();
+    auto& top = scene.CreateObject("Top");
+    auto& middle = top.CreateChild("Middle");
+    auto& leaf = middle.CreateChild("Leaf");
+    auto& other = scene.CreateObject("Other");
+    other.GetTransform().SetLocalPosition({-3, 1, 2});
+    other.GetTransform().SetLocalRotation(Engine::Quaternion::AngleAxis(30, {0, 0, 1}));
+    leaf.GetTransform().SetLocalPosition({1, 2, 3});
+    // The world placement worked out from the local values, nothing kept.
+    struct Fresh {
+        static Engine::Vector3 Scale(const Engine::Transform& t) {
+            return t.Parent() ? Engine::Vector3::Scale(Scale(*t.Parent()), t.LocalScale()) : t.LocalScale();
+        }
+        static Engine::Quaternion Rotation(const Engine::Transform& t) {
+            return t.Parent() ? Rotation(*t.Parent()) * t.LocalRotation() : t.LocalRotation();
+        }
+        static Engine::Vector3 Position(const Engine::Transform& t) {
+            const Engine::Transform* p = t.Parent();
+            return p ? Position(*p) + Rotation(*p) * Engine::Vector3::Scale(Scale(*p), t.LocalPosition())
+                     : t.LocalPosition();
+        }
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"top moves", [&] { top.GetTransform().SetLocalPosition({5, 0, 0}); }},
+        {"top turns", [&] { top.GetTransform().SetLocalRotation(Engine::Quaternion::AngleAxis(90, {0, 1, 0})); }},
+        {"middle grows", [&] { middle.GetTransform().SetLocalScale({2, 3, 4}); }},
+        {"middle is placed in the world", [&] { middle.GetTransform().SetPosition({7, 8, 9}); }},
+        {"middle is turned in the world",
+         [&] { middle.GetTransform().SetRotation(Engine::Quaternion::AngleAxis(45, {1, 0, 0})); }},
+        {"middle moves under another root", [&] { middle.GetTransform().SetParent(&other.GetTransform(), false); }},
+        {"that root moves", [&] { other.GetTransform().SetLocalPosition({0, -4, 0}); }},
+        {"the leaf moves back, keeping its place", [&] { leaf.GetTransform().SetParent(&top.GetTransform()); }},
+        {"top moves again", [&] { top.GetTransform().SetLocalPosition({0, 0, 6}); }},
+    };
+    for (const auto& [what, change] : changes) {
+        (void)leaf.GetTransform().Position(); // keeps it
+        const std::uint64_t before = Engine::Transform::ChangeCount();
+        change();
+        EXPECT_GT(Engine::Transform::ChangeCount(), before) << what;
+        const Engine::Transform& t = leaf.GetTransform();
+        const Engine::Vector3 p = t.Position(), expected = Fresh::Position(t);
+        EXPECT_TRUE(p.x == expected.x && p.y == expected.y && p.z == expected.z) << what;
+        const Engine::Quaternion r = t.Rotation(), expectedRotation = Fresh::Rotation(t);
+        EXPECT_TRUE(r.x == expectedRotation.x && r.y == expectedRotation.y && r.z == expectedRotation.z &&
+                    r.w == expectedRotation.w)
+            << what;
+        const Engine::Vector3 s = t.LossyScale(), expectedScale = Fresh::Scale(t);
+        EXPECT_TRUE(s.x == expectedScale.x && s.y == expectedScale.y && s.z == expectedScale.z) << what;
+    }
 }
 
 TEST(Runtime, ClockAdvancesByTheFixedDeltaEveryFrame) {

@@ -66,7 +66,8 @@ TEST_F(PillarEntityTest, TheLabelStartsEmptyInvisibleAndOff) {
 TEST_F(PillarEntityTest, AFirstLabelSkipsTheFadeOutAndALaterOneFadesOutFirst) {
     // Built while the label is empty: switched off at once, then on, back in place, text, fade in.
     label->GetGameObject().SetActive(true);
-    pillar->GetTransform().SetPosition({0, -3, 0}); // the pillar has moved since; the label goes back
+    pillar->GetTransform().SetPosition({0, -3, 0});    // the pillar has moved since: its label with it
+    label->GetTransform().SetLocalPosition({4, 4, 4}); // and something moved the label: it goes back
     auto chain = pillar->SetRankText(7);
     EXPECT_EQ(pillar->Rank(), 7);
     EXPECT_FALSE(label->GetGameObject().ActiveSelf());
@@ -74,7 +75,7 @@ TEST_F(PillarEntityTest, AFirstLabelSkipsTheFadeOutAndALaterOneFadesOutFirst) {
 
     auto first = RunLabel(7, 8);
     EXPECT_TRUE(first[0].active);
-    EXPECT_EQ(label->GetTransform().Position(), (Engine::Vector3{1, 5, -1}));
+    EXPECT_EQ(label->GetTransform().Position(), (Engine::Vector3{1, 2, -1})) << "on its own pillar";
     EXPECT_EQ(first[1].text, "");
     EXPECT_EQ(first[2].text, "7");
     EXPECT_NEAR(first[3].alpha, 0.5f, 1e-5f);

@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -265,15 +266,23 @@ protected:
         SetPlace(to);
         Send(Messages::PlaceChangedMessage(from, to));
         fadeOutFrame.assign(container->pillars.size(), -1);
+        shownTwice.clear();
         for (int frame = 0; frame < 100; ++frame) {
             h.Frames(1);
-            for (std::size_t i = 0; i < container->pillars.size(); ++i)
-                if (fadeOutFrame[i] < 0 && container->pillars[i]->rankingText->GetColor().a < 1.0f)
-                    fadeOutFrame[i] = frame;
+            std::set<std::string> shown;
+            for (std::size_t i = 0; i < container->pillars.size(); ++i) {
+                const Engine::TextMesh& label = *container->pillars[i]->rankingText;
+                if (fadeOutFrame[i] < 0 && label.GetColor().a < 1.0f) fadeOutFrame[i] = frame;
+                if (label.GetGameObject().ActiveInHierarchy() && label.GetColor().a > 0 &&
+                    !shown.insert(label.Text()).second)
+                    shownTwice.push_back(label.Text() + " at frame " + std::to_string(frame));
+            }
         }
     }
     // The frame in which each pillar's label began to fade for the new place; -1 when it did not.
     std::vector<int> fadeOutFrame;
+    // A place that two labels showed at once, and when.
+    std::vector<std::string> shownTwice;
 };
 
 struct PlaceChangeCase {
@@ -299,8 +308,11 @@ TEST_P(TeleportTest, LabelsShiftAndTheAvatarMovesOnlyWhenItsPillarChanges) {
     EXPECT_EQ(avatar->GetTransform().Position() != before, c.teleports);
     EXPECT_EQ(container->PlayerPillarIndex(), c.avatarPillar);
     EXPECT_EQ(Labels(), Range(c.firstLabel, 7));
+    // A climb down the board turns the labels first pillar first, anything else last pillar first.
+    const bool placesFall = c.from >= 5 && c.to < c.from;
     for (std::size_t i = 0; i + 1 < 7; ++i)
-        EXPECT_GT(fadeOutFrame[i], fadeOutFrame[i + 1]) << "labels are rewritten last pillar first; pillar " << i;
+        EXPECT_EQ(fadeOutFrame[i] < fadeOutFrame[i + 1], placesFall) << "pillar " << i;
+    EXPECT_TRUE(shownTwice.empty()) << "two labels showed " << shownTwice.front();
     EXPECT_FALSE(avatar->spawnParticleSystem->IsPlaying()); // both effect chains stopped it again
     EXPECT_TRUE(Lines(Engine::LogLevel::Exception).empty());
 }

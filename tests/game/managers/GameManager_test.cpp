@@ -198,4 +198,32 @@ TEST_F(GameManagerTest, AStartRefreshWhoseSignInFailsGoesOnAtOnceAndTriesAgainIn
     EXPECT_TRUE(recorder.received.empty());
 }
 
+TEST_F(GameManagerTest, APageThatDoesNotComeKeepsTheLastPlacementAndTheRetryBringsTheNewOne) {
+    Seed({{"A", 50}, {"B", 3}, {"Me", 2}});
+    state.RoomState.AdsWatchedCount = 2;
+    RefreshAndWait();
+    ASSERT_EQ(state.RoomState.PlayerScore->Rank, 3);
+
+    FaultPlan unreachable;
+    unreachable.ScoresFailure = Sdk::GameServices::RequestStatus::NetworkError;
+    services->SetFaults(unreachable);
+    recorder.received.clear();
+    manager.IncreaseWatchedAdsCount(1); // 4 passes B's 3 on the board
+    manager.IncreaseWatchedAdsCount(1); // a second failing refresh starts no second retry loop
+    Seconds(10);
+    EXPECT_EQ(state.RoomState.PlayerScore->Rank, 3) << "no place made up from an empty answer";
+    EXPECT_EQ(state.RoomState.CurrentUsersCount, 3u);
+    EXPECT_EQ(state.RoomState.AdsWatchedCount, 6);
+    EXPECT_EQ(recorder.received, (std::vector<std::string>{"Count 4", "SaveMessage", "Count 6", "SaveMessage"}));
+    EXPECT_TRUE(logs.Texts(Engine::LogLevel::Warning).empty());
+
+    services->SetFaults(FaultPlan{}); // the retry, at most 8 s after the last one, finds the place
+    Seconds(9);
+    ASSERT_EQ(state.RoomState.PlayerScore->Rank, 2);
+    EXPECT_EQ(recorder.received.back(), "Place 3->2 stored 2");
+    recorder.received.clear();
+    Seconds(120);
+    EXPECT_TRUE(recorder.received.empty()) << "the retry loop ended with the place";
+}
+
 } // namespace

@@ -3,10 +3,12 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -73,6 +75,57 @@ TEST_F(TextRasterizerTest, BoldInksMoreAndBadInputDrawsWhatItCan) {
     EXPECT_FALSE(text.Render("", false, 40, 0, broken));
     EXPECT_FALSE(text.Render("x", false, 0, 0, broken));
 }
+
+bool SameBitmap(const TextRasterizer::Bitmap& a, const TextRasterizer::Bitmap& b) {
+    return a.width == b.width && a.height == b.height && a.coverage == b.coverage;
+}
+
+TEST_F(TextRasterizerTest, ACharacterTheFaceLacksDrawsTheReplacementMark) {
+    // DejaVu Sans has no CJK; the mark is U+FFFD's glyph, at its advance, in either face.
+    for (bool bold : {false, true}) {
+        TextRasterizer::Bitmap missing, mark, around, plain;
+        ASSERT_TRUE(text.Render("\u4E2D", bold, 32, 0, missing));
+        ASSERT_TRUE(text.Render("\uFFFD", bold, 32, 0, mark));
+        EXPECT_GT(Inked(missing), 20) << "bold " << bold;
+        EXPECT_TRUE(SameBitmap(missing, mark)) << "bold " << bold;
+        ASSERT_TRUE(text.Render("a\u4E2Db", bold, 32, 0, around));
+        ASSERT_TRUE(text.Render("ab", bold, 32, 0, plain));
+        EXPECT_GT(around.width, plain.width + mark.width / 2) << "the mark takes its place in the line";
+    }
+}
+
+#ifdef BREV_PAGE_FONT_DIR
+// The page's subset faces: every text of the game draws exactly as with the window's full faces
+// (pictures stay comparable), and what the subset leaves out shows the replacement mark.
+TEST_F(TextRasterizerTest, ThePagesSubsetFacesDrawTheGamesTextsAsTheFullFacesDo) {
+    TextRasterizer page{BREV_PAGE_FONT_DIR};
+    std::vector<std::string> texts = {"0123456789 -+%:/", "Ann Zoë Łukasz Ţepeş Ğül Øyvind Ærø Đorđe",
+                                      "\u25B6 \u2699 \u2715 \u00B7 \u00D7 \u2014", "Жанна Ёжик Їжак"};
+    for (const char* language : {"English", "Russian"}) {
+        std::ifstream file(std::filesystem::path(BREV_SOURCE_DIR) / "assets/Localization" /
+                           (std::string(language) + ".json"));
+        ASSERT_TRUE(file) << language;
+        const nlohmann::json table = nlohmann::json::parse(file);
+        for (auto entry = table.begin(); entry != table.end(); ++entry)
+            if (entry->is_string()) texts.push_back(entry->get<std::string>());
+    }
+    ASSERT_GT(texts.size(), 20u);
+    for (const std::string& t : texts)
+        for (bool bold : {false, true}) {
+            TextRasterizer::Bitmap full, subset;
+            ASSERT_TRUE(text.Render(t, bold, 28, 0, full));
+            ASSERT_TRUE(page.Render(t, bold, 28, 0, subset));
+            EXPECT_TRUE(SameBitmap(full, subset)) << t << (bold ? " (bold)" : "");
+        }
+
+    // Greek is in the full faces, not in the subset: a name in it is a row of marks, not a blank.
+    TextRasterizer::Bitmap greek, marks;
+    ASSERT_TRUE(page.Render("\u03A9\u03BB", false, 28, 0, greek));
+    ASSERT_TRUE(page.Render("\uFFFD\uFFFD", false, 28, 0, marks));
+    EXPECT_GT(Inked(greek), 20);
+    EXPECT_TRUE(SameBitmap(greek, marks));
+}
+#endif
 
 TEST(TextRasterizer, AMissingFontFolderDrawsNothing) {
     TextRasterizer text(std::filesystem::temp_directory_path() / "no-such-font-folder");
