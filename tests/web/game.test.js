@@ -284,3 +284,72 @@ test('a scenario the runner refuses sets the page\'s error, in one line', { time
   assert.match(error, /not valid JSON/);
   assert.doesNotMatch(error, /\n/);
 });
+
+// The browser may take the page's WebGL context (a GPU reset, memory pressure) and give it back.
+// Once it is back the picture is the one before, but for what moves with time: the pillars and
+// the avatar change colour and pose (the band between rows 270 and 590 is left out) and the sparks
+// fly around the watch button (at most 3 % of the other pixels differ by more than 24/255).
+// Meanwhile the game goes on unseen, and a tap's reward counts.
+test('a lost WebGL context comes back with the picture as it was, and the game goes on meanwhile', { timeout: 120000 }, async (t) => {
+  const { folder, root } = pageFolder();
+  const server = await startStaticServer(root);
+  t.after(async () => {
+    await server.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
+  const { page, seen } = await openPage(browser, { touch: true });
+  await page.goto(server.url);
+  const playing = await reachPlay(page);
+  // The picture with the pillars' band painted black.
+  const shot = async () => {
+    const image = PNG.sync.read(await page.screenshot({ type: 'png' }));
+    image.data.fill(0, 270 * image.width * 4, 590 * image.width * 4);
+    return image;
+  };
+  const before = await shot();
+  assert.ok(colours(before) >= 20, 'the picture before the loss is nearly blank');
+
+  await page.evaluate(() => {
+    const canvas = document.querySelector('canvas');
+    const api = window.brevantolmirade;
+    api.contextEvents = [];
+    for (const name of ['webglcontextlost', 'webglcontextrestored'])
+      canvas.addEventListener(name, (event) => api.contextEvents.push(`${name}${event.defaultPrevented ? ' prevented' : ''}`));
+    api.loseContext = canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
+  });
+  const lose = async (events) => {
+    await page.evaluate(() => window.brevantolmirade.loseContext.loseContext());
+    await page.waitForFunction((n) => window.brevantolmirade.contextEvents.length === n, { timeout: 10000 }, events);
+  };
+  const restore = async (events) => {
+    await page.evaluate(() => window.brevantolmirade.loseContext.restoreContext());
+    await page.waitForFunction((n) => window.brevantolmirade.contextEvents.length === n, { timeout: 10000 }, events);
+    await settle();
+  };
+
+  await lose(1);
+  await settle();
+  await restore(2);
+  const after = await shot();
+  assert.deepEqual(await page.evaluate(() => window.brevantolmirade.contextEvents),
+    ['webglcontextlost prevented', 'webglcontextrestored']);
+  const { overShare, meanDifference } = difference(after, before, 24);
+  t.diagnostic(`after the restore: ${(overShare * 100).toFixed(2)} % of pixels over 24/255, mean ${meanDifference.toFixed(2)}/255`);
+  if (overShare > 0.03) {
+    fs.writeFileSync(path.join(os.tmpdir(), 'brev-context-before.png'), PNG.sync.write(before));
+    fs.writeFileSync(path.join(os.tmpdir(), 'brev-context-after.png'), PNG.sync.write(after));
+  }
+  assert.ok(overShare <= 0.03, `${(overShare * 100).toFixed(2)} % of pixels differ (pictures in ${os.tmpdir()}/brev-context-*.png)`);
+
+  // Lost again, a tap plays the ad unseen and its reward counts; the picture comes back with it.
+  await lose(3);
+  await page.touchscreen.tap(...WatchButton);
+  await until(page, (s) => s.AdsWatchedCount === playing.AdsWatchedCount + 2 && s.openModals.length === 0,
+    'the reward while the context is lost');
+  await restore(4);
+  const rewarded = await shot();
+  assert.ok(colours(rewarded) >= 20, 'the picture after the second restore is nearly blank');
+  assert.ok(difference(rewarded, before, 24).overShare > 0.001, 'the counter does not show the reward');
+  assert.deepEqual(seen.errors, []);
+  await page.close();
+});

@@ -14,6 +14,9 @@ public:
     virtual const Letterbox& View() const = 0;
     // Shows the frame drawn since the last present.
     virtual void Present() = 0;
+    // True while the context is lost (a browser may take a page's WebGL context and give it back):
+    // the GPU objects made on it are gone. A desktop context is never lost.
+    virtual bool ContextLost() const { return false; }
 };
 
 } // namespace Engine

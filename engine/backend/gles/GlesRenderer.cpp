@@ -92,31 +92,8 @@ const Animator* FindAnimator(const GameObject& object) {
 } // namespace
 
 GlesRenderer::GlesRenderer(IGlSurface& glSurface, Options opts) : surface(glSurface), options(std::move(opts)) {
-    try {
-        meshes = std::make_unique<MeshLibrary>();
-        text = std::make_unique<TextCache>(options.fontFolder);
-        painter = std::make_unique<UiPainter>(*text);
-
-        glGenVertexArrays(1, &particleVao);
-        glBindVertexArray(particleVao);
-        particleVbo = NewBuffer(GL_ARRAY_BUFFER, MaxParticles * sizeof(ParticleVertex), nullptr, GL_DYNAMIC_DRAW);
-        FloatAttribute(0, 3, sizeof(ParticleVertex), 0);
-        FloatAttribute(1, 4, sizeof(ParticleVertex), offsetof(ParticleVertex, r));
-        FloatAttribute(2, 1, sizeof(ParticleVertex), offsetof(ParticleVertex, size));
-        glBindVertexArray(0);
-
-        const float corners[] = {-1, 0, 1, 0, 1, 1, -1, 1};
-        glGenVertexArrays(1, &skyVao);
-        glBindVertexArray(skyVao);
-        skyVbo = NewBuffer(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-        FloatAttribute(0, 2, 2 * sizeof(float), 0);
-        glBindVertexArray(0);
-    } catch (...) {
-        painter.reset();
-        text.reset();
-        meshes.reset();
-        throw;
-    }
+    text = std::make_unique<TextCache>(options.fontFolder);
+    CreateGpuResources();
     meshItems.reserve(256);
     transparentItems.reserve(64);
     softItems.reserve(64);
@@ -135,12 +112,47 @@ GlesRenderer::GlesRenderer(IGlSurface& glSurface) : GlesRenderer(glSurface, Opti
 
 GlesRenderer::~GlesRenderer() {
     // GL objects go while their context is still current: the surface outlives the renderer.
+    ReleaseGpuResources();
+    text.reset();
+}
+
+// Everything made here is made from what the renderer keeps itself (mesh shapes, shader sources,
+// the text cache's fonts): at start, and again when a lost context comes back. The programs and
+// the text textures follow on first use, as at start.
+void GlesRenderer::CreateGpuResources() {
+    try {
+        meshes = std::make_unique<MeshLibrary>();
+        painter = std::make_unique<UiPainter>(*text);
+
+        glGenVertexArrays(1, &particleVao);
+        glBindVertexArray(particleVao);
+        particleVbo = NewBuffer(GL_ARRAY_BUFFER, MaxParticles * sizeof(ParticleVertex), nullptr, GL_DYNAMIC_DRAW);
+        FloatAttribute(0, 3, sizeof(ParticleVertex), 0);
+        FloatAttribute(1, 4, sizeof(ParticleVertex), offsetof(ParticleVertex, r));
+        FloatAttribute(2, 1, sizeof(ParticleVertex), offsetof(ParticleVertex, size));
+        glBindVertexArray(0);
+
+        const float corners[] = {-1, 0, 1, 0, 1, 1, -1, 1};
+        glGenVertexArrays(1, &skyVao);
+        glBindVertexArray(skyVao);
+        skyVbo = NewBuffer(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+        FloatAttribute(0, 2, 2 * sizeof(float), 0);
+        glBindVertexArray(0);
+    } catch (...) {
+        ReleaseGpuResources();
+        throw;
+    }
+}
+
+// On a lost context the deletes do nothing on the GPU, but the names are given back all the same.
+void GlesRenderer::ReleaseGpuResources() {
     glDeleteBuffers(1, &particleVbo);
     glDeleteVertexArrays(1, &particleVao);
     glDeleteBuffers(1, &skyVbo);
     glDeleteVertexArrays(1, &skyVao);
+    particleVbo = particleVao = skyVbo = skyVao = 0;
     painter.reset();
-    text.reset();
+    if (text) text->Clear();
     meshes.reset();
     lit = GlProgram();
     sparks = GlProgram();
@@ -888,6 +900,14 @@ void GlesRenderer::ReadViewport(PngImage& out) {
 
 void GlesRenderer::Render(Runtime& runtime) {
     counts = {};
+    // While the context is lost nothing is drawn and the game goes on; once it is back every GPU
+    // resource is made again as at start, and the next frame shows the game as it is then.
+    if (surface.ContextLost()) {
+        if (meshes) ReleaseGpuResources();
+        Debug::Prune(runtime.GetClock().realTimeSinceStartup);
+        return;
+    }
+    if (!meshes) CreateGpuResources();
     const Letterbox& view = surface.View();
     const PixelRect& v = view.Viewport();
     screenWidth = v.width;

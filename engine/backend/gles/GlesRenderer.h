@@ -56,6 +56,8 @@ public:
 
     // Draws on the surface's current context, which must outlive the renderer. Each program is
     // compiled when first drawn with; Render throws std::runtime_error when one does not compile.
+    // While the surface's context is lost Render draws nothing; when it is back Render makes every
+    // GPU resource again, as the constructor did.
     GlesRenderer(IGlSurface& surface, Options options);
     explicit GlesRenderer(IGlSurface& surface);
     GlesRenderer(const GlesRenderer&) = delete;
@@ -105,6 +107,8 @@ private:
         float size;
     };
 
+    void CreateGpuResources();
+    void ReleaseGpuResources();
     void PrepareLit();
     void PrepareSparks();
     void PrepareSoft();

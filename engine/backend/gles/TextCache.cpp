@@ -20,8 +20,11 @@ std::size_t TextCache::Hash::operator()(const KeyView& k) const noexcept {
 
 TextCache::TextCache(std::filesystem::path fontFolder) : rasterizer(std::move(fontFolder)) { textures.reserve(256); }
 
-TextCache::~TextCache() {
+TextCache::~TextCache() { Clear(); }
+
+void TextCache::Clear() {
     for (auto& [key, texture] : textures) glDeleteTextures(1, &texture.id);
+    textures.clear();
 }
 
 const TextCache::Texture* TextCache::Get(std::string_view text, std::string_view font, int pixelSize, int wrapWidth,

@@ -44,6 +44,8 @@ public:
     // read (reported once).
     const Texture* Get(std::string_view text, std::string_view font, int pixelSize, int wrapWidth = 0,
                        TextLayers layers = {});
+    // Deletes every texture; each is rasterised again when next asked for.
+    void Clear();
     // Advances the cache's frame; textures unused for EvictAfterFrames are deleted.
     void EndFrame();
     std::size_t Size() const { return textures.size(); }

@@ -1,6 +1,7 @@
 #include "engine/backend/web/WebGlSurface.h"
 
 #include "engine/backend/web/WebPlatform.h"
+#include "engine/core/Log.h"
 
 #include <emscripten/html5.h>
 
@@ -8,6 +9,21 @@
 #include <string>
 
 namespace Engine {
+
+namespace {
+
+// Without the default prevented the browser never restores the context.
+EM_BOOL OnContextLost(int, const void*, void*) {
+    Log::Info("The WebGL context was lost; the game goes on and is drawn again once it is back");
+    return EM_TRUE;
+}
+
+EM_BOOL OnContextRestored(int, const void*, void*) {
+    Log::Info("The WebGL context is back");
+    return EM_FALSE;
+}
+
+} // namespace
 
 WebGlSurface::WebGlSurface(WebPlatform& platformBackend) : platform(platformBackend) {
     EmscriptenWebGLContextAttributes attributes;
@@ -28,11 +44,19 @@ WebGlSurface::WebGlSurface(WebPlatform& platformBackend) : platform(platformBack
         throw std::runtime_error("Cannot use the WebGL 2 context of " + platform.Canvas());
     }
     context = static_cast<int>(handle);
+    emscripten_set_webglcontextlost_callback(platform.Canvas().c_str(), nullptr, false, OnContextLost);
+    emscripten_set_webglcontextrestored_callback(platform.Canvas().c_str(), nullptr, false, OnContextRestored);
     platform.RefreshCanvasSize();
 }
 
 WebGlSurface::~WebGlSurface() {
+    emscripten_set_webglcontextlost_callback(platform.Canvas().c_str(), nullptr, false, nullptr);
+    emscripten_set_webglcontextrestored_callback(platform.Canvas().c_str(), nullptr, false, nullptr);
     emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context));
+}
+
+bool WebGlSurface::ContextLost() const {
+    return emscripten_is_webgl_context_lost(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context)) != 0;
 }
 
 const Letterbox& WebGlSurface::View() const { return platform.View(); }

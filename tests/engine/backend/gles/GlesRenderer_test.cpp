@@ -28,6 +28,19 @@ namespace {
 
 using namespace Engine;
 
+// The window's surface, whose context the test can report lost as a browser does.
+class LosableSurface : public IGlSurface {
+public:
+    explicit LosableSurface(IGlSurface& window) : inner(window) {}
+    const Letterbox& View() const override { return inner.View(); }
+    void Present() override { inner.Present(); }
+    bool ContextLost() const override { return lost; }
+    bool lost = false;
+
+private:
+    IGlSurface& inner;
+};
+
 // A real window and GL context; on a machine without a display SDL draws off screen.
 class GlesRendererTest : public ::testing::Test {
 protected:
@@ -39,7 +52,8 @@ protected:
         try {
             platform = std::make_unique<SdlPlatform>(o);
             surface = std::make_unique<SdlGlSurface>(*platform, false);
-            renderer = std::make_unique<GlesRenderer>(*surface);
+            losable = std::make_unique<LosableSurface>(*surface);
+            renderer = std::make_unique<GlesRenderer>(*losable);
         } catch (const std::exception& e) {
             GTEST_SKIP() << "no GL surface here: " << e.what();
         }
@@ -53,6 +67,7 @@ protected:
     void TearDown() override {
         runtime.reset();
         renderer.reset();
+        losable.reset();
         surface.reset();
         platform.reset();
     }
@@ -99,6 +114,7 @@ protected:
 
     std::unique_ptr<SdlPlatform> platform;
     std::unique_ptr<SdlGlSurface> surface;
+    std::unique_ptr<LosableSurface> losable;
     std::unique_ptr<GlesRenderer> renderer;
     std::unique_ptr<Runtime> runtime;
     Camera* camera = nullptr;
@@ -454,4 +470,41 @@ TEST_F(GlesRendererTest, ABurstThrowsItsParticlesOutInItsColoursAndIsGoneAfterIt
     EXPECT_GT(lit(Shot()), 100);
     for (int i = 0; i < 60; ++i) runtime->Frame();
     EXPECT_EQ(lit(Shot()), 0);
+}
+
+// A lost context takes every GPU object with it: frames meanwhile draw nothing, and once the
+// context is back the renderer makes its meshes, programs, buffers and text textures again, so the
+// picture is the same as before the loss (here on a live context, whose old objects the renderer
+// deleted: any name used from before would draw wrong).
+TEST_F(GlesRendererTest, AfterALostContextComesBackThePictureIsTheSameAsBefore) {
+    Box({1.5f, 1, 0}, Color::Red());
+    GameObject& root = Scene().CreateObject("Canvas");
+    root.AddComponent<RectTransform>();
+    root.AddComponent<Canvas>();
+    GameObject& child = Scene().CreateObject("Label", &root.GetTransform());
+    child.AddComponent<RectTransform>().sizeDelta = {400, 100};
+    child.AddComponent<TextLabel>().SetText("Привет, 42");
+    for (int i = 0; i < 3; ++i) runtime->Frame();
+    const PngImage before = Shot();
+    const std::uint64_t renders = renderer->Texts().Renders();
+    const std::uint64_t presented = renderer->FramesPresented();
+
+    losable->lost = true;
+    PngImage unused;
+    renderer->CaptureNextFrame(unused);
+    for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(runtime->Frame());
+    EXPECT_EQ(renderer->FramesPresented(), presented) << "nothing is drawn on a lost context";
+    EXPECT_EQ(unused.width, 0);
+    EXPECT_EQ(renderer->Texts().Size(), 0u);
+
+    losable->lost = false;
+    const PngImage after = Shot();
+    EXPECT_EQ(renderer->Texts().Renders(), renders + 1) << "the label's texture is made again";
+    ASSERT_EQ(after.width, before.width);
+    ASSERT_EQ(after.height, before.height);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < before.pixels.size(); ++i)
+        if (std::abs(before.pixels[i] - after.pixels[i]) > 2) ++differing;
+    EXPECT_EQ(differing, 0u) << "of " << before.pixels.size() << " channel values";
+    EXPECT_TRUE(Dominant(PixelAt(after, {1.5f, 1, -0.5f}), 0)) << "the box again";
 }
