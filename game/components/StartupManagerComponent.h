@@ -3,6 +3,7 @@
 #include "common/CommonDeclarations.h"
 #include "common/services/BaseStartupManager.h"
 #include "game/GameDeclarations.h"
+#include "game/managers/GameSaveManager.h"
 
 #include <memory>
 #include <string>
@@ -19,7 +20,7 @@ public:
     // Scene configuration.
     Contexts::ResourceContext* resourceContext = nullptr;
     // The local copy of the game state in the data folder: each local player keeps its own.
-    std::string saveFileName = "save.data";
+    std::string saveFileName{Managers::GameSaveManager::LocalFileName};
 
     Common::Scripts::Models::BaseGameSettings* GetBaseGameSettings() const override { return baseGameSettings; }
     void SetBaseGameSettings(Common::Scripts::Models::BaseGameSettings* value) override { baseGameSettings = value; }
