@@ -12,6 +12,8 @@
 #include "app/HeadlessScenario.h"
 #include "app/MessageFields.h"
 #include "app/ScenarioInput.h"
+#include "app/SessionTrace.h"
+#include "app/ClipRenderer.h"
 #include "app/StartScene.h"
 #include "app/TraceWriter.h"
 #include "app/web/ServiceChoice.h"
@@ -33,7 +35,6 @@
 #include "game/managers/ModalManager.h"
 #include "game/models/GameSettings.h"
 #include "sdk/gameservices/IGameServicesBackend.h"
-#include "app/MusicStyles.h"
 
 #include <emscripten.h>
 
@@ -125,16 +126,6 @@ constexpr std::uint64_t DefaultScenarioFrames = 600;
 // The embedded board is written by SQLite, not as whole files: the folder is also written back this
 // often while the game runs.
 constexpr double FlushIntervalSeconds = 2.0;
-
-// The music loops, made here as the build makes them for the desktop.
-std::vector<std::int16_t> RenderClip(const std::string& clipName) {
-    std::size_t index = 0;
-    for (const MusicTrack& track : MusicTracks) {
-        if (clipName == track.name) return MusicGen::Synth::Render(MusicGen::StyleForTrack(index), track.seconds);
-        ++index;
-    }
-    return {};
-}
 
 class WebGame {
 public:
@@ -264,10 +255,13 @@ bool WebGame::Begin(const HeadlessScenario* scenario, std::optional<std::string>
         if (script) {
             scripted.emplace(runtime, *script);
             if (trace)
+            {
                 DiContainer::Resolve<MessagingHub>().SetObserver(
                     [this](const Assets::Common::Scripts::Messaging::IHubMessage& message) {
                         if (trace) trace->Message(message.GetClassName(), MessageFields(message));
                     });
+                TraceSounds(trace.get());
+            }
         }
     } catch (const std::exception& e) {
         Engine::Log::Exception(e.what());
@@ -317,6 +311,7 @@ void WebGame::Finish() {
     }
     // The end line stays the last one; the last frame stays on the canvas to be looked at.
     if (DiContainer::IsRegistered<MessagingHub>()) DiContainer::Resolve<MessagingHub>().SetObserver(nullptr);
+    TraceSounds(nullptr);
     trace.reset();
     Engine::Log::SetStderrEnabled(true);
     brev_web_done();
