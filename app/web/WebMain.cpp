@@ -26,6 +26,7 @@
 #include "engine/backend/gles/GlesRenderer.h"
 #include "engine/backend/web/WebAudioDevice.h"
 #include "engine/backend/web/WebGlSurface.h"
+#include "engine/backend/web/WebHaptics.h"
 #include "engine/backend/web/WebPlatform.h"
 #include "engine/backend/web/WebStorage.h"
 #include "engine/core/AtomicFile.h"
@@ -154,6 +155,7 @@ private:
     std::unique_ptr<Engine::WebGlSurface> surface;
     std::unique_ptr<Engine::GlesRenderer> renderer;
     std::unique_ptr<Engine::WebAudioDevice> audio;
+    std::unique_ptr<Engine::WebHaptics> haptics;
     std::unique_ptr<HouseAdScreens> adScreens;
     std::optional<ScenarioInput> scripted;
     std::uint64_t frames = 0;
@@ -216,14 +218,16 @@ bool WebGame::Begin(const HeadlessScenario* scenario, std::optional<std::string>
         return false;
     }
     if (script) platform->SetSystemLanguage(script->deviceLanguage);
-    // A scenario run is silent, as headless: the music's state is in the trace all the same.
+    // A scenario run is silent and still, as headless: the music's state is in the trace all the same.
     if (!script) {
         try {
-            audio = std::make_unique<Engine::WebAudioDevice>(RenderClip);
+            audio = std::make_unique<Engine::WebAudioDevice>(RenderClip, ClipNames());
             Engine::Audio::SetDevice(audio.get());
         } catch (const std::exception& e) {
             Engine::Log::Warning(std::string(e.what()) + "; the game plays silent");
         }
+        haptics = Engine::WebHaptics::Open();
+        Engine::Haptics::SetDevice(haptics.get());
         // Started at once: the network backend writes its queue from the service's answers too,
         // between frames, and a hidden page runs none to start it.
         Engine::AtomicFile::SetCommitObserver([](const std::filesystem::path&) {
@@ -342,6 +346,8 @@ void WebGame::StopPlaying() {
     // Music stops with the game: the other tab plays its own.
     Engine::Audio::SetDevice(nullptr);
     audio.reset();
+    Engine::Haptics::SetDevice(nullptr);
+    haptics.reset();
 }
 
 void WebGame::HandOver(std::function<void()> done) {
