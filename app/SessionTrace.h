@@ -13,7 +13,7 @@ namespace App {
 class GameSession;
 
 // A session's trace, wired in one way for every driver that writes one (the headless runner, the
-// window): every log line and every hub message, each stamped with the frame and game time at which
+// window, the page's scenario runs): every log line and every hub message, each stamped with the frame and game time at which
 // it happened, then the end line. A scenario's trace is therefore the same from either driver.
 class SessionTrace {
 public:
@@ -25,7 +25,7 @@ public:
     SessionTrace(const SessionTrace&) = delete;
     SessionTrace& operator=(const SessionTrace&) = delete;
 
-    // Once the session has started: its hub's messages too.
+    // Once the session has started: its hub's messages, and the sounds (TraceSounds), too.
     void FollowMessages();
     // The end line, the game's state now: the last line.
     void End(Engine::Runtime& runtime);
@@ -34,5 +34,8 @@ private:
     std::shared_ptr<TraceWriter> writer;
     int logObserver = 0;
 };
+
+// The sound effects heard and the music's ducking as trace lines from now on; null: no more.
+void TraceSounds(TraceWriter* writer);
 
 } // namespace App
