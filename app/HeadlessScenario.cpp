@@ -1,14 +1,13 @@
 #include "app/HeadlessScenario.h"
 
 #include "common/localization/EnumExtensions.h"
+#include "engine/core/ReadFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 
 namespace Assets::Common::Scripts::Extensions {
 
@@ -254,11 +253,13 @@ HeadlessScenario HeadlessScenario::Parse(const std::string& text) {
 }
 
 HeadlessScenario HeadlessScenario::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ScenarioError("cannot read " + file.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str());
+    std::optional<std::string> text;
+    try {
+        text = Engine::ReadFile(file);
+    } catch (const std::runtime_error&) {
+    }
+    if (!text) throw ScenarioError("cannot read " + file.string());
+    return Parse(*text);
 }
 
 } // namespace App
