@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         return App::RunWindow(commandLine, scenario);
 #else
         std::fprintf(stderr, "brevantolmirade: this build has no window; running the game headless "
-                             "(see --headless in the README)\n");
+                             "(see --headless in docs/headless.md)\n");
 #endif
     }
     return App::RunHeadless(commandLine, scenario);

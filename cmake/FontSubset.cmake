@@ -41,7 +41,7 @@ function(brev_font_subset target out_dir)
       COMMAND ${BREV_SYSTEM_PYTHON} -m fontTools.subset ${BREV_FONT_SOURCE_DIR}/${face}
               --unicodes=${unicodes} --no-hinting --layout-features=kern --notdef-outline
               --drop-tables+=GSUB,GDEF,MATH,FFTM --output-file=${out_dir}/${face}
-      DEPENDS ${BREV_FONT_SOURCE_DIR}/${face} ${CMAKE_SOURCE_DIR}/cmake/FontSubset.cmake
+      DEPENDS ${BREV_FONT_SOURCE_DIR}/${face} ${PROJECT_SOURCE_DIR}/cmake/FontSubset.cmake
       COMMENT "Subsetting ${face}" VERBATIM)
     list(APPEND outputs ${out_dir}/${face})
   endforeach()

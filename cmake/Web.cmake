@@ -24,10 +24,10 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 function(brev_web_targets)
   # The scene benchmarks compiled to WebAssembly, run under node beside the native ones.
-  add_executable(brevantolmirade-bench-wasm ${CMAKE_SOURCE_DIR}/bench/SceneBench.cpp
-                 ${CMAKE_SOURCE_DIR}/bench/AllocCounter.cpp ${CMAKE_SOURCE_DIR}/bench/main.cpp
-                 ${CMAKE_SOURCE_DIR}/bench/wasm/Runner.cpp)
-  target_include_directories(brevantolmirade-bench-wasm PRIVATE ${CMAKE_SOURCE_DIR}/bench/wasm)
+  add_executable(brevantolmirade-bench-wasm ${PROJECT_SOURCE_DIR}/bench/SceneBench.cpp
+                 ${PROJECT_SOURCE_DIR}/bench/AllocCounter.cpp ${PROJECT_SOURCE_DIR}/bench/main.cpp
+                 ${PROJECT_SOURCE_DIR}/bench/wasm/Runner.cpp)
+  target_include_directories(brevantolmirade-bench-wasm PRIVATE ${PROJECT_SOURCE_DIR}/bench/wasm)
   target_link_libraries(brevantolmirade-bench-wasm PRIVATE app)
   target_link_options(brevantolmirade-bench-wasm PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 
@@ -36,11 +36,11 @@ function(brev_web_targets)
   find_program(RSVG_CONVERT rsvg-convert REQUIRED)
   set(page_out ${BREV_WEB_OUT})
   if(NOT page_out)
-    set(page_out ${CMAKE_BINARY_DIR}/web)
+    set(page_out ${PROJECT_BINARY_DIR}/web)
   endif()
   add_custom_target(web_page ALL
-    COMMAND ${CMAKE_COMMAND} -DPAGE_SOURCE=${CMAKE_SOURCE_DIR}/app/web/page -DPAGE_OUT=${page_out}
-            -DRSVG_CONVERT=${RSVG_CONVERT} -DGAME_SCRIPT=$<TARGET_FILE:brevantolmirade-web> -P ${CMAKE_SOURCE_DIR}/cmake/WebPage.cmake
+    COMMAND ${CMAKE_COMMAND} -DPAGE_SOURCE=${PROJECT_SOURCE_DIR}/app/web/page -DPAGE_OUT=${page_out}
+            -DRSVG_CONVERT=${RSVG_CONVERT} -DGAME_SCRIPT=$<TARGET_FILE:brevantolmirade-web> -P ${PROJECT_SOURCE_DIR}/cmake/WebPage.cmake
     VERBATIM)
   add_dependencies(web_page brevantolmirade-web)
 endfunction()

@@ -47,7 +47,7 @@ if [ "$host" = 0.0.0.0 ]; then
   for address in $(hostname -I 2>/dev/null); do
     case "$address" in *:*) ;; *) echo "  from a phone on this network: http://$address:$port/" ;; esac
   done
-  echo "  (plain http: the page plays, but a phone installs it and keeps it offline only over https; see README)"
+  echo "  (plain http: the page plays, but a phone installs it and keeps it offline only over https; see docs/web.md)"
 fi
 BREVANTOLMIRADE_GAMED_SECRET=$(cat "$state/secret") build/bin/brevantolmirade-gamed \
   --listen "$listen" --redis "127.0.0.1:$redis_port" --web-root build/web &

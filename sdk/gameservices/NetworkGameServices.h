@@ -1,6 +1,6 @@
 #pragma once
 
-// Game-services backend over the network game service (brevantolmirade-gamed, see the README).
+// Game-services backend over the network game service (brevantolmirade-gamed, see docs/service.md).
 //
 // Implemented:
 //  - device sign-in: a device id and secret made on first start and kept, owner-only, in the data

@@ -1,4 +1,4 @@
-// Measures the web build's figures for the README (not a test): node tests/web/figures.js
+// Measures the web build's figures for docs/performance.md (not a test): node tests/web/figures.js
 // Run it as `taskset -c 0,1 node figures.js` for the 2-core figures: chromium inherits the affinity.
 //  - bytes on the wire for a first visit (gzip where the gamed has a .gz copy), and per file
 //  - navigation start to the game's first presented frame (window.brevantolmirade.firstFrameMs)

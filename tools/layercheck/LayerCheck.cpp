@@ -33,6 +33,8 @@ const std::vector<Layer>& HouseLayers() {
         // The server's tests drive the game's network backend against it.
         {"tests/server", {"server", "sdk", "engine", "engine/backend/null", "tests/sdk", "tests/support"}},
         {"tests/fuzz", {"game", "common", "sdk", "engine"}},
+        // A second game takes the engine and common only, as an outside project would.
+        {"examples", {"common", "engine", "engine/backend/*"}},
         // The renderer's tests draw into a GL context that SDL makes.
         {"tests/engine/backend/gles",
          {"engine/backend/gles", "engine/backend/sdl", "engine", "engine/backend/null", "tests/engine",

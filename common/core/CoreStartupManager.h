@@ -1,0 +1,41 @@
+#pragma once
+
+#include "common/core/UndDestroyableComponent.h"
+
+namespace Assets::Common::Scripts::Systems {
+class InputSystem;
+class TickSystem;
+} // namespace Assets::Common::Scripts::Systems
+namespace Assets::Common::Scripts::Messaging {
+class MessagingHub;
+}
+
+namespace Assets::Common::Scripts::Components {
+
+// The smallest host a game starts from: persistent, it registers the tick system, the hub and the
+// input system when created and steps the tick system every frame, so buttons and other touch
+// subscribers work. No SDK is involved: a game that wants ads and game services takes
+// BaseStartupManager (common/services) instead.
+class CoreStartupManager : public UndDestroyableComponent {
+public:
+    Systems::TickSystem& Ticks() const { return *tickSystem; }
+    Messaging::MessagingHub& Hub() const { return *messagingHub; }
+    Systems::InputSystem& Input() const { return *inputSystem; }
+
+protected:
+    // Persistence check, then (unless this is a duplicate being destroyed) RegisterDependencies and
+    // the tick listener set.
+    void OnCreate() override;
+    // Steps the tick system once.
+    void OnUpdate() override;
+
+    // Tick system, hub, input system, in this order; a game's host extends it with its own
+    // registrations, which the tick listener set then includes.
+    virtual void RegisterDependencies();
+
+    Systems::TickSystem* tickSystem = nullptr;
+    Messaging::MessagingHub* messagingHub = nullptr;
+    Systems::InputSystem* inputSystem = nullptr;
+};
+
+} // namespace Assets::Common::Scripts::Components
