@@ -562,20 +562,8 @@ IronSources::IronSourceManageSettings AdSettings() {
     return settings;
 }
 
-} // namespace
-
-void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
-    Engine::LayerMask::SetLayerName(8, std::string(Components::WatchButton::ButtonsLayer));
-
-    auto icons = std::make_shared<Engine::SpriteAsset>();
-    icons->name = "Icons";
-    icons->sprites.push_back(std::make_shared<Engine::Sprite>(Engine::Sprite{AdIconSprite, {64, 64}}));
-    auto looks = std::make_shared<Engine::SpriteLookTable>();
-    looks->Set(AdIconSprite, Engine::SpriteLook::Glyph("\u25B6"));
-    AddPanelLooks(*looks);
-    Ui ui(icons);
-
-    // The camera looks at the row of pillars from the front and a little above.
+// The camera looks at the row of pillars from the front and a little above, through the haze.
+void BuildCamera(Engine::Scene& scene) {
     GameObject& cameraObject = scene.CreateObject("Main Camera");
     cameraObject.GetTransform().SetLocalPosition({0, 5.0f, -22.0f});
     cameraObject.GetTransform().SetLocalRotation(Engine::Quaternion::Euler(8, 0, 0));
@@ -586,23 +574,27 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
     atmosphere.horizonColor = HorizonColor;
     atmosphere.fogStart = FogStart;
     atmosphere.fogEnd = FogEnd;
+}
 
+void BuildGround(Engine::Scene& scene) {
     GameObject& ground = scene.CreateObject("Ground");
     ground.AddComponent<Components::PlaneEntity>();
     ground.GetTransform().SetLocalScale({60, 1, 60});
     ground.AddComponent<Engine::MeshRenderer>(Engine::MeshKind::Plane, std::vector<std::shared_ptr<Engine::Material>>{
                                                                            MakeMaterial("Ground", "Lit", GroundColor)});
+}
 
+void BuildPillarTuning(Engine::Scene& scene) {
     auto& tuning = scene.CreateObject("SettingsManager").AddComponent<Components::SettingsManagerComponent>();
     // Cool colours and pinks only, so no pillar of the wave passes for one of the medal colours.
     tuning.PillarsGradient = Engine::Gradient({{Color{0.35f, 0.45f, 1.0f, 1}, 0.0f},
                                                {Color{0.62f, 0.36f, 0.95f, 1}, 0.35f},
                                                {Color{0.95f, 0.40f, 0.72f, 1}, 0.7f},
                                                {Color{0.35f, 0.45f, 1.0f, 1}, 1.0f}});
+}
 
-    auto& pillars = BuildPillars(scene);
-
-    // The loading caption floats above the pillars in the world and slides down when they rise.
+// The loading caption floats above the pillars in the world and slides down when they rise.
+void BuildLoadingCaption(Engine::Scene& scene) {
     GameObject& loading = scene.CreateObject("LoadingCaption");
     loading.GetTransform().SetLocalPosition({0, PillarTopStart + 3.0f, 0});
     auto& loadingComponent = loading.AddComponent<Components::LoadingComponent>();
@@ -618,30 +610,51 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
         (language == SupportedLanguages::English ? loadingComponent.englishText : loadingComponent.russianText) =
             &caption;
     }
+}
 
-    // The interface.
+// The counter's icon, for the labels that show it inline.
+std::shared_ptr<Engine::SpriteAsset> IconSprites() {
+    auto icons = std::make_shared<Engine::SpriteAsset>();
+    icons->name = "Icons";
+    icons->sprites.push_back(std::make_shared<Engine::Sprite>(Engine::Sprite{AdIconSprite, {64, 64}}));
+    return icons;
+}
+
+// The interface's canvas, laid out for the reference size, with the loading screen's in front of it.
+GameObject& BuildCanvas(Engine::Scene& scene, Ui& ui) {
+    auto looks = std::make_shared<Engine::SpriteLookTable>();
+    looks->Set(AdIconSprite, Engine::SpriteLook::Glyph("\u25B6"));
+    AddPanelLooks(*looks);
     GameObject& canvasObject = scene.CreateObject(StartSceneNames::Canvas);
     canvasObject.AddComponent<Engine::RectTransform>();
     auto& canvas = canvasObject.AddComponent<Engine::Canvas>();
     canvas.spriteLooks = looks;
     canvas.SetReferenceResolution({CanvasWidth, CanvasHeight});
     AddLoadingScreen(ui, scene.GetRuntime().GetResources());
+    return canvasObject;
+}
 
+void BuildCounter(Ui& ui, GameObject& canvasObject, std::shared_ptr<const Engine::SpriteAsset> icons) {
     GameObject& counterObject = ui.Rect(canvasObject, StartSceneNames::Counter, {0, -330}, {700, 120});
     auto& counterLabel = counterObject.AddComponent<Engine::TextLabel>();
     counterLabel.SetFontSize(100);
     Ui::Style(counterLabel, AccentColor, SceneTextEffects());
     counterLabel.SetRaycastTarget(false);
-    counterLabel.SetSpriteAsset(icons);
+    counterLabel.SetSpriteAsset(std::move(icons));
     counterObject.AddComponent<Components::AdsCounterComponent>();
     counterObject.AddComponent<Engine::RollingNumber>();
+}
 
-    // The bars sit on the safe area's edges, the bottom one above an ad banner. Each waits out of
-    // sight above or below its edge, faded out, until the interface opens.
+// The bars sit on the safe area's edges, the bottom one above an ad banner.
+GameObject& BuildSafeArea(Ui& ui, GameObject& canvasObject) {
     GameObject& safeArea = ui.Rect(canvasObject, StartSceneNames::SafeArea, {0, 0}, {0, 0});
-    canvas.SetSafeArea(safeArea.GetComponent<Engine::RectTransform>());
+    canvasObject.GetComponent<Engine::Canvas>()->SetSafeArea(safeArea.GetComponent<Engine::RectTransform>());
+    return safeArea;
+}
 
-    // Each bar is a floating plate inside its rectangle, a margin from the screen's edges.
+// Each bar is a floating plate inside its rectangle, a margin from the screen's edges, and waits out
+// of sight beyond its edge, faded out, until the interface opens.
+void BuildTopBar(Ui& ui, GameObject& safeArea) {
     GameObject& top = ui.Rect(safeArea, "TopBar", {0, 0}, {CanvasWidth, TopBarHeight});
     Ui::Anchor(top, {0.5f, 1}, {0, TopBarHeight / 2});
     const float topPlateHeight = TopBarHeight - Margin - Margin / 2;
@@ -657,7 +670,9 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
     topMenu.adsCounterText->GetGameObject().AddComponent<Engine::RollingNumber>();
     topMenu.fromText = &ui.Localized(top, "PlayersLine", {0, -52}, {900, 70}, 40, LocalizationKeys::FromFormat);
     Ui::Style(*topMenu.fromText->GetGameObject().GetComponent<Engine::TextLabel>(), MutedTextColor, {}, "Default");
+}
 
+void BuildBottomBar(Ui& ui, GameObject& safeArea) {
     GameObject& bottom = ui.Rect(safeArea, "BottomBar", {0, 0}, {CanvasWidth, BottomBarHeight});
     Ui::Anchor(bottom, {0.5f, 0}, {0, -BottomBarHeight / 2});
     const float bottomPlateHeight = BottomBarHeight - Margin;
@@ -672,11 +687,16 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
                                                                {GearSize, GearSize}, ButtonColor, {});
     Ui::Style(ui.Text(optionsButton.GetGameObject(), "Gear", {0, 0}, {GearSize, GearSize}, GearSize * 0.6f, "⚙"),
               TextColor, PanelTextEffects(), "Default");
+}
 
-    // Just under the button, drawn over the bottom bar: with a banner up the bar rises close to it.
+// Just under the button, drawn over the bottom bar: with a banner up the bar rises close to it.
+void BuildWatchCaption(Ui& ui, GameObject& canvasObject) {
     auto& watchCaption = ui.Localized(canvasObject, "WatchCaption", {0, -612}, {900, 80}, 58, LocalizationKeys::Watch);
     Ui::Style(*watchCaption.GetGameObject().GetComponent<Engine::TextLabel>(), TextColor, SceneTextEffects());
+}
 
+// The wipe between the splash and the game, driven by its material's shift.
+Components::TransitionScreenComponent& BuildTransition(Ui& ui, GameObject& canvasObject) {
     GameObject& transitionObject = ui.Rect(canvasObject, "TransitionScreen", {0, 0}, {CanvasWidth, CanvasHeight});
     auto& transitionImage = transitionObject.AddComponent<Engine::Image>();
     transitionImage.SetColor(SkyInk);
@@ -685,21 +705,21 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
     transitionImage.SetMaterial(transitionMaterial);
     transitionImage.SetWipe({std::string(Components::TransitionScreenComponent::ShiftProperty),
                              Components::TransitionScreenComponent::ShownShift});
-    auto& transition = transitionObject.AddComponent<Components::TransitionScreenComponent>();
+    return transitionObject.AddComponent<Components::TransitionScreenComponent>();
+}
 
+SplashScreenComponent& BuildSplash(Ui& ui, GameObject& canvasObject) {
     GameObject& splash = ui.Panel(canvasObject, "Splash", {0, 0}, {CanvasWidth, CanvasHeight}, SkyInk);
     splash.AddComponent<BlockingInputComponent>();
     // On its own opaque cover: a shadow is enough, and the first frame bakes no outline.
     Ui::Style(ui.Text(splash, "Title", {0, 120}, {1000, 160}, 110, "Brevantolmirade"), AccentColor, PanelTextEffects());
     Ui::Style(ui.Text(splash, "Subtitle", {0, -40}, {1000, 100}, 48, "▶ ▶ ▶"), MutedTextColor, {}, "Default");
-    auto& splashComponent = splash.AddComponent<SplashScreenComponent>();
+    return splash.AddComponent<SplashScreenComponent>();
+}
 
-    // Windows draw over everything, the splash included: the sign-in window shows while it is up.
-    GameObject& modalsParent = ui.Rect(canvasObject, StartSceneNames::Modals, {0, 0}, {CanvasWidth, CanvasHeight});
-
-    BuildWatchButton(scene, transition);
-
-    // The resource holder.
+// The resource holder: the pillars, the avatar's template, the windows and the music.
+Contexts::ResourceContext& BuildResourceContext(Engine::Scene& scene, Ui& ui, Components::PillarsContainer& pillars,
+                                                GameObject& modalsParent) {
     GameObject& resources = scene.CreateObject("ResourceContext");
     auto& context = resources.AddComponent<Contexts::ResourceContext>();
     context.RoomSubContext.PillarsContainer = &pillars;
@@ -707,18 +727,51 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
     BuildWindows(ui, context, modalsParent);
     for (const MusicTrack& track : MusicTracks)
         context.Audio.push_back(std::make_shared<Engine::AudioClip>(track.name, track.seconds));
+    return context;
+}
 
-    // The host comes last, so every other object of the scene is created when it starts the services.
+// The host comes last, so every other object of the scene is created when it starts the services.
+void BuildHost(Engine::Scene& scene, SplashScreenComponent& splash, Contexts::ResourceContext& context,
+               const StartSceneOptions& options) {
     GameObject& host = scene.CreateObject(StartSceneNames::Host);
     auto& music = host.AddComponent<Engine::AudioSource>();
     music.SetVolume(1.0f);
     auto& ads = host.AddComponent<IronSources::IronSourceManager>(AdSettings());
     auto& startup = host.AddComponent<Components::StartupManagerComponent>();
     startup.audioPlayer = &music;
-    startup.splashScreenComponent = &splashComponent;
+    startup.splashScreenComponent = &splash;
     startup.ironSourceManager = &ads;
     startup.gameServices = options.gameServices;
     startup.resourceContext = &context;
+}
+
+} // namespace
+
+void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
+    Engine::LayerMask::SetLayerName(8, std::string(Components::WatchButton::ButtonsLayer));
+    BuildCamera(scene);
+    BuildGround(scene);
+    BuildPillarTuning(scene);
+    auto& pillars = BuildPillars(scene);
+    BuildLoadingCaption(scene);
+
+    // The interface: on its canvas, what is built later draws over what came before.
+    auto icons = IconSprites();
+    Ui ui(icons);
+    GameObject& canvas = BuildCanvas(scene, ui);
+    BuildCounter(ui, canvas, icons);
+    GameObject& safeArea = BuildSafeArea(ui, canvas);
+    BuildTopBar(ui, safeArea);
+    BuildBottomBar(ui, safeArea);
+    BuildWatchCaption(ui, canvas);
+    auto& transition = BuildTransition(ui, canvas);
+    auto& splash = BuildSplash(ui, canvas);
+    // Windows draw over everything, the splash included: the sign-in window shows while it is up.
+    GameObject& modalsParent = ui.Rect(canvas, StartSceneNames::Modals, {0, 0}, {CanvasWidth, CanvasHeight});
+
+    BuildWatchButton(scene, transition);
+    auto& context = BuildResourceContext(scene, ui, pillars, modalsParent);
+    BuildHost(scene, splash, context, options);
 }
 
 } // namespace App

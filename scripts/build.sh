@@ -4,9 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-release}
+# The sanitizer tree builds with clang, so ./run-tests compiles the tree with both compilers (and
+# clang's warnings fail it too); the release tree with the system's default (gcc).
+compilers=()
 case "$kind" in
   release) dir=build; type=RelWithDebInfo ;;
-  sanitize) dir=build/sanitize; type=Sanitize ;;
+  sanitize) dir=build/sanitize; type=Sanitize
+    command -v clang++ >/dev/null || { echo "build.sh: the sanitizer tree needs clang: scripts/deps.sh base" >&2; exit 1; }
+    compilers=(-DCMAKE_C_COMPILER="$(command -v clang)" -DCMAKE_CXX_COMPILER="$(command -v clang++)") ;;
   web) dir=build/web-tree; type=Release ;;
   *) echo "build.sh: unknown build kind '$kind'" >&2; exit 2 ;;
 esac
@@ -26,5 +31,10 @@ if [ "$kind" = web ]; then
   cmake --build "$dir" -j "$jobs"
   exit 0
 fi
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${werror[@]}" >/dev/null
+# A tree configured with another compiler is configured anew: CMake keeps the first one it found.
+if [ ${#compilers[@]} -gt 0 ] && [ -f "$dir/CMakeCache.txt" ] &&
+  ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$(command -v clang++)" "$dir/CMakeCache.txt"; then
+  rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+fi
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${werror[@]}" "${compilers[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs"

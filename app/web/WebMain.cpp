@@ -40,6 +40,7 @@
 
 // Reads the address, sets up window.brevantolmirade and, for a scenario run, fetches the file;
 // 1 when a scenario was asked for (its text arrives in brev_web_scenario), else 0.
+// clang-format off
 EM_JS(int, brev_web_boot, (), {
     var api = window.brevantolmirade = window.brevantolmirade || {};
     api.firstFrameMs = null;
@@ -84,6 +85,7 @@ EM_JS(void, brev_web_watch_online, (), {
         if (navigator.onLine && document.visibilityState === 'visible') Module._brev_web_online();
     });
 });
+// clang-format on
 
 namespace App {
 
@@ -210,7 +212,8 @@ bool WebGame::Begin(const HeadlessScenario* scenario, std::optional<std::string>
             scripted->Poll(frame, in);
             platform->SetScriptedPause(scripted->Paused());
         });
-    platform->SetInputFilter([this](Engine::Input& in) { adScreens->Filter(in, platform->ScreenWidth(), platform->ScreenHeight()); });
+    platform->SetInputFilter(
+        [this](Engine::Input& in) { adScreens->Filter(in, platform->ScreenWidth(), platform->ScreenHeight()); });
     platform->SetVisibilityHandler([this](bool hidden) {
         if (hidden) OnHidden();
     });
@@ -221,9 +224,10 @@ bool WebGame::Begin(const HeadlessScenario* scenario, std::optional<std::string>
         if (script) {
             scripted.emplace(runtime, *script);
             if (trace)
-                DiContainer::Resolve<MessagingHub>().SetObserver([this](const Assets::Common::Scripts::Messaging::IHubMessage& message) {
-                    if (trace) trace->Message(message.GetClassName(), MessageFields(message));
-                });
+                DiContainer::Resolve<MessagingHub>().SetObserver(
+                    [this](const Assets::Common::Scripts::Messaging::IHubMessage& message) {
+                        if (trace) trace->Message(message.GetClassName(), MessageFields(message));
+                    });
         }
     } catch (const std::exception& e) {
         Engine::Log::Exception(e.what());

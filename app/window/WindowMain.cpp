@@ -54,119 +54,142 @@ long long WallNanoseconds() {
         .count();
 }
 
-} // namespace
+// One run of the window, in named steps: the session made ready on another thread while the
+// window opens, the sound, the input, the frames, then the figures and the teardown.
+class WindowRun {
+public:
+    WindowRun(const CommandLine& commandLine, const HeadlessScenario& scenario)
+        : commandLine(commandLine), scenario(scenario),
+          // Recordings run on the scenario's fixed clock, so the same command gives the same picture.
+          recording(commandLine.screenshot.has_value() || commandLine.scenario.has_value()) {}
 
-int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) {
-    if (!HasDisplay()) {
-        std::fprintf(stderr, "brevantolmirade: no display here; try: brevantolmirade --headless --scenario FILE\n");
-        return 3;
+    // The process exit code.
+    int Run() {
+        PrepareSession();
+        if (std::optional<int> failed = OpenWindow()) return *failed;
+        OpenSound();
+        WireInput();
+        const int status = PlayFrames();
+        if (std::getenv("BREVANTOLMIRADE_STATS") != nullptr) PrintStats();
+        Close();
+        return status;
     }
-    // Recordings run on the scenario's fixed clock, so the same command gives the same picture.
-    const bool recording = commandLine.screenshot.has_value() || commandLine.scenario.has_value();
-    const bool stats = std::getenv("BREVANTOLMIRADE_STATS") != nullptr;
 
-    GameSession::Options options;
-    options.dataDir = commandLine.dataDir;
-    options.profile = commandLine.profile;
-    options.gameServiceUrl = commandLine.gameService;
-    options.ads = ScenarioInput::AdOptions(scenario, !recording);
+private:
     // The data folder and the game-services backend (a database to open, or a network client to
     // start) are made ready on another core while SDL and the GL driver load; a failure is told once
     // the window is there, with the same message and status as before.
-    std::optional<GameSession> session;
-    std::string sessionFailure;
-    std::future<void> preparing = std::async(std::launch::async, [&] {
-        try {
-            session.emplace(std::move(options));
-        } catch (const SessionError& e) {
-            sessionFailure = e.what();
-            return;
-        }
-        try {
-            ScenarioInput::PrepareServices(recording ? &scenario : nullptr, session->GameServices());
-        } catch (const std::exception& e) {
-            sessionFailure = std::string("invalid scenario: ") + e.what();
-        }
-    });
-
-    Engine::SdlPlatform::Options windowOptions;
-    windowOptions.title = WindowTitle;
-    windowOptions.dataPath = commandLine.dataDir;
-    if (commandLine.windowSize) std::tie(windowOptions.width, windowOptions.height) = *commandLine.windowSize;
-    if (recording) windowOptions.fixedDeltaTime = static_cast<float>(scenario.dt);
-    std::unique_ptr<Engine::SdlPlatform> platform;
-    std::unique_ptr<Engine::SdlGlSurface> surface;
-    std::unique_ptr<Engine::GlesRenderer> renderer;
-    try {
-        platform = std::make_unique<Engine::SdlPlatform>(windowOptions);
-        surface = std::make_unique<Engine::SdlGlSurface>(*platform, commandLine.vsync);
-        renderer = std::make_unique<Engine::GlesRenderer>(*surface);
-        // A recording's pictures are compared: its scene is drawn at full resolution every frame.
-        if (recording) renderer->FixRenderScale(1.0f);
-    } catch (const std::exception& e) {
-        preparing.get();
-        std::fprintf(stderr, "brevantolmirade: %s\n", (sessionFailure.empty() ? e.what() : sessionFailure.c_str()));
-        return sessionFailure.empty() ? 3 : 2;
-    }
-    preparing.get();
-    if (!sessionFailure.empty()) {
-        std::fprintf(stderr, "brevantolmirade: %s\n", sessionFailure.c_str());
-        return 2;
-    }
-    if (recording) platform->SetSystemLanguage(scenario.deviceLanguage);
-
-    std::unique_ptr<Engine::SdlAudioDevice> audio;
-    try {
-        audio = std::make_unique<Engine::SdlAudioDevice>(MusicFolder());
-        Engine::Audio::SetDevice(audio.get());
-    } catch (const std::exception& e) {
-        Engine::Log::Warning(std::string(e.what()) + "; the game plays silent");
-    }
-
-    HouseAdScreens adScreens(session->Ads());
-    renderer->AddOverlay(adScreens);
-    std::optional<ScenarioInput> scripted;
-    if (recording)
-        platform->SetInputScript([&scripted, &platform](std::uint64_t frame, Engine::Input& in) {
-            if (!scripted) return;
-            scripted->Poll(frame, in);
-            platform->SetScriptedPause(scripted->Paused());
+    void PrepareSession() {
+        GameSession::Options options;
+        options.dataDir = commandLine.dataDir;
+        options.profile = commandLine.profile;
+        options.gameServiceUrl = commandLine.gameService;
+        options.ads = ScenarioInput::AdOptions(scenario, !recording);
+        preparing = std::async(std::launch::async, [this, options = std::move(options)]() mutable {
+            try {
+                session.emplace(std::move(options));
+            } catch (const SessionError& e) {
+                sessionFailure = e.what();
+                return;
+            }
+            try {
+                ScenarioInput::PrepareServices(recording ? &scenario : nullptr, session->GameServices());
+            } catch (const std::exception& e) {
+                sessionFailure = std::string("invalid scenario: ") + e.what();
+            }
         });
-    platform->SetInputFilter(
-        [&](Engine::Input& in) { adScreens.Filter(in, platform->ScreenWidth(), platform->ScreenHeight()); });
-
-    int status = 0;
-    const auto started = std::chrono::steady_clock::now();
-    std::uint64_t frames = 0;
-    try {
-        if (recording) ScenarioInput::SeedRandomPicks();
-        Engine::Runtime& runtime = session->Start(*platform, renderer.get());
-        scripted.emplace(runtime, scenario);
-        std::optional<std::uint64_t> limit = scenario.frames;
-        if (commandLine.screenshot && !limit) limit = DefaultScreenshotFrames;
-        Engine::PngImage shot;
-        while (!platform->QuitRequested() && (!limit || frames < *limit)) {
-            if (commandLine.screenshot && frames + 1 == *limit) renderer->CaptureNextFrame(shot);
-            session->Frame();
-            // Loading the sound libraries and opening the output would hold up the first present:
-            // the dynamic loader's lock stops every new thread until it is done.
-            if (frames == 0 && audio) audio->StartOpening();
-            ++frames;
-        }
-        session->WaitForSaves();
-        if (commandLine.screenshot) {
-            if (shot.pixels.empty()) throw std::runtime_error("No frame was rendered for the screenshot");
-            shot.Save(*commandLine.screenshot);
-            // The house ad's screen hides the scene: nothing of it to probe then.
-            if (const char* probe = std::getenv("BREVANTOLMIRADE_PROBE"); probe && *probe)
-                SceneProbe::Write(runtime, probe, session->Ads()->Session().has_value());
-        }
-    } catch (const std::exception& e) {
-        Engine::Log::Exception(e.what());
-        std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
-        status = 1;
     }
-    if (stats) {
+
+    // The window, its GL context and the renderer; then waits for the session. An exit status when
+    // either failed: 2 for the session's failure, which wins, 3 for the window's.
+    std::optional<int> OpenWindow() {
+        Engine::SdlPlatform::Options windowOptions;
+        windowOptions.title = WindowTitle;
+        windowOptions.dataPath = commandLine.dataDir;
+        if (commandLine.windowSize) std::tie(windowOptions.width, windowOptions.height) = *commandLine.windowSize;
+        if (recording) windowOptions.fixedDeltaTime = static_cast<float>(scenario.dt);
+        try {
+            platform = std::make_unique<Engine::SdlPlatform>(windowOptions);
+            surface = std::make_unique<Engine::SdlGlSurface>(*platform, commandLine.vsync);
+            renderer = std::make_unique<Engine::GlesRenderer>(*surface);
+            // A recording's pictures are compared: its scene is drawn at full resolution every frame.
+            if (recording) renderer->FixRenderScale(1.0f);
+        } catch (const std::exception& e) {
+            preparing.get();
+            std::fprintf(stderr, "brevantolmirade: %s\n", (sessionFailure.empty() ? e.what() : sessionFailure.c_str()));
+            return sessionFailure.empty() ? 3 : 2;
+        }
+        preparing.get();
+        if (!sessionFailure.empty()) {
+            std::fprintf(stderr, "brevantolmirade: %s\n", sessionFailure.c_str());
+            return 2;
+        }
+        if (recording) platform->SetSystemLanguage(scenario.deviceLanguage);
+        return std::nullopt;
+    }
+
+    // The device is made now and opens its output after the first present (PlayFrames).
+    void OpenSound() {
+        try {
+            audio = std::make_unique<Engine::SdlAudioDevice>(MusicFolder());
+            Engine::Audio::SetDevice(audio.get());
+        } catch (const std::exception& e) {
+            Engine::Log::Warning(std::string(e.what()) + "; the game plays silent");
+        }
+    }
+
+    // The house ads' screens over the interface, taking the touches while a video is up; a
+    // recording's input comes from its scenario.
+    void WireInput() {
+        adScreens.emplace(session->Ads());
+        renderer->AddOverlay(*adScreens);
+        if (recording)
+            platform->SetInputScript([this](std::uint64_t frame, Engine::Input& in) {
+                if (!scripted) return;
+                scripted->Poll(frame, in);
+                platform->SetScriptedPause(scripted->Paused());
+            });
+        platform->SetInputFilter(
+            [this](Engine::Input& in) { adScreens->Filter(in, platform->ScreenWidth(), platform->ScreenHeight()); });
+    }
+
+    // Frames until the window closes or the run's frame count is reached; 1 when the game failed.
+    int PlayFrames() {
+        started = std::chrono::steady_clock::now();
+        try {
+            if (recording) ScenarioInput::SeedRandomPicks();
+            Engine::Runtime& runtime = session->Start(*platform, renderer.get());
+            scripted.emplace(runtime, scenario);
+            std::optional<std::uint64_t> limit = scenario.frames;
+            if (commandLine.screenshot && !limit) limit = DefaultScreenshotFrames;
+            Engine::PngImage shot;
+            while (!platform->QuitRequested() && (!limit || frames < *limit)) {
+                if (commandLine.screenshot && frames + 1 == *limit) renderer->CaptureNextFrame(shot);
+                session->Frame();
+                // Loading the sound libraries and opening the output would hold up the first present:
+                // the dynamic loader's lock stops every new thread until it is done.
+                if (frames == 0 && audio) audio->StartOpening();
+                ++frames;
+            }
+            session->WaitForSaves();
+            if (commandLine.screenshot) WriteScreenshot(runtime, shot);
+        } catch (const std::exception& e) {
+            Engine::Log::Exception(e.what());
+            std::fprintf(stderr, "brevantolmirade: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
+
+    void WriteScreenshot(Engine::Runtime& runtime, const Engine::PngImage& shot) {
+        if (shot.pixels.empty()) throw std::runtime_error("No frame was rendered for the screenshot");
+        shot.Save(*commandLine.screenshot);
+        // The house ad's screen hides the scene: nothing of it to probe then.
+        if (const char* probe = std::getenv("BREVANTOLMIRADE_PROBE"); probe && *probe)
+            SceneProbe::Write(runtime, probe, session->Ads()->Session().has_value());
+    }
+
+    void PrintStats() const {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         double sinceFirst =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - renderer->FirstPresent()).count();
@@ -175,14 +198,43 @@ int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) 
                      static_cast<unsigned long long>(frames), seconds,
                      seconds > 0 ? static_cast<double>(frames) / seconds : 0.0, firstPresentWall);
     }
-    renderer->RemoveOverlay(adScreens);
-    session->Stop();
-    Engine::Audio::SetDevice(nullptr);
-    audio.reset();
-    renderer.reset();
-    surface.reset();
-    platform.reset();
-    return status;
+
+    // The session first, while the window and the sound it talks to are still there.
+    void Close() {
+        renderer->RemoveOverlay(*adScreens);
+        session->Stop();
+        Engine::Audio::SetDevice(nullptr);
+        audio.reset();
+        renderer.reset();
+        surface.reset();
+        platform.reset();
+    }
+
+    const CommandLine& commandLine;
+    const HeadlessScenario& scenario;
+    const bool recording;
+    // Destroyed in the reverse order: the preparation is waited for before the session goes.
+    std::optional<GameSession> session;
+    std::string sessionFailure;
+    std::future<void> preparing;
+    std::unique_ptr<Engine::SdlPlatform> platform;
+    std::unique_ptr<Engine::SdlGlSurface> surface;
+    std::unique_ptr<Engine::GlesRenderer> renderer;
+    std::unique_ptr<Engine::SdlAudioDevice> audio;
+    std::optional<HouseAdScreens> adScreens;
+    std::optional<ScenarioInput> scripted;
+    std::chrono::steady_clock::time_point started;
+    std::uint64_t frames = 0;
+};
+
+} // namespace
+
+int RunWindow(const CommandLine& commandLine, const HeadlessScenario& scenario) {
+    if (!HasDisplay()) {
+        std::fprintf(stderr, "brevantolmirade: no display here; try: brevantolmirade --headless --scenario FILE\n");
+        return 3;
+    }
+    return WindowRun(commandLine, scenario).Run();
 }
 
 } // namespace App

@@ -46,7 +46,7 @@ protected:
     // Runs `action` in the next frame's per-frame step, then that frame and `more` after it.
     template <class F>
     void InFrame(F action, int more = 0) {
-        h.host->onUpdate = [this, action, once = true]() mutable {
+        h.host->onUpdate = [action, once = true]() mutable {
             if (!once) return;
             once = false;
             action();

@@ -52,9 +52,10 @@ void PngImage::Save(const std::filesystem::path& file) const {
     raw.reserve((stride + 1) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = pixels.data() + stride * static_cast<std::size_t>(y);
-        raw.push_back(y == 0 ? 0 : 2);
+        const std::uint8_t* above = y == 0 ? nullptr : row - stride;
+        raw.push_back(above ? 2 : 0);
         for (std::size_t i = 0; i < stride; ++i)
-            raw.push_back(y == 0 ? row[i] : static_cast<std::uint8_t>(row[i] - row[i - stride]));
+            raw.push_back(above ? static_cast<std::uint8_t>(row[i] - above[i]) : row[i]);
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<std::uint8_t> packed(packedSize);

@@ -16,6 +16,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void brev_web_audio_resumed() {
     if (current) current->OnResumed();
 }
 
+// clang-format off
 EM_JS(int, brev_audio_open, (), {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return 0;
@@ -83,6 +84,7 @@ EM_JS(void, brev_audio_volume, (int voice, double volume), {
     var entry = audio.voices[voice];
     if (entry) entry.gain.gain.setTargetAtTime(volume, audio.context.currentTime, 0.02);
 });
+// clang-format on
 
 namespace Engine {
 

@@ -13,6 +13,7 @@
 // The browser's back has no event of its own: a history entry of ours is pushed, and leaving it
 // (popstate) is counted as one back press, after which the entry is pushed again. Entries pushed
 // without a user gesture may be skipped by the back button, so the first gesture pushes one too.
+// clang-format off
 EM_JS(void, brev_web_history_install, (), {
     Module.brevBackPresses = 0;
     Module.brevHistoryArmed = false;
@@ -65,6 +66,7 @@ EM_JS(void, brev_web_wake_lock, (int keepOn), {
     }
     request();
 });
+// clang-format on
 
 namespace Engine {
 
@@ -147,8 +149,10 @@ int WebPlatform::OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     auto& self = *static_cast<WebPlatform*>(user);
     Vector2 at;
     // The window's events are placed against the canvas, which the page lays at its top left.
-    const double x = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? static_cast<double>(e->targetX) : static_cast<double>(e->clientX);
-    const double y = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? static_cast<double>(e->targetY) : static_cast<double>(e->clientY);
+    const double x =
+        type == EMSCRIPTEN_EVENT_MOUSEDOWN ? static_cast<double>(e->targetX) : static_cast<double>(e->clientX);
+    const double y =
+        type == EMSCRIPTEN_EVENT_MOUSEDOWN ? static_cast<double>(e->targetY) : static_cast<double>(e->clientY);
     const bool inside = self.PointerToScreen(x, y, at);
     switch (type) {
     case EMSCRIPTEN_EVENT_MOUSEDOWN:
@@ -170,7 +174,8 @@ int WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
         const EmscriptenTouchPoint& point = e->touches[i];
         if (!point.isChanged) continue;
         Vector2 at;
-        const bool inside = self.PointerToScreen(static_cast<double>(point.targetX), static_cast<double>(point.targetY), at);
+        const bool inside =
+            self.PointerToScreen(static_cast<double>(point.targetX), static_cast<double>(point.targetY), at);
         const TouchTracker::Key key{0, static_cast<std::int64_t>(point.identifier)};
         switch (type) {
         case EMSCRIPTEN_EVENT_TOUCHSTART:
@@ -196,7 +201,8 @@ int WebPlatform::OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, voi
 
 int WebPlatform::OnKey(int, const EmscriptenKeyboardEvent* e, void* user) {
     auto& self = *static_cast<WebPlatform*>(user);
-    if (std::strcmp(e->key, "Escape") != 0 && std::strcmp(e->key, "GoBack") != 0 && std::strcmp(e->key, "BrowserBack") != 0)
+    if (std::strcmp(e->key, "Escape") != 0 && std::strcmp(e->key, "GoBack") != 0 &&
+        std::strcmp(e->key, "BrowserBack") != 0)
         return 0;
     if (!e->repeat) self.backPressed = true;
     return 1;

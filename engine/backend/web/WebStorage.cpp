@@ -20,6 +20,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void brev_web_storage_failed(const char* error) 
     Engine::Log::Warning(std::string("The data folder could not be written to the browser's storage: ") + error);
 }
 
+// clang-format off
 EM_JS(void, brev_storage_mount, (const char* folder), {
     var path = UTF8ToString(folder);
     // tell(f, error): f gets the error's text (empty for none) as a C string for the call's length.
@@ -58,6 +59,7 @@ EM_JS(int, brev_storage_outstanding, (), {
     if (!storage) return 0;
     return (storage.running ? 1 : 0) + (storage.again ? 1 : 0);
 });
+// clang-format on
 
 namespace Engine {
 

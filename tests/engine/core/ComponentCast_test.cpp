@@ -32,8 +32,9 @@ TEST(ComponentCast, GivesWhatDynamicCastGivesForEveryLayoutAgainAndAgain) {
     }
     for (int pass = 0; pass < 3; ++pass) {
         for (auto& component : components) {
+            const Engine::Component& named = *component;
             EXPECT_EQ(Engine::ComponentCast<Marker>(component.get()), dynamic_cast<Marker*>(component.get()))
-                << typeid(*component).name() << " pass " << pass;
+                << typeid(named).name() << " pass " << pass;
             EXPECT_EQ(Engine::ComponentCast<Padded>(component.get()), dynamic_cast<Padded*>(component.get()));
         }
     }
