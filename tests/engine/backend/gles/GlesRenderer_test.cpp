@@ -141,6 +141,47 @@ TEST_F(GlesRendererTest, MeshesLandWhereTheCameraProjectsThemInTheirEffectiveCol
     EXPECT_EQ(right.SharedMaterial()->GetColor("_BaseColor"), Color::Red());
 }
 
+// Below full resolution the 3D pass is stretched over the same viewport: things stay where the
+// camera puts them, in their colours, while the interface keeps every pixel of its own.
+TEST_F(GlesRendererTest, AScaledDownScenePassLandsWhereTheFullOneDoesUnderAFullResolutionInterface) {
+    Box({2.5f, 2, 0}, Color::Red());
+    Box({-2.5f, -2, 0}, Color::Blue());
+    GameObject& root = Scene().CreateObject("Canvas");
+    root.AddComponent<RectTransform>();
+    root.AddComponent<Canvas>();
+    GameObject& band = Scene().CreateObject("Band", &root.GetTransform());
+    auto& rect = band.AddComponent<RectTransform>();
+    rect.anchorMin = {0, 0.5f};
+    rect.anchorMax = {1, 0.5f};
+    rect.sizeDelta = {0, 3}; // three pixels high across the middle, on an odd row
+    band.AddComponent<Image>().SetColor(Color::Green());
+
+    renderer->FixRenderScale(1.0f);
+    const PngImage full = Shot();
+    EXPECT_FLOAT_EQ(renderer->LastRenderScale(), 1.0f);
+    renderer->FixRenderScale(0.5f);
+    const PngImage half = Shot();
+    EXPECT_FLOAT_EQ(renderer->LastRenderScale(), 0.5f);
+    ASSERT_EQ(half.width, full.width);
+    ASSERT_EQ(half.height, full.height);
+    EXPECT_TRUE(Dominant(PixelAt(half, {2.5f, 2, -0.5f}), 0)) << "red, upper right";
+    EXPECT_TRUE(Dominant(PixelAt(half, {-2.5f, -2, -0.5f}), 2)) << "blue, lower left";
+    // The band's rows are the same pixels in both, edges included.
+    int differing = 0, bandRows = 0;
+    for (int y = 0; y < full.height; ++y) {
+        const std::uint8_t* a = full.At(full.width / 2, y);
+        const std::uint8_t* b = half.At(half.width / 2, y);
+        const bool green = Dominant(a, 1);
+        if (green) {
+            ++bandRows;
+            EXPECT_TRUE(a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) << "band row " << y;
+        }
+        differing += !green && std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24;
+    }
+    EXPECT_GE(bandRows, 2);
+    EXPECT_LT(differing, full.height / 20) << "the scene around it differs only at the boxes' edges";
+}
+
 // Each channel within `slack` of the colour's.
 bool Near(const std::uint8_t* p, Color c, int slack = 24) {
     const float want[] = {c.r, c.g, c.b};
