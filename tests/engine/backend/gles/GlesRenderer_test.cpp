@@ -514,9 +514,9 @@ TEST_F(GlesRendererTest, ABurstThrowsItsParticlesOutInItsColoursAndIsGoneAfterIt
 }
 
 // A lost context takes every GPU object with it: frames meanwhile draw nothing, and once the
-// context is back the renderer makes its meshes, programs, buffers and text textures again, so the
-// picture is the same as before the loss (here on a live context, whose old objects the renderer
-// deleted: any name used from before would draw wrong).
+// context is back the renderer makes its meshes, programs, buffers, text textures and the scaled
+// 3D pass's target again, so the picture is the same as before the loss (here on a live context,
+// whose old objects the renderer deleted: any name used from before would draw wrong).
 TEST_F(GlesRendererTest, AfterALostContextComesBackThePictureIsTheSameAsBefore) {
     Box({1.5f, 1, 0}, Color::Red());
     GameObject& root = Scene().CreateObject("Canvas");
@@ -525,27 +525,33 @@ TEST_F(GlesRendererTest, AfterALostContextComesBackThePictureIsTheSameAsBefore) 
     GameObject& child = Scene().CreateObject("Label", &root.GetTransform());
     child.AddComponent<RectTransform>().sizeDelta = {400, 100};
     child.AddComponent<TextLabel>().SetText("Привет, 42");
-    for (int i = 0; i < 3; ++i) runtime->Frame();
-    const PngImage before = Shot();
-    const std::uint64_t renders = renderer->Texts().Renders();
-    const std::uint64_t presented = renderer->FramesPresented();
+    for (const float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        renderer->FixRenderScale(scale);
+        for (int i = 0; i < 3; ++i) runtime->Frame();
+        const PngImage before = Shot();
+        ASSERT_FLOAT_EQ(renderer->LastRenderScale(), scale);
+        const std::uint64_t renders = renderer->Texts().Renders();
+        const std::uint64_t presented = renderer->FramesPresented();
 
-    losable->lost = true;
-    PngImage unused;
-    renderer->CaptureNextFrame(unused);
-    for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(runtime->Frame());
-    EXPECT_EQ(renderer->FramesPresented(), presented) << "nothing is drawn on a lost context";
-    EXPECT_EQ(unused.width, 0);
-    EXPECT_EQ(renderer->Texts().Size(), 0u);
+        losable->lost = true;
+        PngImage unused;
+        renderer->CaptureNextFrame(unused);
+        for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(runtime->Frame());
+        EXPECT_EQ(renderer->FramesPresented(), presented) << "nothing is drawn on a lost context";
+        EXPECT_EQ(unused.width, 0);
+        EXPECT_EQ(renderer->Texts().Size(), 0u);
 
-    losable->lost = false;
-    const PngImage after = Shot();
-    EXPECT_EQ(renderer->Texts().Renders(), renders + 1) << "the label's texture is made again";
-    ASSERT_EQ(after.width, before.width);
-    ASSERT_EQ(after.height, before.height);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < before.pixels.size(); ++i)
-        if (std::abs(before.pixels[i] - after.pixels[i]) > 2) ++differing;
-    EXPECT_EQ(differing, 0u) << "of " << before.pixels.size() << " channel values";
-    EXPECT_TRUE(Dominant(PixelAt(after, {1.5f, 1, -0.5f}), 0)) << "the box again";
+        losable->lost = false;
+        const PngImage after = Shot();
+        EXPECT_FLOAT_EQ(renderer->LastRenderScale(), scale);
+        EXPECT_EQ(renderer->Texts().Renders(), renders + 1) << "the label's texture is made again";
+        ASSERT_EQ(after.width, before.width);
+        ASSERT_EQ(after.height, before.height);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < before.pixels.size(); ++i)
+            if (std::abs(before.pixels[i] - after.pixels[i]) > 2) ++differing;
+        EXPECT_EQ(differing, 0u) << "of " << before.pixels.size() << " channel values";
+        EXPECT_TRUE(Dominant(PixelAt(after, {1.5f, 1, -0.5f}), 0)) << "the box again";
+    }
 }
