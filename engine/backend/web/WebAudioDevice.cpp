@@ -63,7 +63,7 @@ EM_JS(int, brev_audio_open, (), {
         audio.worker.onmessage = function(event) {
             var answer = event.data || {};
             if (Module.brevAudio !== audio) return;
-            if (answer.failed) { failed(answer.failed); return; }
+            if (answer.failed) { failed('the synthesizer worker failed: ' + answer.failed); return; }
             if (!answer.name) return;
             if (!answer.missing) {
                 var buffer = audio.context.createBuffer(2, answer.left.length, answer.rate);
