@@ -102,6 +102,7 @@ void RedisNodes::Discover() {
     guard.unlock();
     first.Router->Discover();
     cluster = first.Router->IsCluster();
+    std::vector<RedisAddress> found = first.Router->Masters();
     Publish(*first.Router);
     first.MapSeen = first.Router->MapVersion();
     guard.lock();
@@ -116,13 +117,14 @@ void RedisNodes::Discover() {
             // Tried again by its first call.
         }
     guard.lock();
+    masters = std::move(found);
     discovered = true;
     StartAll();
 }
 
 std::vector<RedisAddress> RedisNodes::Masters() const {
     std::lock_guard guard(mapLock);
-    return workers.empty() ? std::vector<RedisAddress>{} : workers.front()->Router->Masters();
+    return masters;
 }
 
 void RedisNodes::Publish(const RedisRouter& router) {
@@ -145,7 +147,6 @@ void RedisNodes::Publish(const RedisRouter& router) {
         fresh[slot] = lastWorker;
     }
     slotWorker = std::move(fresh);
-    ++mapVersion;
 }
 
 void RedisNodes::Send(int loop, const RedisCall& call, std::uint64_t tag) {

@@ -48,6 +48,7 @@ public:
     // RedisRouter::Discover does. Send calls it on first use when it was not called.
     void Discover();
     bool IsCluster() const { return cluster; }
+    // The masters Discover found.
     std::vector<RedisAddress> Masters() const;
 
     // From loop `loop`'s thread.
@@ -84,7 +85,7 @@ private:
     mutable std::mutex mapLock;
     std::vector<std::unique_ptr<Worker>> workers; // guarded by mapLock; only grows
     std::vector<std::int16_t> slotWorker;         // guarded by mapLock: slot -> worker, -1 when unknown
-    std::uint64_t mapVersion = 0;                 // guarded by mapLock: the newest map published
+    std::vector<RedisAddress> masters;            // guarded by mapLock: as Discover found them
     bool discovered = false;                      // guarded by mapLock
     bool running = false;                         // guarded by mapLock: the workers' threads are started
     bool stopping = false;                        // guarded by mapLock
