@@ -151,7 +151,8 @@ void RunLoad(benchmark::State& state) {
         for (int port : cluster->Ports()) redisProcesses.push_back(&cluster->Node(port));
     }
     std::ofstream(folder / "gamed.json") << R"({"requestsPerMinute": 100000000, "boardRequestsPerMinute": 100000000,
-        "signInsPerMinute": 100000000, "writeReplicas": )"
+        "signInsPerMinute": 100000000, "newAccountsPerAddressPerHour": 100000000, "newAccountsPerMinute": 100000000,
+        "writeReplicas": )"
                                          << (topology == ClusterNotWaiting ? 0 : 1) << R"(,
         "boards": {"load": {"pointsPerAd": 2, "adsPerMinute": 1000000, "burstAds": 1000000}}})";
     const TestSupport::LocalServer gamed = TestSupport::StartGamed(

@@ -716,6 +716,7 @@ void GameServiceServer::Impl::HandleBatch(std::span<HttpExchange> batch, int loo
         exchange.Deferred = true;
         Launch(loop, exchange.Ticket, at->second);
     }
+    redis->Flush(loop);
 }
 
 void GameServiceServer::Impl::Launch(int loop, std::uint64_t ticket, Flight& flight) {
@@ -770,6 +771,7 @@ void GameServiceServer::Impl::Collect(int loop, std::vector<HttpLateAnswer>& don
         mine.Flights.erase(found);
     }
     mine.Replies.clear();
+    redis->Flush(loop);
 }
 
 GameServiceServer::GameServiceServer(ServerConfig config, std::string secret, std::vector<RedisAddress> redis)

@@ -23,7 +23,7 @@ struct RedisNodes::Worker {
     std::vector<Job> Queue; // guarded by Lock
     bool Stop = false;      // guarded by Lock
     std::uint64_t MapSeen = 0;
-    std::shared_ptr<std::atomic<std::size_t>> Depth = std::make_shared<std::atomic<std::size_t>>(0);
+    std::shared_ptr<std::atomic<std::size_t>> Depth; // shared by the node's lanes
     MetricCounter* Calls = nullptr;
     MetricCounter* Errors = nullptr;
     MetricCounter* Retries = nullptr;
@@ -31,9 +31,9 @@ struct RedisNodes::Worker {
 
 RedisNodes::RedisNodes(std::vector<RedisAddress> seeds, RedisRouterOptions options, int loops,
                        std::function<void(int)> wake, ServiceMetrics* metrics)
-    : seeds(std::move(seeds)), options(options), wake(std::move(wake)), metrics(metrics) {
-    for (int i = 0; i < std::max(loops, 1); ++i) inboxes.push_back(std::make_unique<Inbox>());
-    slotWorker.assign(RedisSlotCount, -1);
+    : seeds(std::move(seeds)), options(options), wake(std::move(wake)), metrics(metrics), laneCount(std::max(loops, 1)) {
+    for (int i = 0; i < laneCount; ++i) inboxes.push_back(std::make_unique<Inbox>());
+    slotNode.assign(RedisSlotCount, -1);
 }
 
 RedisNodes::~RedisNodes() {
@@ -54,11 +54,11 @@ RedisNodes::~RedisNodes() {
         if (worker->Thread.joinable()) worker->Thread.join();
 }
 
-RedisNodes::Worker& RedisNodes::WorkerFor(const RedisAddress& address) {
-    for (auto& worker : workers)
-        if (worker->Address.Port == address.Port && worker->Address.Host == address.Host) return *worker;
-    auto worker = std::make_unique<Worker>();
-    worker->Address = address;
+int RedisNodes::NodeFor(const RedisAddress& address) {
+    for (std::size_t i = 0; i < nodeLanes.size(); ++i) {
+        const RedisAddress& known = nodeLanes[i].front()->Address;
+        if (known.Port == address.Port && known.Host == address.Host) return static_cast<int>(i);
+    }
     RedisRouterOptions own = options;
     own.Home = address;
     // The seeds first, so a lone Redis is found as one; then the node itself, so a master that joined
@@ -67,23 +67,36 @@ RedisNodes::Worker& RedisNodes::WorkerFor(const RedisAddress& address) {
     if (std::none_of(known.begin(), known.end(),
                      [&](const RedisAddress& seed) { return seed.Host == address.Host && seed.Port == address.Port; }))
         known.push_back(address);
-    worker->Router = std::make_unique<RedisRouter>(std::move(known), own);
+    auto depth = std::make_shared<std::atomic<std::size_t>>(0);
+    MetricCounter *calls = nullptr, *errors = nullptr, *retries = nullptr;
     if (metrics) {
         ServiceMetrics::Labels labels{{"node", address.Text()}};
-        worker->Calls = &metrics->Counter("gamed_redis_calls_total", "Script calls sent to a Redis node.", labels);
-        worker->Errors =
-            &metrics->Counter("gamed_redis_errors_total", "Script calls a Redis node answered with an error, or not at all.",
-                              labels);
-        worker->Retries = &metrics->Counter(
+        calls = &metrics->Counter("gamed_redis_calls_total", "Script calls sent to a Redis node.", labels);
+        errors = &metrics->Counter("gamed_redis_errors_total",
+                                   "Script calls a Redis node answered with an error, or not at all.", labels);
+        retries = &metrics->Counter(
             "gamed_redis_retries_total",
-            "Calls sent again by a node's worker: redirections, TRYAGAIN, lost connections, scripts sent in full.", labels);
-        metrics->Gauge("gamed_redis_queued_calls", "Calls waiting for a Redis node's worker.", labels,
-                       [depth = worker->Depth] { return static_cast<double>(depth->load()); });
+            "Calls sent again by a node's workers: redirections, TRYAGAIN, lost connections, scripts sent in full.",
+            labels);
+        metrics->Gauge("gamed_redis_queued_calls", "Calls waiting for a Redis node's workers.", labels,
+                       [depth] { return static_cast<double>(depth->load()); });
     }
-    Worker& made = *worker;
-    workers.push_back(std::move(worker));
-    if (running && !stopping) made.Thread = std::thread([this, &made] { Serve(made); });
-    return made;
+    std::vector<Worker*> lanes;
+    for (int lane = 0; lane < laneCount; ++lane) {
+        auto worker = std::make_unique<Worker>();
+        worker->Address = address;
+        worker->Router = std::make_unique<RedisRouter>(known, own);
+        worker->Depth = depth;
+        worker->Calls = calls;
+        worker->Errors = errors;
+        worker->Retries = retries;
+        Worker& made = *worker;
+        workers.push_back(std::move(worker));
+        if (running && !stopping) made.Thread = std::thread([this, &made] { Serve(made); });
+        lanes.push_back(&made);
+    }
+    nodeLanes.push_back(std::move(lanes));
+    return static_cast<int>(nodeLanes.size() - 1);
 }
 
 void RedisNodes::StartAll() {
@@ -98,7 +111,7 @@ void RedisNodes::Discover() {
     // connected now while descriptors are to be had, not at its first call. The threads start after.
     std::unique_lock guard(mapLock);
     if (discovered || running) return;
-    Worker& first = workers.empty() ? WorkerFor(seeds.front()) : *workers.front();
+    Worker& first = *nodeLanes[static_cast<std::size_t>(NodeFor(seeds.front()))].front();
     guard.unlock();
     first.Router->Discover();
     cluster = first.Router->IsCluster();
@@ -133,42 +146,61 @@ void RedisNodes::Publish(const RedisRouter& router) {
     if (!router.IsCluster()) return;
     std::vector<std::int16_t> fresh(RedisSlotCount, -1);
     const RedisAddress* last = nullptr;
-    std::int16_t lastWorker = -1;
+    std::int16_t lastNode = -1;
     for (std::size_t slot = 0; slot < masters.size() && slot < fresh.size(); ++slot) {
         const RedisAddress& address = masters[slot];
         if (address.Port == 0) continue;
         if (!last || last->Port != address.Port || last->Host != address.Host) {
-            Worker& worker = WorkerFor(address);
-            lastWorker = static_cast<std::int16_t>(
-                std::find_if(workers.begin(), workers.end(), [&](const auto& w) { return w.get() == &worker; }) -
-                workers.begin());
+            lastNode = static_cast<std::int16_t>(NodeFor(address));
             last = &address;
         }
-        fresh[slot] = lastWorker;
+        fresh[slot] = lastNode;
     }
-    slotWorker = std::move(fresh);
+    slotNode = std::move(fresh);
 }
 
 void RedisNodes::Send(int loop, const RedisCall& call, std::uint64_t tag) {
-    Worker* worker = nullptr;
+    inboxes.at(static_cast<std::size_t>(loop))->Outgoing.push_back(Job{&call, loop, tag});
+}
+
+void RedisNodes::Flush(int loop) {
+    Inbox& inbox = *inboxes.at(static_cast<std::size_t>(loop));
+    if (inbox.Outgoing.empty()) return;
+    std::vector<Worker*> targets;
     {
         std::lock_guard guard(mapLock);
         // A user that skipped Discover: the first worker reads the map at its first call.
-        if (workers.empty()) WorkerFor(seeds.front());
+        if (nodeLanes.empty()) NodeFor(seeds.front());
         if (!running) StartAll();
-        int index = 0;
-        // The first key (the request counter) shares its hash tag with every other key of the call.
-        if (cluster && call.Argv.size() >= 2) index = std::max<int>(slotWorker[RedisKeySlot(call.Argv[1])], 0);
-        worker = workers[static_cast<std::size_t>(index)].get();
+        inbox.Targets.clear();
+        for (const Job& job : inbox.Outgoing) {
+            int node = 0;
+            // The first key (the request counter) shares its hash tag with every other key of the call.
+            if (cluster && job.Call->Argv.size() >= 2) node = std::max<int>(slotNode[RedisKeySlot(job.Call->Argv[1])], 0);
+            inbox.Targets.push_back(static_cast<std::int16_t>(node));
+        }
+        // Each loop has its own lane of every node, so the loops' calls to one node are under way at once.
+        for (const auto& lanes : nodeLanes) targets.push_back(lanes[static_cast<std::size_t>(loop % laneCount)]);
     }
-    bool wasEmpty;
-    {
-        std::lock_guard guard(worker->Lock);
-        wasEmpty = worker->Queue.empty();
-        worker->Queue.push_back(Job{&call, loop, tag});
+    for (std::size_t w = 0; w < targets.size(); ++w) {
+        Worker& worker = *targets[w];
+        std::unique_lock lock(worker.Lock, std::defer_lock);
+        bool wasEmpty = false;
+        std::size_t added = 0;
+        for (std::size_t i = 0; i < inbox.Outgoing.size(); ++i) {
+            if (inbox.Targets[i] != static_cast<std::int16_t>(w)) continue;
+            if (added++ == 0) {
+                lock.lock();
+                wasEmpty = worker.Queue.empty();
+            }
+            worker.Queue.push_back(inbox.Outgoing[i]);
+        }
+        if (added == 0) continue;
+        lock.unlock();
+        worker.Depth->fetch_add(added);
+        if (wasEmpty) worker.Ready.notify_one();
     }
-    worker->Depth->fetch_add(1);
-    if (wasEmpty) worker->Ready.notify_one();
+    inbox.Outgoing.clear();
 }
 
 void RedisNodes::Take(int loop, std::vector<Reply>& replies) {
