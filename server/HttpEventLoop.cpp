@@ -561,15 +561,19 @@ void HttpEventLoop::CollectLate() {
 // Queues the held answers that are ready, in order, up to the first still being worked on.
 void HttpEventLoop::Release(HttpConnection& conn) {
     auto answered = Clock::now();
-    while (!conn.Later.empty() && conn.Later.front().Ready) {
-        HttpHeld& held = conn.Later.front();
+    std::size_t released = 0;
+    for (; released < conn.Later.size() && conn.Later[released].Ready; ++released) {
+        HttpHeld& held = conn.Later[released];
         HttpExchange& exchange = *held.Exchange;
         std::size_t bytes = Append(conn, exchange.Response, exchange.Request.Id, !held.Owner.KeepAlive,
                                    held.Owner.SayKeepAlive);
         Tell(&exchange.Request, exchange.Response, conn, bytes, answered - held.Owner.Taken);
-        conn.Later.pop_front();
     }
-    if (conn.Later.empty()) Watch(conn, Interest(conn), EPOLL_CTL_MOD);
+    conn.Later.erase(conn.Later.begin(), conn.Later.begin() + static_cast<std::ptrdiff_t>(released));
+    if (conn.Later.empty()) {
+        std::vector<HttpHeld>().swap(conn.Later);
+        Watch(conn, Interest(conn), EPOLL_CTL_MOD);
+    }
 }
 
 std::uint32_t HttpEventLoop::Interest(const HttpConnection& conn) {

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,8 +71,8 @@ struct HttpConnection {
     bool Queued = false;                 // in the loop's list of connections to look at this turn
     std::optional<HttpResponse> Failure; // answered by the HTTP layer once the batch's answers are out
     // Answers waiting for a late one; while there are any nothing more is read or taken, so the held
-    // requests' views into In stay valid.
-    std::deque<HttpHeld> Later;
+    // requests' views into In stay valid. A vector: an idle connection holds no storage for it.
+    std::vector<HttpHeld> Later;
 };
 
 // One thread's share of the server: its connections, and the turn that serves them. A turn:
