@@ -22,6 +22,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -449,6 +452,71 @@ void BM_GamedLoad(benchmark::State& state) {
         state.SkipWithError(error.what());
     }
 }
+
+// Resident memory of a process, from /proc, in bytes.
+double ResidentBytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+    return 0;
+}
+
+// What an idle keep-alive connection costs the gamed: state.range(0) connections each make one request
+// and then stay open, idle; the gamed's resident memory before and after, per connection.
+void BM_GamedIdleConnections(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    fs::path gamedProgram = fs::read_symlink("/proc/self/exe").parent_path() / "brevantolmirade-gamed";
+    auto redisServer = FindProgram("redis-server");
+    if (!fs::exists(gamedProgram) || !redisServer) {
+        state.SkipWithError("brevantolmirade-gamed is not built or redis-server is not installed");
+        return;
+    }
+    try {
+        TestSupport::TempFolder scratch;
+        const fs::path& folder = scratch.Path();
+        auto redis = TestSupport::StartRedis(*redisServer, folder);
+        std::ofstream(folder / "gamed.json") << R"({"idleTimeoutMs": 3600000, "maxConnectionsPerAddress": 0,
+            "maxConnections": 100000})";
+        const TestSupport::LocalServer gamed = TestSupport::StartGamed(
+            gamedProgram, 0,
+            {"--redis", "127.0.0.1:" + std::to_string(redis.Port), "--config", (folder / "gamed.json").string(),
+             "--threads", std::to_string(GamedLoops)},
+            folder / "gamed.log", GamedSecret);
+        const std::string request = "GET /v1/service HTTP/1.1\r\nHost: x\r\n\r\n";
+        std::vector<int> sockets;
+        auto open = [&](int how_many) {
+            for (int i = 0; i < how_many; ++i) {
+                int fd = socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                address.sin_port = htons(static_cast<std::uint16_t>(gamed.Port));
+                if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+                    throw std::runtime_error("cannot connect to the gamed");
+                sockets.push_back(fd);
+                send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+                char answer[1024];
+                if (recv(fd, answer, sizeof(answer), 0) <= 0) throw std::runtime_error("no answer from the gamed");
+            }
+        };
+        // Each loop's own buffers come with its first connections.
+        open(200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        double before = ResidentBytes(gamed.Process->Pid());
+        for (auto _ : state) {
+            open(count);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        double after = ResidentBytes(gamed.Process->Pid());
+        for (int fd : sockets) close(fd);
+        state.counters["rss_before_kib"] = before / 1024;
+        state.counters["rss_after_kib"] = after / 1024;
+        state.counters["bytes_per_idle_connection"] = (after - before) / count;
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+BENCHMARK(BM_GamedIdleConnections)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Second argument: 0 one Redis, 1 the cluster with writes waiting for a replica, 2 the cluster without.
 BENCHMARK(BM_GamedLoad)
