@@ -159,7 +159,8 @@ FloorFigures RunFloor(const std::string& seeds, const std::string& configText, s
         addresses.push_back({seed.substr(0, colon), std::stoi(seed.substr(colon + 1))});
     }
     auto nowMs = [] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
             .count();
     };
     std::vector<std::vector<double>> latency(players.size());
@@ -170,10 +171,10 @@ FloorFigures RunFloor(const std::string& seeds, const std::string& configText, s
     for (std::size_t t = 0; t < players.size(); ++t)
         threads.emplace_back([&, t] {
             try {
-                RedisRouter router(addresses, RedisRouterOptions{.AckReplicas = config.WriteReplicas,
-                                                                 .AckTimeout = std::chrono::milliseconds(
-                                                                     config.WriteReplicaTimeoutMs),
-                                                                 .Home = {}});
+                RedisRouter router(
+                    addresses, RedisRouterOptions{.AckReplicas = config.WriteReplicas,
+                                                  .AckTimeout = std::chrono::milliseconds(config.WriteReplicaTimeoutMs),
+                                                  .Home = {}});
                 router.Discover();
                 auto run = [&](const RedisCall& call) {
                     const RedisCall* calls[] = {&call};
@@ -202,9 +203,9 @@ FloorFigures RunFloor(const std::string& seeds, const std::string& configText, s
                             if (!LeaderboardStore::SubmitReply(kept, player.Value).Improved)
                                 throw RedisError("a rise was not applied");
                         } else {
-                            LeaderboardStore::PageReply(
-                                run(LeaderboardStore::PageCall(budget, onBoard, Board, session.PlayerId, PageRows, false)),
-                                session.PlayerId);
+                            LeaderboardStore::PageReply(run(LeaderboardStore::PageCall(
+                                                            budget, onBoard, Board, session.PlayerId, PageRows, false)),
+                                                        session.PlayerId);
                         }
                     } catch (const std::exception&) {
                         ++failures;
@@ -477,11 +478,11 @@ void BM_GamedIdleConnections(benchmark::State& state) {
         auto redis = TestSupport::StartRedis(*redisServer, folder);
         std::ofstream(folder / "gamed.json") << R"({"idleTimeoutMs": 3600000, "maxConnectionsPerAddress": 0,
             "maxConnections": 100000})";
-        const TestSupport::LocalServer gamed = TestSupport::StartGamed(
-            gamedProgram, 0,
-            {"--redis", "127.0.0.1:" + std::to_string(redis.Port), "--config", (folder / "gamed.json").string(),
-             "--threads", std::to_string(GamedLoops)},
-            folder / "gamed.log", GamedSecret);
+        const TestSupport::LocalServer gamed =
+            TestSupport::StartGamed(gamedProgram, 0,
+                                    {"--redis", "127.0.0.1:" + std::to_string(redis.Port), "--config",
+                                     (folder / "gamed.json").string(), "--threads", std::to_string(GamedLoops)},
+                                    folder / "gamed.log", GamedSecret);
         const std::string request = "GET /v1/service HTTP/1.1\r\nHost: x\r\n\r\n";
         std::vector<int> sockets;
         auto open = [&](int how_many) {

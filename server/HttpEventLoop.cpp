@@ -524,7 +524,8 @@ void HttpEventLoop::Hold(HttpConnection& conn, const Owner& owner, HttpExchange&
     std::size_t boardAt = boardInPath ? boardStart - pathStart : 0;
     auto held = std::make_unique<HttpExchange>(std::move(exchange));
     Rebind(*held, owner);
-    if (boardInPath) held->Response.Board = std::string_view(held->DecodedPath).substr(boardAt, held->Response.Board.size());
+    if (boardInPath)
+        held->Response.Board = std::string_view(held->DecodedPath).substr(boardAt, held->Response.Board.size());
     exchange = HttpExchange{};
     if (held->Deferred) deferred.emplace(held->Ticket, &conn);
     bool ready = !held->Deferred;
@@ -565,8 +566,8 @@ void HttpEventLoop::Release(HttpConnection& conn) {
     for (; released < conn.Later.size() && conn.Later[released].Ready; ++released) {
         HttpHeld& held = conn.Later[released];
         HttpExchange& exchange = *held.Exchange;
-        std::size_t bytes = Append(conn, exchange.Response, exchange.Request.Id, !held.Owner.KeepAlive,
-                                   held.Owner.SayKeepAlive);
+        std::size_t bytes =
+            Append(conn, exchange.Response, exchange.Request.Id, !held.Owner.KeepAlive, held.Owner.SayKeepAlive);
         Tell(&exchange.Request, exchange.Response, conn, bytes, answered - held.Owner.Taken);
     }
     conn.Later.erase(conn.Later.begin(), conn.Later.begin() + static_cast<std::ptrdiff_t>(released));

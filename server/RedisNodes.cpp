@@ -31,7 +31,8 @@ struct RedisNodes::Worker {
 
 RedisNodes::RedisNodes(std::vector<RedisAddress> seeds, RedisRouterOptions options, int loops,
                        std::function<void(int)> wake, ServiceMetrics* metrics)
-    : seeds(std::move(seeds)), options(options), wake(std::move(wake)), metrics(metrics), laneCount(std::max(loops, 1)) {
+    : seeds(std::move(seeds)), options(options), wake(std::move(wake)), metrics(metrics),
+      laneCount(std::max(loops, 1)) {
     for (int i = 0; i < laneCount; ++i) inboxes.push_back(std::make_unique<Inbox>());
     slotNode.assign(RedisSlotCount, -1);
 }
@@ -176,7 +177,8 @@ void RedisNodes::Flush(int loop) {
         for (const Job& job : inbox.Outgoing) {
             int node = 0;
             // The first key (the request counter) shares its hash tag with every other key of the call.
-            if (cluster && job.Call->Argv.size() >= 2) node = std::max<int>(slotNode[RedisKeySlot(job.Call->Argv[1])], 0);
+            if (cluster && job.Call->Argv.size() >= 2)
+                node = std::max<int>(slotNode[RedisKeySlot(job.Call->Argv[1])], 0);
             inbox.Targets.push_back(static_cast<std::int16_t>(node));
         }
         // Each loop has its own lane of every node, so the loops' calls to one node are under way at once.
@@ -235,7 +237,8 @@ void RedisNodes::Serve(Worker& worker) {
         worker.Router->Run(calls, replies);
         if (worker.Calls) {
             worker.Calls->fetch_add(jobs.size(), std::memory_order_relaxed);
-            std::size_t errors = std::count_if(replies.begin(), replies.end(), [](const RedisValue& v) { return v.IsError(); });
+            std::size_t errors =
+                std::count_if(replies.begin(), replies.end(), [](const RedisValue& v) { return v.IsError(); });
             worker.Errors->fetch_add(errors, std::memory_order_relaxed);
             worker.Retries->fetch_add(worker.Router->Retries() - retriedBefore, std::memory_order_relaxed);
         }

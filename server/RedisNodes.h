@@ -70,13 +70,13 @@ private:
         std::mutex Lock;
         std::vector<Reply> Replies; // guarded by Lock
         std::atomic<bool> Waiting = false;
-        std::vector<Job> Outgoing;           // the loop's own: sent, not flushed yet
-        std::vector<std::int16_t> Targets;   // the loop's own: each outgoing call's worker
+        std::vector<Job> Outgoing;         // the loop's own: sent, not flushed yet
+        std::vector<std::int16_t> Targets; // the loop's own: each outgoing call's worker
     };
 
     // The node's index, its workers made (and started once running) when it is new; with mapLock held.
     int NodeFor(const RedisAddress& address);
-    void StartAll();                                // with mapLock held
+    void StartAll(); // with mapLock held
     void Serve(Worker& worker);
     void Publish(const RedisRouter& router);
     void Deliver(std::vector<Job>& jobs, std::vector<RedisValue>& replies);

@@ -259,7 +259,8 @@ int RedisRouter::Wanted(int index, RedisConnection& connection) {
         int online = 0;
         for (std::size_t at = text.find("\nslave"); at != std::string::npos; at = text.find("\nslave", at + 1)) {
             std::size_t end = text.find('\n', at + 1);
-            std::string_view line = std::string_view(text).substr(at + 1, end == std::string::npos ? end : end - at - 1);
+            std::string_view line =
+                std::string_view(text).substr(at + 1, end == std::string::npos ? end : end - at - 1);
             if (line.find(":ip=") != std::string_view::npos && line.find(",state=online,") != std::string_view::npos)
                 ++online;
         }

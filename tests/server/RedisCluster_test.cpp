@@ -185,14 +185,15 @@ public:
                     auto start = Clock::now();
                     int status = 0;
                     try {
-                        status = round % 2 == 1
-                                     ? GamedTest::Call(*client, "POST", "/v1/leaderboards/" + board + "/scores",
-                                                       players[i].Token,
-                                                       {{"value", round}, {"submissionId", "r" + std::to_string(round)}})
-                                           .Status
-                                     : GamedTest::Call(*client, "GET", "/v1/leaderboards/" + board + "/around-me?rows=3",
-                                                       players[i].Token)
-                                           .Status;
+                        status =
+                            round % 2 == 1
+                                ? GamedTest::Call(*client, "POST", "/v1/leaderboards/" + board + "/scores",
+                                                  players[i].Token,
+                                                  {{"value", round}, {"submissionId", "r" + std::to_string(round)}})
+                                      .Status
+                                : GamedTest::Call(*client, "GET", "/v1/leaderboards/" + board + "/around-me?rows=3",
+                                                  players[i].Token)
+                                      .Status;
                     } catch (const std::exception&) {}
                     std::lock_guard guard(lock);
                     answers.push_back({start, Clock::now(), status});
