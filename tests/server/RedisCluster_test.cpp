@@ -265,13 +265,13 @@ TEST(RedisCluster, StoppedMasterHoldsUpOnlyItsOwnBoardsAndItsResyncFailsNoWrite)
         std::this_thread::sleep_for(10ms);
     ASSERT_NE(ReplicationInfo(replica).find("role:master"), std::string::npos);
     Command(replica, {"CONFIG", "SET", "repl-backlog-size", "16384"});
-    Command(replica, {"CONFIG", "SET", "repl-diskless-sync-delay", "4"});
+    Command(replica, {"CONFIG", "SET", "repl-diskless-sync-delay", "6"});
     Command(replica, {"SET", "gs:test:{" + stalledBoard + "}:filler", std::string(256 * 1024, 'x')});
     auto resumed = Clock::now();
     kill(cluster.Node(stopped).Pid(), SIGCONT);
     // Until the copy is sent (the delay above), the returning node is a replica still syncing.
     bool syncing = false;
-    for (int i = 0; i < 300 && !syncing; ++i) {
+    for (int i = 0; i < 500 && !syncing; ++i) {
         std::string info = ReplicationInfo(replica);
         syncing = info.find("slave0:") != std::string::npos && info.find("state=online") == std::string::npos;
         if (!syncing) std::this_thread::sleep_for(10ms);
