@@ -96,8 +96,11 @@ constexpr float RankLabelBelowTop = -0.63f;    // its centre under its pillar's 
 constexpr int LoadingScreenSortingOrder = 100; // in front of the game's canvas (0)
 constexpr Vector3 WatchButtonScale{3.2f, 0.8f, 3.2f};
 constexpr float TopBarHeight = 220;
-constexpr float BottomBarHeight = 130;
-constexpr float GearSize = 96;
+// The smallest side of anything a finger taps: 48 points on the narrowest phone (360 points across
+// the canvas's 1080 units), with a little to spare.
+constexpr float TouchTarget = 150;
+constexpr float BottomBarHeight = 190;
+constexpr float GearSize = TouchTarget;
 constexpr float Margin = 24; // between the screen's edge and a bar's plate, and inside plates
 
 // The palette: bars, buttons and windows draw from these alone. Text on a plate or button keeps
@@ -247,6 +250,16 @@ public:
         o.GetTransform().SetLocalPosition({at.x, at.y, 0});
         return o;
     }
+    // Stretches an element over its parent's whole rectangle, whatever the screen's shape: what
+    // covers the screen (a window's shade, the splash, the wipe) covers a tall or wide one too.
+    static GameObject& Fill(GameObject& o) {
+        auto* rect = o.GetComponent<Engine::RectTransform>();
+        rect->anchorMin = {0, 0};
+        rect->anchorMax = {1, 1};
+        rect->sizeDelta = {0, 0};
+        rect->SetAnchoredPosition({0, 0});
+        return o;
+    }
     // Pins an element to a point of its parent's rectangle ({0.5, 0}: the middle of the bottom edge),
     // `offset` away from it, so it follows that point when the screen changes.
     static void Anchor(GameObject& o, Vector2 anchor, Vector2 offset) {
@@ -310,7 +323,7 @@ private:
 GameObject& WindowRoot(std::unique_ptr<GameObject>& root, const std::string& name) {
     root = GameObject::CreateTemplate(name);
     root->AddComponent<Engine::RectTransform>().sizeDelta = {CanvasWidth, CanvasHeight};
-    return *root;
+    return Ui::Fill(*root);
 }
 
 // A window template: a full-screen shade that swallows touches, and a content panel that pops in,
@@ -324,16 +337,18 @@ TModal& Window(Ui& ui, Contexts::ResourceContext& context, const std::string& na
     modal.ModalType = type;
     modal.IsPrefab = true;
     modal.IsCloseable = closeable;
-    GameObject& shade = ui.Panel(root, "Shade", {0, 0}, {CanvasWidth, CanvasHeight}, ShadeColor);
+    GameObject& shade = Ui::Fill(ui.Panel(root, "Shade", {0, 0}, {CanvasWidth, CanvasHeight}, ShadeColor));
     modal.background = &shade.AddComponent<SimpleButton>();
     GameObject& content = ui.Rect(root, "Content", {0, 0}, panelSize);
     modal.contentTransform = &content.GetTransform();
     GameObject& panel = ui.Panel(content, "Panel", {0, 0}, panelSize, PanelColor, true, PanelSprite);
     panel.AddComponent<BlockingInputComponent>();
-    auto& title = ui.Localized(panel, "Title", {0, panelSize.y / 2 - 100}, {panelSize.x - 280, 110}, 60, titleKey);
+    constexpr float Cross = TouchTarget;
+    // Clear of the close button on either side, so the title stays centred.
+    const float titleWidth = closeable ? panelSize.x - 2 * (Cross + Margin * 2) : panelSize.x - 280;
+    auto& title = ui.Localized(panel, "Title", {0, panelSize.y / 2 - 100}, {titleWidth, 110}, 60, titleKey);
     Ui::Style(*title.GetGameObject().GetComponent<Engine::TextLabel>(), AccentColor, PanelTextEffects());
     if (closeable) {
-        constexpr float Cross = 100;
         modal.closeButton = &ui.Button<PressButton>(
             panel, "CloseButton", {panelSize.x / 2 - Margin - Cross / 2, panelSize.y / 2 - Margin - Cross / 2},
             {Cross, Cross}, ButtonColor, {}, 48, RoundSprite);
@@ -377,7 +392,7 @@ void BuildWindows(Ui& ui, Contexts::ResourceContext& context, GameObject& modals
     caption("SoundCaption", 200, LocalizationKeys::SettingsSound);
     // The choice taken is a blue button with white text, the other a quieter one: both read.
     auto toggle = [&](const std::string& name, float x, std::string_view key, bool enabled) {
-        auto& button = ui.Button<Components::AudioToggleButton>(*panel, name, {x, 75}, {320, 130}, ButtonColor, key);
+        auto& button = ui.Button<Components::AudioToggleButton>(*panel, name, {x, 75}, {320, TouchTarget}, ButtonColor, key);
         button.enabled = enabled;
         button.textMesh = button.GetGameObject().FindInChildren(name + "Label")->GetComponent<Engine::TextLabel>();
         button.enabledColor = TextColor;
@@ -389,7 +404,7 @@ void BuildWindows(Ui& ui, Contexts::ResourceContext& context, GameObject& modals
     toggle("SoundOnButton", -(160 + Margin / 2), LocalizationKeys::SettingsSoundOn, true);
     toggle("SoundOffButton", 160 + Margin / 2, LocalizationKeys::SettingsSoundOff, false);
     caption("LanguageCaption", -90, LocalizationKeys::SettingsLanguage);
-    ui.Button<Components::LanguageButton>(*panel, "LanguageButton", {0, -225}, {664, 140}, AccentColor,
+    ui.Button<Components::LanguageButton>(*panel, "LanguageButton", {0, -225}, {664, TouchTarget}, AccentColor,
                                           LocalizationKeys::SettingsCurrentLanguage, 50);
     modals.SettingsModal = &settings;
 }
@@ -559,7 +574,7 @@ void AddLoadingScreen(Ui& ui, Engine::Resources& resources) {
     auto& canvas = root->AddComponent<Engine::Canvas>();
     canvas.sortingOrder = LoadingScreenSortingOrder;
     canvas.SetReferenceResolution({CanvasWidth, CanvasHeight});
-    GameObject& cover = ui.Panel(*root, "Cover", {0, 0}, {CanvasWidth, CanvasHeight}, SkyInk);
+    GameObject& cover = Ui::Fill(ui.Panel(*root, "Cover", {0, 0}, {CanvasWidth, CanvasHeight}, SkyInk));
     cover.AddComponent<BlockingInputComponent>();
     auto& loadingCaption = ui.Localized(cover, "Caption", {0, 0}, {1000, 140}, 72, LocalizationKeys::LoadingCaption);
     Ui::Style(*loadingCaption.GetGameObject().GetComponent<Engine::TextLabel>(), AccentColor, PanelTextEffects());
@@ -584,6 +599,9 @@ void BuildCamera(Engine::Scene& scene) {
     cameraObject.GetTransform().SetLocalRotation(Engine::Quaternion::Euler(8, 0, 0));
     auto& camera = cameraObject.AddComponent<Engine::Camera>();
     camera.fieldOfView = 50;
+    // Composed for the portrait canvas: a taller screen shows more sky and ground, a wider one more
+    // at the sides, and the pillars stay whole either way.
+    camera.referenceAspect = CanvasWidth / CanvasHeight;
     auto& atmosphere = cameraObject.AddComponent<Engine::Atmosphere>();
     atmosphere.zenithColor = ZenithColor;
     atmosphere.horizonColor = HorizonColor;
@@ -714,7 +732,8 @@ void BuildWatchCaption(Ui& ui, GameObject& canvasObject) {
 
 // The wipe between the splash and the game, driven by its material's shift.
 Components::TransitionScreenComponent& BuildTransition(Ui& ui, GameObject& canvasObject) {
-    GameObject& transitionObject = ui.Rect(canvasObject, "TransitionScreen", {0, 0}, {CanvasWidth, CanvasHeight});
+    GameObject& transitionObject =
+        Ui::Fill(ui.Rect(canvasObject, "TransitionScreen", {0, 0}, {CanvasWidth, CanvasHeight}));
     auto& transitionImage = transitionObject.AddComponent<Engine::Image>();
     transitionImage.SetColor(SkyInk);
     auto transitionMaterial = MakeMaterial("Transition", SkyInk);
@@ -726,7 +745,7 @@ Components::TransitionScreenComponent& BuildTransition(Ui& ui, GameObject& canva
 }
 
 SplashScreenComponent& BuildSplash(Ui& ui, GameObject& canvasObject) {
-    GameObject& splash = ui.Panel(canvasObject, "Splash", {0, 0}, {CanvasWidth, CanvasHeight}, SkyInk);
+    GameObject& splash = Ui::Fill(ui.Panel(canvasObject, "Splash", {0, 0}, {CanvasWidth, CanvasHeight}, SkyInk));
     splash.AddComponent<BlockingInputComponent>();
     // On its own opaque cover: a shadow is enough, and the first frame bakes no outline.
     Ui::Style(ui.Text(splash, "Title", {0, 120}, {1000, 160}, 110, "Brevantolmirade"), AccentColor, PanelTextEffects());
@@ -785,7 +804,7 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
     auto& transition = BuildTransition(ui, canvas);
     auto& splash = BuildSplash(ui, canvas);
     // Windows draw over everything, the splash included: the sign-in window shows while it is up.
-    GameObject& modalsParent = ui.Rect(canvas, StartSceneNames::Modals, {0, 0}, {CanvasWidth, CanvasHeight});
+    GameObject& modalsParent = Ui::Fill(ui.Rect(canvas, StartSceneNames::Modals, {0, 0}, {CanvasWidth, CanvasHeight}));
 
     BuildWatchButton(scene, transition);
     auto& context = BuildResourceContext(scene, ui, pillars, modalsParent);

@@ -3,6 +3,7 @@
 #include "support/EngineHarness.h"
 #include "support/TempFolder.h"
 
+#include "app/ControlBoxes.h"
 #include "app/GameSession.h"
 #include "app/StartScene.h"
 #include "common/core/DiContainer.h"
@@ -390,7 +391,8 @@ TEST(StartScene, TheBottomBarRisesAboveTheBannerAndTheInterfaceFollowsALandscape
     game.platform.SetScreenSize(1800, 1000);
     game.Frames(1);
     const float scale = 1000.0f / 1920;
-    const float bannerOnLandscape = std::round(1800 * 50.0f / 320);
+    // The strip a screen of this height held upright would have, not one as wide as the screen.
+    const float bannerOnLandscape = std::round(1000 * 9 / 16 * 50.0f / 320);
     auto bottom = OnScreen(*Named(*game.runtime, "BottomBar"));
     EXPECT_NEAR(bottom[1], bannerOnLandscape, 0.5f);
     EXPECT_NEAR(bottom[3] - bottom[1], (portraitBottom[3] - portraitBottom[1]) * scale, 0.5f);
@@ -398,6 +400,49 @@ TEST(StartScene, TheBottomBarRisesAboveTheBannerAndTheInterfaceFollowsALandscape
     auto landscapeTop = OnScreen(*Named(*game.runtime, "TopBar"));
     EXPECT_NEAR(landscapeTop[3], 1000, 0.5f);
     EXPECT_NEAR(landscapeTop[3] - landscapeTop[1], (top[3] - top[1]) * scale, 0.5f);
+    for (const auto& text : logs.Texts(Engine::LogLevel::Exception)) ADD_FAILURE() << text;
+}
+
+// On every phone held upright and on a tablet, each control of the open interface and of the
+// settings window is a thumb's size (48 points a side) and keeps clear of its neighbours.
+TEST(StartScene, EveryControlIsAThumbsSizeAndApartFromItsNeighboursOnPhonesAndTablets) {
+    TestSupport::LogCapture logs;
+    TestSupport::TempFolder folder;
+    struct Screen {
+        int width, height;
+        float perPoint;
+    } screens[] = {{1082, 2402, 2.625f}, {1080, 1920, 3}, {1170, 2532, 3}, {768, 1024, 1}};
+    constexpr float Thumb = 48, Apart = 8;
+    StartedGame game(folder.Path() / "data");
+    game.Open();
+    game.Tap(Centre(*Named(*game.runtime, "OptionsButton")));
+    game.Frames(OpeningFrames);
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        game.platform.SetScreenSize(screen.width, screen.height);
+        game.platform.SetPixelsPerPoint(screen.perPoint);
+        game.Frames(1);
+        const auto boxes = App::ControlBoxes::Take(*game.runtime);
+        std::vector<std::string> names;
+        for (const auto& box : boxes) names.push_back(box.name);
+        for (const char* expected : {"OptionsButton", "CloseButton", "SoundOnButton", "SoundOffButton",
+                                     "LanguageButton"})
+            EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+        for (const auto& box : boxes) {
+            EXPECT_GE(std::min(box.width, box.height), Thumb) << box.name;
+            for (const auto& other : boxes) {
+                if (&box == &other) continue;
+                const auto within = [](const auto& inner, const auto& outer) {
+                    return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.width >= inner.x + inner.width &&
+                           outer.y + outer.height >= inner.y + inner.height;
+                };
+                if (within(box, other) || within(other, box)) continue; // a window's shade behind the rest
+                const float gapX = std::max(other.x - (box.x + box.width), box.x - (other.x + other.width));
+                const float gapY = std::max(other.y - (box.y + box.height), box.y - (other.y + other.height));
+                EXPECT_GE(std::max(gapX, gapY), Apart) << box.name << " and " << other.name;
+            }
+        }
+    }
     for (const auto& text : logs.Texts(Engine::LogLevel::Exception)) ADD_FAILURE() << text;
 }
 

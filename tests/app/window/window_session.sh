@@ -14,14 +14,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing: scripts/deps.sh window" >&2; exit 1; }
 mkdir -p "$out"
 export SDL_AUDIODRIVER=dummy
-# name:frame:minimum probes:window:picture (the scene's 540:960 part of the window):scenario
+# name:frame:minimum probes:window:picture (the scene fills the window):scenario
 # (the ad's screen hides the scene, so it has no probes)
 for shot in loading:300:3:540x960:540x960:session \
             opening:400:14:540x960:540x960:session watch-ad:540:0:540x960:540x960:session \
             reward:628:14:540x960:540x960:session settings:900:3:540x960:540x960:session \
             place:742:14:540x960:540x960:place settings-off:520:3:540x960:540x960:settings \
-            landscape:400:14:900x700:394x700:session before-banner:1700:14:1000x1000:563x1000:idle \
-            banner:1900:14:1000x1000:563x1000:idle \
+            landscape:400:14:900x700:900x700:session before-banner:1700:14:1000x1000:1000x1000:idle \
+            banner:1900:14:1000x1000:1000x1000:idle \
             cheer:646:14:540x960:540x960:climb teleport:800:14:540x960:540x960:climb; do
   IFS=: read -r name frame minimum window picture scenario <<<"$shot"
   rm -rf "$out/data-$name"
