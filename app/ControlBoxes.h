@@ -13,7 +13,8 @@ namespace App {
 
 // Where the controls a finger can tap now are on screen, in points (CSS pixels in the page) from
 // the screen's top left: every interface button that is active, on a shown canvas and not faded
-// out. What the browser tests and the window's checks hold against the smallest size a thumb hits.
+// out, and every button in the world (an active object's collider) as the main camera shows it.
+// What the tests hold against the smallest size a thumb hits.
 class ControlBoxes {
 public:
     struct Box {

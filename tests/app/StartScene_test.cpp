@@ -404,7 +404,8 @@ TEST(StartScene, TheBottomBarRisesAboveTheBannerAndTheInterfaceFollowsALandscape
 }
 
 // On every phone held upright and on a tablet, each control of the open interface and of the
-// settings window is a thumb's size (48 points a side) and keeps clear of its neighbours.
+// settings window in front of it is a thumb's size (48 points a side) and keeps clear of its
+// neighbours.
 TEST(StartScene, EveryControlIsAThumbsSizeAndApartFromItsNeighboursOnPhonesAndTablets) {
     TestSupport::LogCapture logs;
     TestSupport::TempFolder folder;
@@ -415,34 +416,35 @@ TEST(StartScene, EveryControlIsAThumbsSizeAndApartFromItsNeighboursOnPhonesAndTa
     constexpr float Thumb = 48, Apart = 8;
     StartedGame game(folder.Path() / "data");
     game.Open();
-    game.Tap(Centre(*Named(*game.runtime, "OptionsButton")));
-    game.Frames(OpeningFrames);
-    for (const Screen& screen : screens) {
-        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
-        game.platform.SetScreenSize(screen.width, screen.height);
-        game.platform.SetPixelsPerPoint(screen.perPoint);
-        game.Frames(1);
-        const auto boxes = App::ControlBoxes::Take(*game.runtime);
-        std::vector<std::string> names;
-        for (const auto& box : boxes) names.push_back(box.name);
-        for (const char* expected : {"OptionsButton", "CloseButton", "SoundOnButton", "SoundOffButton",
-                                     "LanguageButton"})
-            EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
-        for (const auto& box : boxes) {
-            EXPECT_GE(std::min(box.width, box.height), Thumb) << box.name;
-            for (const auto& other : boxes) {
-                if (&box == &other) continue;
-                const auto within = [](const auto& inner, const auto& outer) {
-                    return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.width >= inner.x + inner.width &&
-                           outer.y + outer.height >= inner.y + inner.height;
-                };
-                if (within(box, other) || within(other, box)) continue; // a window's shade behind the rest
-                const float gapX = std::max(other.x - (box.x + box.width), box.x - (other.x + other.width));
-                const float gapY = std::max(other.y - (box.y + box.height), box.y - (other.y + other.height));
-                EXPECT_GE(std::max(gapX, gapY), Apart) << box.name << " and " << other.name;
+    const auto check = [&](const std::vector<std::string>& expected) {
+        for (const Screen& screen : screens) {
+            SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+            game.platform.SetScreenSize(screen.width, screen.height);
+            game.platform.SetPixelsPerPoint(screen.perPoint);
+            game.Frames(1);
+            std::vector<App::ControlBoxes::Box> boxes;
+            for (const auto& box : App::ControlBoxes::Take(*game.runtime))
+                if (std::find(expected.begin(), expected.end(), box.name) != expected.end()) boxes.push_back(box);
+            ASSERT_EQ(boxes.size(), expected.size());
+            for (const auto& box : boxes) {
+                EXPECT_GE(std::min(box.width, box.height), Thumb) << box.name;
+                for (const auto& other : boxes) {
+                    if (&box == &other) continue;
+                    const float gapX = std::max(other.x - (box.x + box.width), box.x - (other.x + other.width));
+                    const float gapY = std::max(other.y - (box.y + box.height), box.y - (other.y + other.height));
+                    EXPECT_GE(std::max(gapX, gapY), Apart) << box.name << " and " << other.name;
+                }
             }
         }
-    }
+    };
+    check({"WatchButton", "OptionsButton"});
+    game.platform.SetScreenSize(1080, 1920);
+    game.platform.SetPixelsPerPoint(1);
+    game.Frames(1);
+    game.Tap(Centre(*Named(*game.runtime, "OptionsButton")));
+    game.Frames(OpeningFrames);
+    ASSERT_EQ(game.messages.Count("ShowModalMessage"), 1u);
+    check({"CloseButton", "SoundOnButton", "SoundOffButton", "LanguageButton"});
     for (const auto& text : logs.Texts(Engine::LogLevel::Exception)) ADD_FAILURE() << text;
 }
 
