@@ -28,6 +28,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/OrientationLayout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RollingNumber.h"
 #include "engine/ui/ScreenWipe.h"
@@ -59,6 +60,7 @@
 #include "game/contexts/ResourceContext.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -102,6 +104,12 @@ constexpr float TouchTarget = 150;
 constexpr float BottomBarHeight = 190;
 constexpr float GearSize = TouchTarget;
 constexpr float Margin = 24; // between the screen's edge and a bar's plate, and inside plates
+// On a screen wider than tall the canvas is laid out on the reference turned (1920 units high):
+// the scene keeps the middle, and the bars' plates make a column along the right edge beside it.
+constexpr float LandscapeColumnWidth = 800;
+// The scene on a wide screen spans the screen's height as on an upright one, so what follows the
+// watch button sits this much nearer the centre in canvas units.
+constexpr float LandscapeSceneRatio = CanvasWidth / CanvasHeight;
 
 // The palette: bars, buttons and windows draw from these alone. Text on a plate or button keeps
 // at least 4.5:1 contrast to it; text over the scene has an outline.
@@ -236,6 +244,14 @@ std::shared_ptr<const Engine::AnimatorController> OpeningController(const std::s
                                                          {OpeningSeconds, t.shown, 0, 0}}));
     }
     return Controller({std::move(hidden), std::move(opening), std::move(shown)}, {{"Hidden", "Opened", "Opening"}});
+}
+
+// Lays an element out again on a screen wider than tall: `landscape` changes its placement there.
+void TurnsWith(GameObject& o, const std::function<void(Engine::OrientationLayout::Placement&)>& landscape) {
+    auto& layout = o.AddComponent<Engine::OrientationLayout>();
+    layout.portrait = layout.landscape = Engine::OrientationLayout::Current(o);
+    landscape(layout.landscape);
+    layout.FitToCurrentScreen();
 }
 
 // Builds interface elements on a canvas, in canvas units from the parent's centre.
@@ -677,6 +693,11 @@ void BuildCounter(Ui& ui, GameObject& canvasObject, std::shared_ptr<const Engine
     counterObject.AddComponent<Components::AdsCounterComponent>();
     counterObject.AddComponent<Engine::RollingNumber>();
     OpensWithButton(counterObject);
+    // On the button's face at any shape of the screen.
+    TurnsWith(counterObject, [](Engine::OrientationLayout::Placement& p) {
+        p.anchoredPosition.y *= LandscapeSceneRatio;
+        p.scale = LandscapeSceneRatio;
+    });
 }
 
 // The bars sit on the safe area's edges, the bottom one above an ad banner.
@@ -688,37 +709,72 @@ GameObject& BuildSafeArea(Ui& ui, GameObject& canvasObject) {
 
 // Each bar is a floating plate inside its rectangle, a margin from the screen's edges, and waits out
 // of sight beyond its edge, faded out, until the interface opens.
+// A bar's content: across the screen's width when upright, the right-hand column on a wide screen.
+GameObject& BarContent(Ui& ui, GameObject& bar, const std::string& name, float height) {
+    GameObject& content = ui.Rect(bar, name, {0, 0}, {CanvasWidth, height});
+    TurnsWith(content, [](Engine::OrientationLayout::Placement& p) {
+        p.anchorMin = p.anchorMax = {1, 0.5f};
+        p.pivot = {1, 0.5f};
+        p.sizeDelta.x = LandscapeColumnWidth;
+        p.anchoredPosition = {0, 0};
+    });
+    return content;
+}
+
+// A bar's plate spans its content's width, a margin in from each side.
+GameObject& BarPlate(Ui& ui, GameObject& content, const std::string& name, float y, float height) {
+    GameObject& plate = ui.Panel(content, name, {0, y}, {CanvasWidth - 2 * Margin, height}, BarColor, false, BarSprite);
+    auto* rect = plate.GetComponent<Engine::RectTransform>();
+    rect->anchorMin.x = 0;
+    rect->anchorMax.x = 1;
+    rect->sizeDelta.x = -2 * Margin;
+    rect->SetAnchoredPosition({0, y});
+    return plate;
+}
+
+// A bar runs along its edge of the safe area, the whole width: its content places itself in it.
+GameObject& Bar(Ui& ui, GameObject& safeArea, const std::string& name, float edge, float height) {
+    GameObject& bar = ui.Rect(safeArea, name, {0, 0}, {0, height});
+    auto* rect = bar.GetComponent<Engine::RectTransform>();
+    rect->anchorMin = {0, edge};
+    rect->anchorMax = {1, edge};
+    rect->SetAnchoredPosition({0, edge > 0 ? height / 2 : -height / 2});
+    return bar;
+}
+
 void BuildTopBar(Ui& ui, GameObject& safeArea) {
-    GameObject& top = ui.Rect(safeArea, "TopBar", {0, 0}, {CanvasWidth, TopBarHeight});
-    Ui::Anchor(top, {0.5f, 1}, {0, TopBarHeight / 2});
+    GameObject& top = Bar(ui, safeArea, "TopBar", 1, TopBarHeight);
     const float topPlateHeight = TopBarHeight - Margin - Margin / 2;
-    ui.Panel(top, "TopPlate", {0, (TopBarHeight - topPlateHeight) / 2 - Margin},
-             {CanvasWidth - 2 * Margin, topPlateHeight}, BarColor, false, BarSprite);
+    GameObject& content = BarContent(ui, top, "TopContent", TopBarHeight);
+    BarPlate(ui, content, "TopPlate", (TopBarHeight - topPlateHeight) / 2 - Margin, topPlateHeight);
     top.AddComponent<Engine::CanvasGroup>().alpha = 0;
     top.AddComponent<Engine::Animator>(
         OpeningController("Shown", {{"RectTransform.anchoredPosition.y", TopBarHeight / 2, -TopBarHeight / 2},
                                     {"CanvasGroup.alpha", 0, 1}}));
     auto& topMenu = top.AddComponent<Components::TopMenu>();
-    topMenu.adsCounterText =
-        &Ui::Style(ui.Text(top, "TopCounter", {0, 30}, {900, 100}, 76), AccentColor, PanelTextEffects());
+    topMenu.adsCounterText = &Ui::Style(ui.Text(content, "TopCounter", {0, 30}, {LandscapeColumnWidth - 80, 100}, 76),
+                                        AccentColor, PanelTextEffects());
     topMenu.adsCounterText->GetGameObject().AddComponent<Engine::RollingNumber>();
-    topMenu.fromText = &ui.Localized(top, "PlayersLine", {0, -52}, {900, 70}, 40, LocalizationKeys::FromFormat);
+    topMenu.fromText = &ui.Localized(content, "PlayersLine", {0, -52}, {LandscapeColumnWidth - 80, 70}, 40,
+                                     LocalizationKeys::FromFormat);
     Ui::Style(*topMenu.fromText->GetGameObject().GetComponent<Engine::TextLabel>(), MutedTextColor, {}, "Default");
 }
 
 void BuildBottomBar(Ui& ui, GameObject& safeArea) {
-    GameObject& bottom = ui.Rect(safeArea, "BottomBar", {0, 0}, {CanvasWidth, BottomBarHeight});
-    Ui::Anchor(bottom, {0.5f, 0}, {0, -BottomBarHeight / 2});
+    GameObject& bottom = Bar(ui, safeArea, "BottomBar", 0, BottomBarHeight);
     const float bottomPlateHeight = BottomBarHeight - Margin;
-    ui.Panel(bottom, "BottomPlate", {0, 0}, {CanvasWidth - 2 * Margin, bottomPlateHeight}, BarColor, false, BarSprite);
+    GameObject& content = BarContent(ui, bottom, "BottomContent", BottomBarHeight);
+    BarPlate(ui, content, "BottomPlate", 0, bottomPlateHeight);
     bottom.AddComponent<Engine::CanvasGroup>().alpha = 0;
     bottom.AddComponent<Engine::Animator>(
         OpeningController("Shown", {{"RectTransform.anchoredPosition.y", -BottomBarHeight / 2, BottomBarHeight / 2},
                                     {"CanvasGroup.alpha", 0, 1}}));
     bottom.AddComponent<Components::BottomButtons>();
-    auto& optionsButton = ui.Button<Components::OptionsButton>(bottom, StartSceneNames::OptionsButton,
+    // At the plate's right-hand end, however wide the plate is.
+    auto& optionsButton = ui.Button<Components::OptionsButton>(content, StartSceneNames::OptionsButton,
                                                                {CanvasWidth / 2 - 2 * Margin - GearSize / 2, 0},
                                                                {GearSize, GearSize}, ButtonColor, {});
+    Ui::Anchor(optionsButton.GetGameObject(), {1, 0.5f}, {-2 * Margin - GearSize / 2, 0});
     Ui::Style(ui.Text(optionsButton.GetGameObject(), "Gear", {0, 0}, {GearSize, GearSize}, GearSize * 0.6f, "⚙"),
               TextColor, PanelTextEffects(), "Default");
 }
@@ -728,6 +784,10 @@ void BuildWatchCaption(Ui& ui, GameObject& canvasObject) {
     auto& watchCaption = ui.Localized(canvasObject, "WatchCaption", {0, -612}, {900, 80}, 58, LocalizationKeys::Watch);
     Ui::Style(*watchCaption.GetGameObject().GetComponent<Engine::TextLabel>(), TextColor, SceneTextEffects());
     OpensWithButton(watchCaption.GetGameObject());
+    // Under the button on a wide screen too, at its full size (it stays readable), so a little lower.
+    TurnsWith(watchCaption.GetGameObject(), [](Engine::OrientationLayout::Placement& p) {
+        p.anchoredPosition.y = p.anchoredPosition.y * LandscapeSceneRatio - 30;
+    });
 }
 
 // The wipe between the splash and the game, driven by its material's shift.

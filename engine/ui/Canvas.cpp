@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Engine {
 
@@ -35,9 +36,12 @@ void Canvas::FitToCurrentScreen() {
 
 void Canvas::FitToScreen(int screenWidth, int screenHeight, ScreenInsets insets) {
     if (!IsRootCanvas()) return;
-    if (referenceResolution.x > 0 && referenceResolution.y > 0 && screenWidth > 0 && screenHeight > 0)
-        scaleFactor = std::min(static_cast<float>(screenWidth) / referenceResolution.x,
-                               static_cast<float>(screenHeight) / referenceResolution.y);
+    if (referenceResolution.x > 0 && referenceResolution.y > 0 && screenWidth > 0 && screenHeight > 0) {
+        Vector2 reference = referenceResolution;
+        if (screenWidth > screenHeight && reference.y > reference.x) std::swap(reference.x, reference.y);
+        scaleFactor = std::min(static_cast<float>(screenWidth) / reference.x,
+                               static_cast<float>(screenHeight) / reference.y);
+    }
     float scale = scaleFactor > 0 ? scaleFactor : 1.0f;
     const Fit fit{screenWidth, screenHeight, insets, scale};
     if (fit == lastFit) return;

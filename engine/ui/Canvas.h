@@ -29,7 +29,9 @@ public:
     // How the sprites under this canvas are drawn; none: every sprite has the default look.
     std::shared_ptr<const SpriteLookTable> spriteLooks;
     // The size the interface is laid out for, in canvas units: scaleFactor then fits it inside
-    // every screen (the smaller of the two ratios), so it shows whole at any window size. Zero
+    // every screen (the smaller of the two ratios), so it shows whole at any window size. On a
+    // screen wider than tall a portrait reference counts turned (1080 × 1920 as 1920 × 1080), so
+    // the interface keeps its size in the hand when a phone is turned. Zero
     // (the default): scaleFactor stays as set. Both setters fit a root canvas to the current
     // screen at once, so the elements made after them are placed on the rectangles they keep.
     void SetReferenceResolution(Vector2 size);

@@ -387,10 +387,23 @@ TEST(StartScene, TheBottomBarRisesAboveTheBannerAndTheInterfaceFollowsALandscape
     game.Tap(Centre(*Named(*game.runtime, "OptionsButton")));
     EXPECT_EQ(game.messages.Count("ShowModalMessage"), 1u);
 
-    // Wider than tall: the layout scales to the height and stays whole, the bars on their edges.
+    const auto onTheButton = [&] {
+        const Engine::Vector2 counter = Centre(*Named(*game.runtime, App::StartSceneNames::Counter));
+        for (const auto& box : App::ControlBoxes::Take(*game.runtime))
+            if (box.name == "WatchButton") {
+                const float y = static_cast<float>(game.platform.ScreenHeight()) - counter.y;
+                return counter.x >= box.x && counter.x <= box.x + box.width && y >= box.y && y <= box.y + box.height;
+            }
+        return false;
+    };
+    EXPECT_TRUE(onTheButton()) << "the count on the watch button's face";
+
+    // Wider than tall: the layout is the reference turned (1920 units high), whole, the bars on
+    // their edges and their plates a column at the right beside the scene; the count stays on
+    // the button.
     game.platform.SetScreenSize(1800, 1000);
     game.Frames(1);
-    const float scale = 1000.0f / 1920;
+    const float scale = 1000.0f / 1080;
     // The strip a screen of this height held upright would have, not one as wide as the screen.
     const float bannerOnLandscape = std::round(1000 * 9 / 16 * 50.0f / 320);
     auto bottom = OnScreen(*Named(*game.runtime, "BottomBar"));
@@ -400,6 +413,19 @@ TEST(StartScene, TheBottomBarRisesAboveTheBannerAndTheInterfaceFollowsALandscape
     auto landscapeTop = OnScreen(*Named(*game.runtime, "TopBar"));
     EXPECT_NEAR(landscapeTop[3], 1000, 0.5f);
     EXPECT_NEAR(landscapeTop[3] - landscapeTop[1], (top[3] - top[1]) * scale, 0.5f);
+    for (const char* plate : {"TopPlate", "BottomPlate"}) {
+        const auto r = OnScreen(*Named(*game.runtime, plate));
+        EXPECT_NEAR(r[2], 1800 - 24 * scale, 0.5f) << plate;
+        EXPECT_NEAR(r[0], 1800 - (800 - 24) * scale, 0.5f) << plate;
+    }
+    EXPECT_NEAR(Centre(*Named(*game.runtime, "OptionsButton")).x, 1800 - (48 + 75) * scale, 0.5f)
+        << "the gear at the column's end";
+    EXPECT_TRUE(onTheButton()) << "the count on the watch button's face";
+    // Upright again: as it was.
+    game.platform.SetScreenSize(1080, 1920);
+    game.Frames(1);
+    EXPECT_EQ(OnScreen(*Named(*game.runtime, "TopBar")), top);
+    EXPECT_TRUE(onTheButton());
     for (const auto& text : logs.Texts(Engine::LogLevel::Exception)) ADD_FAILURE() << text;
 }
 
