@@ -35,6 +35,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteLook.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/ui/WorldAnchor.h"
 #include "game/components/AdsCounterComponent.h"
 #include "game/components/AudioToggleButton.h"
 #include "game/components/BottomButtons.h"
@@ -60,6 +61,7 @@
 #include "game/contexts/ResourceContext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -107,9 +109,10 @@ constexpr float Margin = 24; // between the screen's edge and a bar's plate, and
 // On a screen wider than tall the canvas is laid out on the reference turned (1920 units high):
 // the scene keeps the middle, and the bars' plates make a column along the right edge beside it.
 constexpr float LandscapeColumnWidth = 800;
-// The scene on a wide screen spans the screen's height as on an upright one, so what follows the
-// watch button sits this much nearer the centre in canvas units.
-constexpr float LandscapeSceneRatio = CanvasWidth / CanvasHeight;
+constexpr Vector3 CameraPosition{0, 5.0f, -22.0f};
+constexpr float CameraPitch = 8; // degrees, looking down
+constexpr float CameraFieldOfView = 50;
+constexpr Vector3 WatchButtonPosition{0, 0.6f, -9.0f};
 
 // The palette: bars, buttons and windows draw from these alone. Text on a plate or button keeps
 // at least 4.5:1 contrast to it; text over the scene has an outline.
@@ -246,12 +249,42 @@ std::shared_ptr<const Engine::AnimatorController> OpeningController(const std::s
     return Controller({std::move(hidden), std::move(opening), std::move(shown)}, {{"Hidden", "Opened", "Opening"}});
 }
 
+// The point at the watch button's depth that the camera shows at `canvasPoint` (canvas units from
+// the centre) on the screen the interface is laid out for: a label of the button pinned there
+// (WorldAnchor) shows where it is laid out upright and stays on the button at any other shape.
+Vector3 AtTheButton(Vector2 canvasPoint) {
+    const float half = std::tan(CameraFieldOfView * 0.5f * 3.14159265358979f / 180.0f);
+    const Vector3 view{canvasPoint.x / (CanvasWidth / 2) * half * (CanvasWidth / CanvasHeight),
+                       canvasPoint.y / (CanvasHeight / 2) * half, 1};
+    const Vector3 direction = Engine::Quaternion::Euler(CameraPitch, 0, 0) * view;
+    const float along = (WatchButtonPosition.z - CameraPosition.z) / direction.z;
+    return CameraPosition + direction * along;
+}
+
+void PinToTheButton(GameObject& label) {
+    auto& anchor = label.AddComponent<Engine::WorldAnchor>();
+    const Vector3 at = label.GetTransform().LocalPosition();
+    anchor.worldPoint = AtTheButton({at.x, at.y});
+}
+
 // Lays an element out again on a screen wider than tall: `landscape` changes its placement there.
+// Called once the element's children are placed (they are placed from its centre as laid out
+// upright); it takes the placement of the current screen at once.
 void TurnsWith(GameObject& o, const std::function<void(Engine::OrientationLayout::Placement&)>& landscape) {
     auto& layout = o.AddComponent<Engine::OrientationLayout>();
     layout.portrait = layout.landscape = Engine::OrientationLayout::Current(o);
     landscape(layout.landscape);
     layout.FitToCurrentScreen();
+}
+
+// A bar's content on a wide screen: the right-hand column.
+void TurnsIntoTheColumn(GameObject& content) {
+    TurnsWith(content, [](Engine::OrientationLayout::Placement& p) {
+        p.anchorMin = p.anchorMax = {1, 0.5f};
+        p.pivot = {1, 0.5f};
+        p.sizeDelta.x = LandscapeColumnWidth;
+        p.anchoredPosition = {0, 0};
+    });
 }
 
 // Builds interface elements on a canvas, in canvas units from the parent's centre.
@@ -543,7 +576,7 @@ Components::PillarsContainer& BuildPillars(Engine::Scene& scene) {
 
 void BuildWatchButton(Engine::Scene& scene, Components::TransitionScreenComponent& transition) {
     GameObject& holder = scene.CreateObject("WatchButtonContainer");
-    holder.GetTransform().SetLocalPosition({0, 0.6f, -9.0f});
+    holder.GetTransform().SetLocalPosition(WatchButtonPosition);
     GameObject& button = holder.CreateChild(StartSceneNames::WatchButton);
     button.GetTransform().SetLocalScale({0, 0, 0});
     auto& watch = button.AddComponent<Components::WatchButton>();
@@ -611,10 +644,10 @@ IronSources::IronSourceManageSettings AdSettings() {
 // The camera looks at the row of pillars from the front and a little above, through the haze.
 void BuildCamera(Engine::Scene& scene) {
     GameObject& cameraObject = scene.CreateObject("Main Camera");
-    cameraObject.GetTransform().SetLocalPosition({0, 5.0f, -22.0f});
-    cameraObject.GetTransform().SetLocalRotation(Engine::Quaternion::Euler(8, 0, 0));
+    cameraObject.GetTransform().SetLocalPosition(CameraPosition);
+    cameraObject.GetTransform().SetLocalRotation(Engine::Quaternion::Euler(CameraPitch, 0, 0));
     auto& camera = cameraObject.AddComponent<Engine::Camera>();
-    camera.fieldOfView = 50;
+    camera.fieldOfView = CameraFieldOfView;
     // Composed for the portrait canvas: a taller screen shows more sky and ground, a wider one more
     // at the sides, and the pillars stay whole either way.
     camera.referenceAspect = CanvasWidth / CanvasHeight;
@@ -693,11 +726,7 @@ void BuildCounter(Ui& ui, GameObject& canvasObject, std::shared_ptr<const Engine
     counterObject.AddComponent<Components::AdsCounterComponent>();
     counterObject.AddComponent<Engine::RollingNumber>();
     OpensWithButton(counterObject);
-    // On the button's face at any shape of the screen.
-    TurnsWith(counterObject, [](Engine::OrientationLayout::Placement& p) {
-        p.anchoredPosition.y *= LandscapeSceneRatio;
-        p.scale = LandscapeSceneRatio;
-    });
+    PinToTheButton(counterObject); // on its face
 }
 
 // The bars sit on the safe area's edges, the bottom one above an ad banner.
@@ -709,16 +738,10 @@ GameObject& BuildSafeArea(Ui& ui, GameObject& canvasObject) {
 
 // Each bar is a floating plate inside its rectangle, a margin from the screen's edges, and waits out
 // of sight beyond its edge, faded out, until the interface opens.
-// A bar's content: across the screen's width when upright, the right-hand column on a wide screen.
+// A bar's content: across the screen's width when upright, the right-hand column on a wide screen
+// (TurnsIntoTheColumn, once it is filled).
 GameObject& BarContent(Ui& ui, GameObject& bar, const std::string& name, float height) {
-    GameObject& content = ui.Rect(bar, name, {0, 0}, {CanvasWidth, height});
-    TurnsWith(content, [](Engine::OrientationLayout::Placement& p) {
-        p.anchorMin = p.anchorMax = {1, 0.5f};
-        p.pivot = {1, 0.5f};
-        p.sizeDelta.x = LandscapeColumnWidth;
-        p.anchoredPosition = {0, 0};
-    });
-    return content;
+    return ui.Rect(bar, name, {0, 0}, {CanvasWidth, height});
 }
 
 // A bar's plate spans its content's width, a margin in from each side.
@@ -758,6 +781,7 @@ void BuildTopBar(Ui& ui, GameObject& safeArea) {
     topMenu.fromText = &ui.Localized(content, "PlayersLine", {0, -52}, {LandscapeColumnWidth - 80, 70}, 40,
                                      LocalizationKeys::FromFormat);
     Ui::Style(*topMenu.fromText->GetGameObject().GetComponent<Engine::TextLabel>(), MutedTextColor, {}, "Default");
+    TurnsIntoTheColumn(content);
 }
 
 void BuildBottomBar(Ui& ui, GameObject& safeArea) {
@@ -777,17 +801,18 @@ void BuildBottomBar(Ui& ui, GameObject& safeArea) {
     Ui::Anchor(optionsButton.GetGameObject(), {1, 0.5f}, {-2 * Margin - GearSize / 2, 0});
     Ui::Style(ui.Text(optionsButton.GetGameObject(), "Gear", {0, 0}, {GearSize, GearSize}, GearSize * 0.6f, "⚙"),
               TextColor, PanelTextEffects(), "Default");
+    TurnsIntoTheColumn(content);
 }
 
 // Just under the button, drawn over the bottom bar: with a banner up the bar rises close to it.
 void BuildWatchCaption(Ui& ui, GameObject& canvasObject) {
-    auto& watchCaption = ui.Localized(canvasObject, "WatchCaption", {0, -612}, {900, 80}, 58, LocalizationKeys::Watch);
+    // Hung from its top edge under the button: where the interface is larger against the scene
+    // (a wide screen) the caption grows downwards, clear of the button.
+    auto& watchCaption = ui.Localized(canvasObject, "WatchCaption", {0, -572}, {900, 80}, 58, LocalizationKeys::Watch);
     Ui::Style(*watchCaption.GetGameObject().GetComponent<Engine::TextLabel>(), TextColor, SceneTextEffects());
+    watchCaption.GetGameObject().GetComponent<Engine::RectTransform>()->pivot = {0.5f, 1};
     OpensWithButton(watchCaption.GetGameObject());
-    // Under the button on a wide screen too, at its full size (it stays readable), so a little lower.
-    TurnsWith(watchCaption.GetGameObject(), [](Engine::OrientationLayout::Placement& p) {
-        p.anchoredPosition.y = p.anchoredPosition.y * LandscapeSceneRatio - 30;
-    });
+    PinToTheButton(watchCaption.GetGameObject());
 }
 
 // The wipe between the splash and the game, driven by its material's shift.
