@@ -16,6 +16,7 @@
 #include "app/TraceWriter.h"
 #include "app/web/ServiceChoice.h"
 #include "app/ControlBoxes.h"
+#include "app/ScreenTexts.h"
 #include "app/overlays/HouseAdScreens.h"
 #include "app/web/TabOwnership.h"
 #include "common/core/DiContainer.h"
@@ -55,6 +56,7 @@ EM_JS(int, brev_web_boot, (), {
     api.error = null;
     api.state = function() { return JSON.parse(UTF8ToString(Module._brev_web_state())); };
     api.controls = function() { return JSON.parse(UTF8ToString(Module._brev_web_controls())); };
+    api.texts = function() { return JSON.parse(UTF8ToString(Module._brev_web_texts())); };
     var scenario = new URLSearchParams(location.search).get('scenario');
     if (scenario === null) return 0;
     var deliver = function(text, error) {
@@ -149,6 +151,8 @@ public:
     // The controls a finger can tap now, in CSS pixels (ControlBoxes); with an ad's video up, its
     // close button alone.
     std::string Controls() const;
+    // The texts a player can read now with their size in CSS pixels (ScreenTexts).
+    std::string Texts() const;
     void OnHidden();
     void OnOnline();
     // Another tab takes the game: the folder is written once more, then `done`.
@@ -407,6 +411,12 @@ std::string WebGame::Controls() const {
     return ControlBoxes::ToJson(boxes).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::string WebGame::Texts() const {
+    if (!session || !session->Running()) return "[]";
+    return ScreenTexts::ToJson(ScreenTexts::Take(session->Runtime()))
+        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 void Start(const HeadlessScenario* scenario, std::optional<std::string> serviceUrl = std::nullopt) {
     if (game.Begin(scenario, std::move(serviceUrl))) emscripten_set_main_loop([] { game.Tick(); }, 0, false);
 }
@@ -438,6 +448,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brev_web_state() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* brev_web_controls() {
     static std::string text;
     text = App::game.Controls();
+    return text.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* brev_web_texts() {
+    static std::string text;
+    text = App::game.Texts();
     return text.c_str();
 }
 

@@ -1,6 +1,7 @@
-// The page on phones and a tablet: the game fills the screen at every size (no pure-black row or
-// column in the picture), keeps inside the screen's safe area, and every control it shows, the
-// ad's close button among them, is at least 48 CSS pixels a side and apart from its neighbours.
+// The page on phones (upright and turned) and a tablet: the game fills the screen at every size
+// (no pure-black row or column in the picture), keeps inside the screen's safe area, every control
+// it shows, the ad's close button among them, is at least 48 CSS pixels a side and apart from its
+// neighbours, and no text is under 12 CSS pixels.
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -62,6 +63,14 @@ function checkControls(controls, where) {
   }
 }
 
+// Every text the player can read now is at least 12 CSS pixels high.
+function checkTexts(texts, where, t) {
+  assert.ok(texts.length > 0, `${where}: no text`);
+  const smallest = texts.reduce((a, b) => (b.points < a.points ? b : a));
+  t.diagnostic(`${where}: smallest text ${smallest.points.toFixed(1)} CSS px ("${smallest.text}")`);
+  for (const line of texts) assert.ok(line.points >= 12, `${where}: "${line.text}" is ${line.points.toFixed(1)} CSS px`);
+}
+
 const centre = (c) => [c.x + c.width / 2, c.y + c.height / 2];
 const named = (controls, name) => controls.find((c) => c.name === name);
 
@@ -96,6 +105,7 @@ for (const device of devices) {
     t.diagnostic(`playing: ${playing.map((c) => `${c.name} ${c.width.toFixed(0)}x${c.height.toFixed(0)}`).join(', ')}`);
     assert.ok(named(playing, 'OptionsButton') && named(playing, 'WatchButton'), JSON.stringify(playing));
     checkControls(playing, 'playing');
+    checkTexts(await page.evaluate(() => window.brevantolmirade.texts()), 'playing', t);
 
     await page.touchscreen.tap(...centre(named(playing, 'OptionsButton')));
     await until(page, (s) => s.openModals.length === 1, 'the settings window');
@@ -105,6 +115,7 @@ for (const device of devices) {
     t.diagnostic(`settings: ${settings.map((c) => `${c.name} ${c.width.toFixed(0)}x${c.height.toFixed(0)}`).join(', ')}`);
     assert.equal(settings.length, 5, JSON.stringify(settings));
     checkControls(settings, 'settings');
+    checkTexts(await page.evaluate(() => window.brevantolmirade.texts()), 'settings', t);
     await page.touchscreen.tap(...centre(named(settings, 'CloseButton')));
     await until(page, (s) => s.openModals.length === 0, 'the settings window to close');
     assert.deepEqual(seen.errors, []);
