@@ -72,7 +72,7 @@ TEST_P(Revocation, RevokedTokenAndItsRefreshesGet401AtOnceAndTheDeviceSignsInAga
 
     for (const std::string& token : {ann.Token, leaked})
         EXPECT_EQ(Statuses(*client, token, board), (std::vector<int>{401, 401, 401, 401, 401}));
-    EXPECT_EQ(Statuses(*client, bob.Token, board), (std::vector<int>{200, 200, 404, 200, 200}));
+    EXPECT_EQ(Statuses(*client, bob.Token, board), (std::vector<int>{200, 200, 204, 200, 200}));
 
     // The device itself signs in again, and its new token works on every route, its data intact.
     Player again = SignIn(*client, "device-ann", "Ann");
