@@ -23,7 +23,8 @@ void Visit(Engine::GameObject& object, float width, float height, float perPoint
         const float left = std::min(c[0].x, c[2].x), right = std::max(c[0].x, c[2].x);
         const float bottom = std::min(c[0].y, c[2].y), top = std::max(c[0].y, c[2].y);
         if (right > 0 && left < width && top > 0 && bottom < height)
-            out.push_back({label->Text(), label->FontSize() * std::fabs(object.GetTransform().LossyScale().y) / perPoint});
+            out.push_back(
+                {label->Text(), label->FontSize() * std::fabs(object.GetTransform().LossyScale().y) / perPoint});
     }
     for (auto& child : object.Children()) Visit(*child, width, height, perPoint, out);
 }

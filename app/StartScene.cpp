@@ -441,7 +441,8 @@ void BuildWindows(Ui& ui, Contexts::ResourceContext& context, GameObject& modals
     caption("SoundCaption", 200, LocalizationKeys::SettingsSound);
     // The choice taken is a blue button with white text, the other a quieter one: both read.
     auto toggle = [&](const std::string& name, float x, std::string_view key, bool enabled) {
-        auto& button = ui.Button<Components::AudioToggleButton>(*panel, name, {x, 75}, {320, TouchTarget}, ButtonColor, key);
+        auto& button =
+            ui.Button<Components::AudioToggleButton>(*panel, name, {x, 75}, {320, TouchTarget}, ButtonColor, key);
         button.enabled = enabled;
         button.textMesh = button.GetGameObject().FindInChildren(name + "Label")->GetComponent<Engine::TextLabel>();
         button.enabledColor = TextColor;

@@ -63,7 +63,7 @@ protected:
     void StartClock() { startSeconds = lastSeconds = RealSeconds(); }
 
     ScreenView view;
-    ScreenInsets insets;       // screen pixels
+    ScreenInsets insets; // screen pixels
     float pixelsPerPoint = 1;
     TouchTracker touches;
     bool backPressed = false;

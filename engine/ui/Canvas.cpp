@@ -39,8 +39,8 @@ void Canvas::FitToScreen(int screenWidth, int screenHeight, ScreenInsets insets)
     if (referenceResolution.x > 0 && referenceResolution.y > 0 && screenWidth > 0 && screenHeight > 0) {
         Vector2 reference = referenceResolution;
         if (screenWidth > screenHeight && reference.y > reference.x) std::swap(reference.x, reference.y);
-        scaleFactor = std::min(static_cast<float>(screenWidth) / reference.x,
-                               static_cast<float>(screenHeight) / reference.y);
+        scaleFactor =
+            std::min(static_cast<float>(screenWidth) / reference.x, static_cast<float>(screenHeight) / reference.y);
     }
     float scale = scaleFactor > 0 ? scaleFactor : 1.0f;
     const Fit fit{screenWidth, screenHeight, insets, scale};

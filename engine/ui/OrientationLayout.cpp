@@ -10,8 +10,14 @@ namespace Engine {
 OrientationLayout::Placement OrientationLayout::Current(const GameObject& object) {
     const auto* rect = object.GetComponent<RectTransform>();
     if (!rect) return {};
-    return {rect->anchorMin, rect->anchorMax, rect->pivot, rect->sizeDelta, rect->AnchoredPosition(),
-            object.GetTransform().LocalScale().x};
+    Placement p;
+    p.anchorMin = rect->anchorMin;
+    p.anchorMax = rect->anchorMax;
+    p.pivot = rect->pivot;
+    p.sizeDelta = rect->sizeDelta;
+    p.anchoredPosition = rect->AnchoredPosition();
+    p.scale = object.GetTransform().LocalScale().x;
+    return p;
 }
 
 void OrientationLayout::Fit(int screenWidth, int screenHeight) {

@@ -364,8 +364,7 @@ void GlesRenderer::DrawMeshes(const Camera& cam) {
     Matrix4 projection =
         cam.orthographic
             ? Matrix4::Orthographic(-half * aspect, half * aspect, -half, half, cam.nearClipPlane, cam.farClipPlane)
-            : Matrix4::Perspective(2 * std::atan(half) * RadiansToDegrees, aspect, cam.nearClipPlane,
-                                   cam.farClipPlane);
+            : Matrix4::Perspective(2 * std::atan(half) * RadiansToDegrees, aspect, cam.nearClipPlane, cam.farClipPlane);
     eye = t.Position();
     viewProjection = projection * Matrix4::View(eye, t.Rotation());
     pointScale = static_cast<float>(screenHeight) * projection(1, 1) * 0.5f;

@@ -45,8 +45,7 @@ bool X11WindowSize(SDL_Window* window, int& width, int& height) {
 }
 } // namespace
 
-SdlPlatform::SdlPlatform(Options opts)
-    : InteractivePlatform(opts.fixedDeltaTime), options(std::move(opts)) {
+SdlPlatform::SdlPlatform(Options opts) : InteractivePlatform(opts.fixedDeltaTime), options(std::move(opts)) {
     if (options.width <= 0 || options.height <= 0) throw std::invalid_argument("Window sizes must be positive");
     // Touches are ours to read; neither kind of pointer should impersonate the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

@@ -114,8 +114,7 @@ int OnResize(int, const EmscriptenUiEvent*, void* self) {
 
 } // namespace
 
-WebPlatform::WebPlatform(Options opts)
-    : InteractivePlatform(opts.fixedDeltaTime), options(std::move(opts)) {
+WebPlatform::WebPlatform(Options opts) : InteractivePlatform(opts.fixedDeltaTime), options(std::move(opts)) {
     const char* canvas = options.canvas.c_str();
     // Mouse presses start on the canvas; moves and releases are followed over the whole window.
     emscripten_set_mousedown_callback(canvas, this, true, &WebPlatform::OnMouse);

@@ -55,10 +55,10 @@ TEST(Camera, AReferenceAspectKeepsTheComposedViewWholeOnEveryScreen) {
         int width, height;
         float sideX, topY; // screen x of the point (5, 0, 10), screen y of the point (0, 10, 10)
     } cases[] = {
-        {500, 1000, 500, 1000},     // as composed
-        {450, 1000, 450, 950},      // taller: the side stays, the top edge moves in
-        {1000, 1000, 750, 1000},    // wider: the top stays, the sides show more
-        {2000, 1000, 1250, 1000},   // landscape
+        {500, 1000, 500, 1000},   // as composed
+        {450, 1000, 450, 950},    // taller: the side stays, the top edge moves in
+        {1000, 1000, 750, 1000},  // wider: the top stays, the sides show more
+        {2000, 1000, 1250, 1000}, // landscape
     };
     for (const Case& c : cases) {
         harness.platform.SetScreenSize(c.width, c.height);

@@ -55,9 +55,8 @@ TEST_F(CanvasLayout, TheReferenceResolutionFitsEveryScreenAndPinnedElementsKeepT
         float scale;
     };
     // Portrait as laid out, larger, landscape (the reference turned: 1920 × 1080), square and very tall.
-    for (Case c : {Case{540, 960, 0.5f}, Case{1080, 1920, 1}, Case{1800, 1000, 1000.0f / 1080},
-                   Case{2400, 1080, 1}, Case{1000, 1000, 1000.0f / 1920},
-                   Case{500, 2000, 500.0f / 1080}}) {
+    for (Case c : {Case{540, 960, 0.5f}, Case{1080, 1920, 1}, Case{1800, 1000, 1000.0f / 1080}, Case{2400, 1080, 1},
+                   Case{1000, 1000, 1000.0f / 1920}, Case{500, 2000, 500.0f / 1080}}) {
         canvas->FitToScreen(c.width, c.height, {});
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         EXPECT_FLOAT_EQ(canvas->scaleFactor, c.scale);
