@@ -166,6 +166,45 @@ std::vector<std::int16_t> Synth::Render(const Style& s, double seconds) {
     return out;
 }
 
+std::vector<std::int16_t> Synth::RenderEffect(const EffectStyle& effect, double seconds) {
+    if (!(seconds > 0) || effect.tones.empty()) throw std::invalid_argument("An effect needs a length and tones");
+    const auto frames = static_cast<std::size_t>(std::llround(seconds * SampleRate));
+    std::vector<float> left(frames, 0), right(frames, 0);
+    Noise noise{2463534242u};
+    for (const Tone& tone : effect.tones) {
+        const auto first = static_cast<std::size_t>(tone.start * SampleRate);
+        const auto count = static_cast<std::size_t>(tone.length * SampleRate);
+        double phase = 0;
+        for (std::size_t i = 0; i < count && first + i < frames; ++i) {
+            const double t = static_cast<double>(i) / SampleRate;
+            const double along = tone.length > 0 ? t / tone.length : 0;
+            phase += MidiHz(tone.fromMidi + (tone.toMidi - tone.fromMidi) * along) / SampleRate;
+            double v = 0;
+            switch (tone.wave) {
+            case Tone::Wave::Sine: v = Oscillator(Wave::Sine, phase); break;
+            case Tone::Wave::Triangle: v = Oscillator(Wave::Triangle, phase); break;
+            case Tone::Wave::Bell: v = std::sin(2 * Pi * phase + 1.4 * std::sin(2 * Pi * phase * 3.5)); break;
+            case Tone::Wave::Noise: v = noise.Next(); break;
+            }
+            // A 5 ms attack and a 10 ms release keep both ends free of clicks.
+            const double remaining = tone.length - t;
+            const double edge = std::min({1.0, t / 0.005, remaining / 0.01});
+            const double out = v * edge * std::exp(-t * tone.decay) * tone.gain;
+            left[first + i] += static_cast<float>(out * (1 - tone.pan));
+            right[first + i] += static_cast<float>(out * tone.pan);
+        }
+    }
+    float peak = 0;
+    for (std::size_t i = 0; i < frames; ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+    const float gain = peak > 0 ? 0.7f / peak : 0;
+    std::vector<std::int16_t> out(frames * 2);
+    for (std::size_t i = 0; i < frames; ++i) {
+        out[i * 2] = static_cast<std::int16_t>(std::lround(left[i] * gain * 32767));
+        out[i * 2 + 1] = static_cast<std::int16_t>(std::lround(right[i] * gain * 32767));
+    }
+    return out;
+}
+
 void Synth::WriteWav(const std::filesystem::path& file, const std::vector<std::int16_t>& stereo) {
     auto put32 = [](std::ofstream& o, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) o.put(static_cast<char>((v >> (8 * i)) & 0xFF));

@@ -3,6 +3,7 @@
 #include "app/EndSummary.h"
 #include "app/GameSession.h"
 #include "app/MessageFields.h"
+#include "common/audio/SoundEffectsManager.h"
 #include "common/core/DiContainer.h"
 #include "common/core/MessagingHub.h"
 #include "engine/core/Log.h"
@@ -36,12 +37,25 @@ SessionTrace::~SessionTrace() {
     Engine::Log::RemoveObserver(logObserver);
     Engine::Log::SetStderrEnabled(true);
     if (DiContainer::IsRegistered<MessagingHub>()) DiContainer::Resolve<MessagingHub>().SetObserver(nullptr);
+    TraceSounds(nullptr);
+}
+
+void TraceSounds(TraceWriter* writer) {
+    using Assets::Common::Scripts::Managers::SoundEffectsManager;
+    if (!DiContainer::IsRegistered<SoundEffectsManager>()) return;
+    SoundEffectsManager::Observer observer;
+    if (writer) {
+        observer.Played = [writer](const std::string& effect) { writer->Sound(effect); };
+        observer.Ducked = [writer](bool ducked) { writer->MusicDucked(ducked); };
+    }
+    DiContainer::Resolve<SoundEffectsManager>().SetObserver(std::move(observer));
 }
 
 void SessionTrace::FollowMessages() {
     DiContainer::Resolve<MessagingHub>().SetObserver([trace = writer.get()](const IHubMessage& message) {
         trace->Message(message.GetClassName(), MessageFields(message));
     });
+    TraceSounds(writer.get());
 }
 
 void SessionTrace::End(Engine::Runtime& runtime) { writer->End(EndSummary(&runtime)); }

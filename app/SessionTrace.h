@@ -25,7 +25,7 @@ public:
     SessionTrace(const SessionTrace&) = delete;
     SessionTrace& operator=(const SessionTrace&) = delete;
 
-    // Once the session has started: its hub's messages too.
+    // Once the session has started: its hub's messages, and the sounds (TraceSounds), too.
     void FollowMessages();
     // The end line, the game's state now: the last line.
     void End(Engine::Runtime& runtime);
@@ -34,5 +34,8 @@ private:
     std::shared_ptr<TraceWriter> writer;
     int logObserver = 0;
 };
+
+// The sound effects heard and the music's ducking as trace lines from now on; null: no more.
+void TraceSounds(TraceWriter* writer);
 
 } // namespace App

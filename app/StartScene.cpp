@@ -849,6 +849,9 @@ Contexts::ResourceContext& BuildResourceContext(Engine::Scene& scene, Ui& ui, Co
     BuildWindows(ui, context, modalsParent);
     for (const MusicTrack& track : MusicTracks)
         context.Audio.push_back(std::make_shared<Engine::AudioClip>(track.name, track.seconds));
+    for (const EffectClip& clip : EffectClips)
+        context.SoundEffects.push_back(
+            {clip.effect, std::make_shared<Engine::AudioClip>(clip.name, clip.seconds), clip.vibrateMilliseconds});
     return context;
 }
 
@@ -858,9 +861,14 @@ void BuildHost(Engine::Scene& scene, SplashScreenComponent& splash, Contexts::Re
     GameObject& host = scene.CreateObject(StartSceneNames::Host);
     auto& music = host.AddComponent<Engine::AudioSource>();
     music.SetVolume(1.0f);
+    // After the music, which stays the host's first source. Three effects at once are plenty: a
+    // tap, a window and a reward.
+    std::vector<Engine::AudioSource*> effectVoices;
+    for (int i = 0; i < 3; ++i) effectVoices.push_back(&host.AddComponent<Engine::AudioSource>());
     auto& ads = host.AddComponent<IronSources::IronSourceManager>(AdSettings());
     auto& startup = host.AddComponent<Components::StartupManagerComponent>();
     startup.audioPlayer = &music;
+    startup.effectVoices = effectVoices;
     startup.splashScreenComponent = &splash;
     startup.ironSourceManager = &ads;
     startup.gameServices = options.gameServices;

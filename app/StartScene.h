@@ -41,6 +41,23 @@ struct MusicTrack {
 inline constexpr MusicTrack MusicTracks[] = {
     {"Music/Meadow", 16.0f}, {"Music/Harbour", 16.0f}, {"Music/Lanterns", 16.0f}};
 
+// The sound effects of the start scene: the effect's name as the game plays it, its clip (made by
+// the same synthesizer as the music), and the buzz that goes with it where the platform has one.
+struct EffectClip {
+    const char* effect;
+    const char* name;
+    float seconds;
+    int vibrateMilliseconds;
+};
+inline constexpr EffectClip EffectClips[] = {
+    {"Tap", "Effects/Tap", 0.12f, 0},
+    {"WindowOpen", "Effects/WindowOpen", 0.3f, 0},
+    {"WindowClose", "Effects/WindowClose", 0.3f, 0},
+    {"WatchPress", "Effects/WatchPress", 0.4f, 0},
+    {"Reward", "Effects/Reward", 1.0f, 40},
+    {"PlaceWon", "Effects/PlaceWon", 1.6f, 120},
+};
+
 // Builds the whole start scene in code: host, services' scene objects, the pillars, the avatar and
 // window templates, the watch button, the bars, the overlays and the camera.
 void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options);

@@ -29,6 +29,10 @@ public:
     void Message(std::string_view className, const nlohmann::json& fields);
     // {"log": "info" | "warning" | "exception", "text": ...}
     void Log(std::string_view level, std::string_view text);
+    // {"sound": "<effect>"}: a sound effect was heard.
+    void Sound(std::string_view effect) { Write({{"sound", effect}}); }
+    // {"musicDucked": true | false}: the music went down under a video, or came back.
+    void MusicDucked(bool ducked) { Write({{"musicDucked", ducked}}); }
     // {"end": {...}}: the last line.
     void End(const nlohmann::json& summary);
 

@@ -32,7 +32,8 @@ function(brev_web_targets)
   target_link_options(brevantolmirade-bench-wasm PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 
   # The page in BREV_WEB_OUT: app/web/page's files, icons drawn from its SVG, the service worker and
-  # the game, whose target brevantolmirade-web links brevantolmirade-web.js (+ .wasm, .data).
+  # the game, whose target brevantolmirade-web links brevantolmirade-web.js (+ .wasm, .data), and
+  # the synthesizer's worker (brevantolmirade-synth.js + .wasm).
   find_program(RSVG_CONVERT rsvg-convert REQUIRED)
   find_program(BROTLI_PROGRAM brotli REQUIRED)
   set(page_out ${BREV_WEB_OUT})
@@ -43,9 +44,10 @@ function(brev_web_targets)
     COMMAND ${CMAKE_COMMAND} -DPAGE_SOURCE=${PROJECT_SOURCE_DIR}/app/web/page -DPAGE_OUT=${page_out}
             -DPAGE_TEXTS=${PROJECT_SOURCE_DIR}/assets/Localization
             -DRSVG_CONVERT=${RSVG_CONVERT} -DBROTLI=${BROTLI_PROGRAM} -DGAME_SCRIPT=$<TARGET_FILE:brevantolmirade-web>
+            -DSYNTH_SCRIPT=$<TARGET_FILE:brevantolmirade-synth>
             -P ${PROJECT_SOURCE_DIR}/cmake/WebPage.cmake
     VERBATIM)
-  add_dependencies(web_page brevantolmirade-web)
+  add_dependencies(web_page brevantolmirade-web brevantolmirade-synth)
 endfunction()
 
 # The game reports errors as exceptions: catch them with WebAssembly's own exception handling.

@@ -1,13 +1,14 @@
 # Lays out the page in PAGE_OUT (cmake -P): the files of PAGE_SOURCE, its script with the page's
 # texts taken from the localization tables in PAGE_TEXTS, the icons drawn from its icon.svg, the
-# game's script (GAME_SCRIPT) with its .wasm and .data beside it, a service worker that names this
+# game's script (GAME_SCRIPT) with its .wasm and .data beside it, the synthesizer worker's script
+# (SYNTH_SCRIPT) with its .wasm, a service worker that names this
 # build's version and files, and a brotli and a gzip copy beside each compressible file for servers
 # that send those (BROTLI: the brotli program).
 # The game's files and the page's script are named by their content (brev_content_name), so a name
 # always means the same bytes: no cache can hand out an old copy under a new page, and a page never
 # mixes files of two builds. Files that did not change keep their time stamps, so caches and ETags
 # stay valid across builds.
-foreach(var PAGE_SOURCE PAGE_OUT PAGE_TEXTS RSVG_CONVERT BROTLI GAME_SCRIPT)
+foreach(var PAGE_SOURCE PAGE_OUT PAGE_TEXTS RSVG_CONVERT BROTLI GAME_SCRIPT SYNTH_SCRIPT)
   if(NOT ${var})
     message(FATAL_ERROR "WebPage.cmake: ${var} is not set")
   endif()
@@ -68,6 +69,19 @@ foreach(game_file ${GAME_SCRIPT} ${stem}.wasm ${stem}.data)
   endif()
 endforeach()
 string(REGEX REPLACE "\n *" "" BREV_PAGE_GAME_FILES "${BREV_PAGE_GAME_FILES}")
+
+# The synthesizer's worker, for the game's audio: {"js": name, "wasm": name}. Not counted by the
+# loading bar: the first frame does not wait for it.
+string(REGEX REPLACE "\\.js$" "" synth_stem ${SYNTH_SCRIPT})
+set(BREV_PAGE_SYNTH_FILES "{}")
+foreach(synth_file ${SYNTH_SCRIPT} ${synth_stem}.wasm)
+  brev_content_name(${synth_file} name)
+  file(COPY_FILE ${synth_file} ${PAGE_OUT}/${name} ONLY_IF_DIFFERENT)
+  list(APPEND files ${name})
+  string(REGEX REPLACE "^.*\\." "" kind ${synth_file})
+  string(JSON BREV_PAGE_SYNTH_FILES SET "${BREV_PAGE_SYNTH_FILES}" ${kind} "\"${name}\"")
+endforeach()
+string(REGEX REPLACE "\n *" "" BREV_PAGE_SYNTH_FILES "${BREV_PAGE_SYNTH_FILES}")
 
 # The texts the page shows before or beside the game ("Page." keys, the loading caption, OK), per
 # language: {"English": {key: text, …}, "Russian": {…}}.

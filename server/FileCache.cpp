@@ -55,11 +55,18 @@ FileCache::Copy FileCache::Get(const std::string& key, int fd, const struct stat
         held -= it->second.Bytes->size();
         entries.erase(it);
     }
-    if (size > capacity) return {std::move(bytes), false};
-    while (held + size > capacity && !entries.empty()) {
-        auto oldest = entries.begin();
+    // Only copies that no answer holds any more make room: one still being sent stays counted here,
+    // and when the rest cannot make room this copy is the caller's alone (counted by its answer).
+    std::size_t freeable = 0;
+    for (const auto& [name, entry] : entries)
+        if (entry.Bytes.use_count() == 1) freeable += entry.Bytes->size();
+    if (size > capacity || held - freeable + size > capacity) return {std::move(bytes), false};
+    while (held + size > capacity) {
+        auto oldest = entries.end();
         for (auto at = entries.begin(); at != entries.end(); ++at)
-            if (at->second.LastUse < oldest->second.LastUse) oldest = at;
+            if (at->second.Bytes.use_count() == 1 &&
+                (oldest == entries.end() || at->second.LastUse < oldest->second.LastUse))
+                oldest = at;
         held -= oldest->second.Bytes->size();
         entries.erase(oldest);
     }

@@ -13,7 +13,8 @@ namespace Gamed {
 
 // Read-only copies of files, shared by every event loop and every answer that sends them: a file is
 // read once for each change of it (size, time or inode), not once per request. At most CapacityBytes
-// are kept; the least recently used go first, and a file that does not fit is not kept at all.
+// are kept; the least recently used that no answer still holds go first, and a file that does not
+// fit is not kept at all.
 // A copy handed out stays valid for as long as its holder keeps it, whatever the cache does meanwhile.
 class FileCache {
 public:

@@ -1,5 +1,6 @@
 #include "server/HttpEventLoop.h"
 
+#include "server/ClientAddress.h"
 #include "server/ServerLog.h"
 
 #include <arpa/inet.h>
@@ -94,25 +95,6 @@ void InternalError(HttpResponse& response) {
     response.Status = 500;
     response.Body = R"({"error":"internal error"})";
     response.HeadOnly = headOnly;
-}
-
-// One count per client: an IPv4 address, or the /64 of an IPv6 one. IPv4 keys sit in ffff:ffff::/32,
-// which holds no routable IPv6 networks.
-std::uint64_t AddressKey(const sockaddr_storage& peer) {
-    if (peer.ss_family == AF_INET) {
-        return 0xFFFF'FFFF'0000'0000ULL | ntohl(reinterpret_cast<const sockaddr_in&>(peer).sin_addr.s_addr);
-    }
-    if (peer.ss_family == AF_INET6) {
-        const auto& bytes = reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr.s6_addr;
-        if (IN6_IS_ADDR_V4MAPPED(&reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr)) {
-            return 0xFFFF'FFFF'0000'0000ULL | (std::uint64_t{bytes[12]} << 24) | (std::uint64_t{bytes[13]} << 16) |
-                   (std::uint64_t{bytes[14]} << 8) | bytes[15];
-        }
-        std::uint64_t prefix = 0;
-        for (int i = 0; i < 8; ++i) prefix = (prefix << 8) | bytes[i];
-        return prefix == 0 ? 1 : prefix;
-    }
-    return 1; // Unix sockets and the like: one client
 }
 
 void AddressText(const sockaddr_storage& peer, char (&out)[48]) {
@@ -261,7 +243,7 @@ void HttpEventLoop::Accept() {
             close(fd);
             continue;
         }
-        std::uint64_t client = AddressKey(peer), counted = 0;
+        std::uint64_t client = ClientAddress::Key(peer), counted = 0;
         if (limits.MaxConnectionsPerAddress > 0) {
             counted = client;
             std::lock_guard guard(server.addressLock);

@@ -31,6 +31,8 @@ HeadEnd FindHeadEnd(std::string_view data, std::size_t from);
 bool ParseHead(std::string_view block, HttpHead& head);
 
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// Without the spaces and tabs at either end.
+std::string_view Trim(std::string_view text);
 // Whether a comma-separated header value lists the token, in any case.
 bool HasToken(std::string_view value, std::string_view token);
 // False for a malformed escape; plusIsSpace for query strings.

@@ -5,7 +5,35 @@
 namespace Gamed {
 
 MetricsEndpoint::MetricsEndpoint(const ServiceMetrics& metrics, std::function<std::optional<std::string>()> ready)
-    : metrics(metrics), ready(std::move(ready)) {}
+    : metrics(metrics), ready(std::move(ready)), checker([this] { CheckReadiness(); }) {}
+
+MetricsEndpoint::~MetricsEndpoint() {
+    {
+        std::lock_guard guard(lock);
+        stopping = true;
+    }
+    changed.notify_all();
+    checker.join();
+}
+
+void MetricsEndpoint::CheckReadiness() {
+    std::unique_lock guard(lock);
+    while (!stopping) {
+        guard.unlock();
+        std::optional<std::string> finding = ready();
+        guard.lock();
+        notReady = std::move(finding);
+        checked = true;
+        changed.notify_all();
+        changed.wait_for(guard, ReadinessLifetime, [this] { return stopping; });
+    }
+}
+
+std::optional<std::string> MetricsEndpoint::LastFinding() {
+    std::unique_lock guard(lock);
+    changed.wait(guard, [this] { return checked; });
+    return notReady;
+}
 
 bool MetricsEndpoint::Admit(const HttpRequest&, HttpResponse& refusal) {
     refusal.Status = 400;
@@ -37,12 +65,7 @@ void MetricsEndpoint::HandleBatch(std::span<HttpExchange> batch, int) {
         } else if (request.Path == "/healthz") {
             response.Body = R"({"status":"serving"})";
         } else {
-            auto now = std::chrono::steady_clock::now();
-            if (!checked || now - checkedAt >= ReadinessLifetime) {
-                notReady = ready();
-                checkedAt = std::chrono::steady_clock::now();
-                checked = true;
-            }
+            std::optional<std::string> notReady = LastFinding();
             response.Status = notReady ? 503 : 200;
             response.Body = notReady ? nlohmann::json{{"ready", false}, {"reason", *notReady}}.dump()
                                      : nlohmann::json{{"ready", true}}.dump();

@@ -48,12 +48,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 17> Types{{
     {".gz", "application/gzip"},
 }};
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 std::string_view TypeOf(std::string_view path) {
     for (const auto& [extension, type] : Types)
         if (path.size() > extension.size() && path.substr(path.size() - extension.size()) == extension) return type;

@@ -164,8 +164,14 @@ int main(int argc, char** argv) {
                 int received = 0;
                 if (sigwait(&stopSignals, &received) != 0 || received == SIGINT || received == SIGTERM) break;
                 if (received == SIGHUP) {
-                    server.ReopenLogs();
-                    Gamed::ServerLog::Information("SIGHUP: the access log is opened again");
+                    try {
+                        server.ReopenLogs();
+                        Gamed::ServerLog::Information("SIGHUP: the access log is opened again");
+                    } catch (const std::exception& e) {
+                        // A rotator's mistake must not end the service: the log goes on in the file it had.
+                        Gamed::ServerLog::Warning(std::string("SIGHUP: ") + e.what() +
+                                                  "; the access log stays where it was");
+                    }
                     continue;
                 }
                 Gamed::ServerLog::Information(std::string(received == SIGUSR1 ? "SIGUSR1" : "SIGUSR2") + " ignored");

@@ -12,6 +12,8 @@
 #include "app/HeadlessScenario.h"
 #include "app/MessageFields.h"
 #include "app/ScenarioInput.h"
+#include "app/SessionTrace.h"
+#include "app/ClipRenderer.h"
 #include "app/StartScene.h"
 #include "app/TraceWriter.h"
 #include "app/web/ServiceChoice.h"
@@ -26,6 +28,7 @@
 #include "engine/backend/gles/GlesRenderer.h"
 #include "engine/backend/web/WebAudioDevice.h"
 #include "engine/backend/web/WebGlSurface.h"
+#include "engine/backend/web/WebHaptics.h"
 #include "engine/backend/web/WebPlatform.h"
 #include "engine/backend/web/WebStorage.h"
 #include "engine/core/AtomicFile.h"
@@ -36,7 +39,6 @@
 #include "game/managers/ModalManager.h"
 #include "game/models/GameSettings.h"
 #include "sdk/gameservices/IGameServicesBackend.h"
-#include "app/MusicStyles.h"
 
 #include <emscripten.h>
 
@@ -131,16 +133,6 @@ constexpr std::uint64_t DefaultScenarioFrames = 600;
 // often while the game runs.
 constexpr double FlushIntervalSeconds = 2.0;
 
-// The music loops, made here as the build makes them for the desktop.
-std::vector<std::int16_t> RenderClip(const std::string& clipName) {
-    std::size_t index = 0;
-    for (const MusicTrack& track : MusicTracks) {
-        if (clipName == track.name) return MusicGen::Synth::Render(MusicGen::StyleForTrack(index), track.seconds);
-        ++index;
-    }
-    return {};
-}
-
 class WebGame {
 public:
     // Without a scenario: the player's own game, on the data folder loaded from IndexedDB and the
@@ -173,6 +165,7 @@ private:
     std::unique_ptr<Engine::WebGlSurface> surface;
     std::unique_ptr<Engine::GlesRenderer> renderer;
     std::unique_ptr<Engine::WebAudioDevice> audio;
+    std::unique_ptr<Engine::WebHaptics> haptics;
     std::unique_ptr<HouseAdScreens> adScreens;
     std::optional<ScenarioInput> scripted;
     std::uint64_t frames = 0;
@@ -235,14 +228,16 @@ bool WebGame::Begin(const HeadlessScenario* scenario, std::optional<std::string>
         return false;
     }
     if (script) platform->SetSystemLanguage(script->deviceLanguage);
-    // A scenario run is silent, as headless: the music's state is in the trace all the same.
+    // A scenario run is silent and still, as headless: the music's state is in the trace all the same.
     if (!script) {
         try {
-            audio = std::make_unique<Engine::WebAudioDevice>(RenderClip);
+            audio = std::make_unique<Engine::WebAudioDevice>(RenderClip, ClipNames());
             Engine::Audio::SetDevice(audio.get());
         } catch (const std::exception& e) {
             Engine::Log::Warning(std::string(e.what()) + "; the game plays silent");
         }
+        haptics = Engine::WebHaptics::Open();
+        Engine::Haptics::SetDevice(haptics.get());
         // Started at once: the network backend writes its queue from the service's answers too,
         // between frames, and a hidden page runs none to start it.
         Engine::AtomicFile::SetCommitObserver([](const std::filesystem::path&) {
@@ -274,10 +269,13 @@ bool WebGame::Begin(const HeadlessScenario* scenario, std::optional<std::string>
         if (script) {
             scripted.emplace(runtime, *script);
             if (trace)
+            {
                 DiContainer::Resolve<MessagingHub>().SetObserver(
                     [this](const Assets::Common::Scripts::Messaging::IHubMessage& message) {
                         if (trace) trace->Message(message.GetClassName(), MessageFields(message));
                     });
+                TraceSounds(trace.get());
+            }
         }
     } catch (const std::exception& e) {
         Engine::Log::Exception(e.what());
@@ -327,6 +325,7 @@ void WebGame::Finish() {
     }
     // The end line stays the last one; the last frame stays on the canvas to be looked at.
     if (DiContainer::IsRegistered<MessagingHub>()) DiContainer::Resolve<MessagingHub>().SetObserver(nullptr);
+    TraceSounds(nullptr);
     trace.reset();
     Engine::Log::SetStderrEnabled(true);
     brev_web_done();
@@ -357,6 +356,8 @@ void WebGame::StopPlaying() {
     // Music stops with the game: the other tab plays its own.
     Engine::Audio::SetDevice(nullptr);
     audio.reset();
+    Engine::Haptics::SetDevice(nullptr);
+    haptics.reset();
 }
 
 void WebGame::HandOver(std::function<void()> done) {

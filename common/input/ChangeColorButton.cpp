@@ -25,7 +25,7 @@ void ChangeColorButton::Initialize(Action value) {
 }
 
 void ChangeColorButton::TouchBeganCallback(Engine::Vector2 position) {
-    RequiredAction()(position);
+    RunAction(position);
     pressCoroutine->Run();
 }
 

@@ -1,5 +1,6 @@
 #include "common/input/CustomButton.h"
 
+#include "common/audio/SoundEffectsManager.h"
 #include "common/input/InputSystem.h"
 #include "common/exceptions/NotImplementedError.h"
 #include "engine/core/GameObject.h"
@@ -14,6 +15,11 @@ void CustomButton::OnStart() {
 const CustomButton::Action& CustomButton::RequiredAction() const {
     if (!action) throw Exceptions::NotImplementedError("Button '" + GetGameObject().GetName() + "' has no action");
     return action;
+}
+
+void CustomButton::RunAction(Engine::Vector2 position) const {
+    RequiredAction()(position);
+    if (TapSound) Managers::SoundEffectsManager::PlayIfRegistered(Managers::SoundEffectsManager::Tap);
 }
 
 } // namespace Assets::Common::Scripts::Components

@@ -23,9 +23,9 @@ void PressButton::Initialize(Action value) {
 }
 
 void PressButton::TouchBeganCallback(Engine::Vector2 position) {
-    const Action& action = RequiredAction();
+    RequiredAction(); // a button without an action throws before it moves
     if (activeCoroutine) activeCoroutine->Stop();
-    action(position);
+    RunAction(position);
     pressCoroutine->Run();
     activeCoroutine = pressCoroutine;
 }

@@ -13,7 +13,7 @@ public:
 
     void Initialize(Action value) { SetAction(std::move(value)); }
     // Throws NotImplementedError when no action was given.
-    void TouchBeganCallback(Engine::Vector2 position) override { RequiredAction()(position); }
+    void TouchBeganCallback(Engine::Vector2 position) override { RunAction(position); }
 };
 
 } // namespace Assets::Common::Scripts::Components

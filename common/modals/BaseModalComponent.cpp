@@ -14,8 +14,15 @@ BaseModalComponent::BaseModalComponent(const BaseModalComponent& other)
 
 Engine::Routine BaseModalComponent::Initialize() {
     corotineFactory = &Systems::DiContainer::Resolve<Coroutines::CoroutineFactory>();
-    if (closeButton) closeButton->Initialize([this](Engine::Vector2) { CloseControlPressed(); });
-    if (background) background->Initialize([this](Engine::Vector2) { CloseControlPressed(); });
+    // The window's closing is heard instead of a tap.
+    if (closeButton) {
+        closeButton->TapSound = false;
+        closeButton->Initialize([this](Engine::Vector2) { CloseControlPressed(); });
+    }
+    if (background) {
+        background->TapSound = false;
+        background->Initialize([this](Engine::Vector2) { CloseControlPressed(); });
+    }
     co_await Engine::NextFrame{};
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/core/ITickSystemListener.h"
 #include "common/core/MessagingSubscriber.h"
+#include "common/audio/SoundEffectsManager.h"
 #include "common/coroutines/CommonCoroutineBuilderExtensions.h"
 #include "common/coroutines/CoroutineFactory.h"
 #include "common/input/IBackButtonListener.h"
@@ -24,7 +25,7 @@ namespace Assets::Common::Scripts::Managers {
 // Keeps the open modal windows as a stack, oldest first. A window opened while others are still
 // appearing is activated, initializes and shows only after their show animations have ended.
 // Closes the top window on the back key; removes a window once it reports that its close animation
-// has ended.
+// has ended. A window is heard as it shows and as it closes.
 template <class TModal>
 class BaseModalManager : public Messaging::MessagingSubscriber,
                          public Contracts::IModalManager,
@@ -73,7 +74,10 @@ public:
                 window->GetGameObject().SetActive(true); // a copy of an inactive template would never start
             return window->Initialize();
         });
-        Steps::AddAction(*opening, [window] { window->Show(); });
+        Steps::AddAction(*opening, [window] {
+            SoundEffectsManager::PlayIfRegistered(SoundEffectsManager::WindowOpen);
+            window->Show();
+        });
         opening->Run();
         window->BindCoroutine(std::move(opening));
 
@@ -87,7 +91,9 @@ public:
         modal.GetGameObject().SetActive(false);
         if (modal.IsPrefab) Engine::Runtime::Current().Destroy(modal.GetGameObject());
         auto it = std::find(openedModals.begin(), openedModals.end(), &modal);
-        if (it != openedModals.end()) openedModals.erase(it);
+        if (it == openedModals.end()) return;
+        openedModals.erase(it);
+        SoundEffectsManager::PlayIfRegistered(SoundEffectsManager::WindowClose);
     }
 
     const std::vector<Components::BaseModalComponent*>& OpenedModals() const { return openedModals; }

@@ -132,6 +132,8 @@ void IronSourceManager::ProcessRewarded() {
 
 bool IronSourceManager::RewardedAdIsLoaded() const { return sdk && sdk->IsRewardedVideoAvailable(); }
 
+bool IronSourceManager::AdIsShowing() const { return sdk && sdk->IsShowingAd(); }
+
 void IronSourceManager::ShowRewardedAd(std::function<void(bool)> handleOnAdReward) {
     if (!RewardedAdIsLoaded()) return;
     previousAdsTime = Engine::Time::GameTime();

@@ -32,6 +32,8 @@ public:
     bool Initialized() const { return initialized; }
 
     bool RewardedAdIsLoaded() const;
+    // A video or an interstitial is on screen.
+    bool AdIsShowing() const;
     // Without an available video nothing happens and the handler is dropped uncalled.
     void ShowRewardedAd(std::function<void(bool)> handleOnAdReward);
     void ShowInterstitialAdIfNeeded();

@@ -8,7 +8,7 @@
 namespace Engine {
 
 AudioSource::AudioSource(const AudioSource& other)
-    : Cloneable<AudioSource>(other), clip(other.clip), volume(other.volume) {}
+    : Cloneable<AudioSource>(other), clip(other.clip), volume(other.volume), gain(other.gain) {}
 
 double AudioSource::Now() { return Time::RealTimeSinceStartup(); }
 
@@ -19,7 +19,12 @@ void AudioSource::SetClip(AudioClipPtr value) {
 
 void AudioSource::SetVolume(float value) {
     volume = std::clamp(value, 0.0f, 1.0f);
-    if (IAudioDevice* device = Audio::Device()) device->SetVolume(*this, volume);
+    if (IAudioDevice* device = Audio::Device()) device->SetVolume(*this, volume * gain);
+}
+
+void AudioSource::SetGain(float value) {
+    gain = std::clamp(value, 0.0f, 1.0f);
+    if (IAudioDevice* device = Audio::Device()) device->SetVolume(*this, volume * gain);
 }
 
 void AudioSource::Play() {
@@ -31,7 +36,7 @@ void AudioSource::Play() {
     startedAt = Now();
     pausedAt = 0;
     if (IAudioDevice* device = Audio::Device()) {
-        device->SetVolume(*this, volume);
+        device->SetVolume(*this, volume * gain);
         device->Play(*this, *clip, 0);
     }
 }

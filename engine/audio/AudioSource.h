@@ -10,7 +10,7 @@ namespace Engine {
 class AudioSource : public Cloneable<AudioSource> {
 public:
     AudioSource() = default;
-    // A copy takes the clip and volume, not the playback.
+    // A copy takes the clip, volume and gain, not the playback.
     AudioSource(const AudioSource& other);
     AudioSource& operator=(const AudioSource&) = delete;
 
@@ -21,6 +21,10 @@ public:
     float Volume() const { return volume; }
     // Clamped to 0 … 1.
     void SetVolume(float value);
+    // A mixer's level on top of the volume, clamped to 0 … 1: the device hears volume × gain, so
+    // one owner can fade the volume while another lowers the whole source.
+    float Gain() const { return gain; }
+    void SetGain(float value);
 
     // Starts the clip from its beginning; without a clip nothing plays.
     void Play();
@@ -45,6 +49,7 @@ private:
 
     AudioClipPtr clip;
     float volume = 1;
+    float gain = 1;
     State state = State::Stopped;
     double startedAt = 0; // real time at which position 0 would have played
     double pausedAt = 0;  // position kept while paused

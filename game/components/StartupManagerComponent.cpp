@@ -1,6 +1,7 @@
 #include "game/components/StartupManagerComponent.h"
 
 #include "common/audio/AudioManager.h"
+#include "common/audio/SoundEffectsManager.h"
 #include "common/coroutines/CommonCoroutineBuilderExtensions.h"
 #include "common/coroutines/CoroutineFactory.h"
 #include "common/core/DiContainer.h"
@@ -9,6 +10,7 @@
 #include "common/core/TickSystem.h"
 #include "common/input/BackButtonSystem.h"
 #include "common/persistence/SettingsManager.h"
+#include "common/services/IronSourceManager.h"
 #include "engine/core/Runtime.h"
 #include "game/components/SettingsManagerComponent.h"
 #include "game/contexts/ResourceContext.h"
@@ -45,6 +47,11 @@ void StartupManagerComponent::RegisterDependencies() {
     auto& modalManager = DiContainer::RegisterInstance(std::make_shared<Managers::ModalManager>(
         *resourceContext, DiContainer::Resolve<Common::Scripts::Coroutines::CoroutineFactory>(), *messagingHub));
     backButtonSystem->Listeners.push_back(&modalManager);
+
+    // From the first frame: the sign-in window is heard too. The music ducks under a video.
+    auto& effects = DiContainer::RegisterInstance(std::make_shared<Common::Scripts::Managers::SoundEffectsManager>(
+        effectVoices, audioPlayer, resourceContext->SoundEffects));
+    if (ironSourceManager) effects.DuckWhile([ads = ironSourceManager] { return ads->AdIsShowing(); });
 }
 
 void StartupManagerComponent::RegisterSceneObjects(bool replace) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Assets::Scripts::Components {
 
@@ -18,6 +19,8 @@ public:
 
     // Scene configuration.
     Contexts::ResourceContext* resourceContext = nullptr;
+    // The sources the sound effects play on, beside the music's.
+    std::vector<Engine::AudioSource*> effectVoices;
     // The local copy of the game state in the data folder: each local player keeps its own.
     std::string saveFileName = "save.data";
 

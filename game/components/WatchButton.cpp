@@ -1,5 +1,6 @@
 #include "game/components/WatchButton.h"
 
+#include "common/audio/SoundEffectsManager.h"
 #include "common/core/DiContainer.h"
 #include "common/coroutines/CommonCoroutineBuilderExtensions.h"
 #include "common/coroutines/CoroutineFactory.h"
@@ -16,6 +17,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/components/TransitionScreenComponent.h"
+#include "game/constants/SoundEffectNames.h"
 #include "game/managers/GameManager.h"
 
 namespace Assets::Scripts::Components {
@@ -82,6 +84,7 @@ void WatchButton::ProcessTouches() {
 
 void WatchButton::PressButton(std::function<void()> callback) {
     if (activeCoroutine || !adsManager->RewardedAdIsLoaded()) return;
+    Common::Scripts::Managers::SoundEffectsManager::PlayIfRegistered(Constants::SoundEffectNames::WatchPress);
     Engine::Transform* container = parentContainer ? parentContainer : &GetTransform();
     float y0 = container->Position().y;
     auto setHeight = [container](float y) {

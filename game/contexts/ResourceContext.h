@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/audio/SoundEffectsManager.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -41,6 +42,7 @@ public:
     Contexts::LevelSubContext RoomSubContext;
     Contexts::ModalsSubContext ModalsSubContext;
     std::vector<Engine::AudioClipPtr> Audio; // the music tracks
+    std::vector<Common::Scripts::Managers::SoundEffectsManager::Effect> SoundEffects;
 
     // Keeps a detached template alive as long as the holder; returns it for wiring.
     Engine::GameObject& KeepTemplate(std::unique_ptr<Engine::GameObject> objectTemplate) {

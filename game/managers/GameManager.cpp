@@ -5,11 +5,13 @@
 #include <optional>
 #include <utility>
 
+#include "common/audio/SoundEffectsManager.h"
 #include "common/coroutines/CommonCoroutineBuilderExtensions.h"
 #include "common/coroutines/CoroutineFactory.h"
 #include "common/messages/SaveMessage.h"
 #include "common/services/LeaderboardManager.h"
 #include "engine/core/Log.h"
+#include "game/constants/SoundEffectNames.h"
 #include "game/messages/AdCountIncreasedMessage.h"
 #include "game/messages/PlaceChangedMessage.h"
 #include "game/models/GameState.h"
@@ -24,6 +26,7 @@ namespace {
 
 using namespace Common::Scripts;
 namespace Steps = Coroutines::CommonCoroutineBuilderExtensions;
+using Effects = Common::Scripts::Managers::SoundEffectsManager;
 
 constexpr const char* StoredPlacementLine =
     "Placement refresh failed; going on with the stored placement and trying again in the background";
@@ -57,6 +60,7 @@ void GameManager::IncreaseWatchedAdsCount(std::int64_t count) {
     room.AdsWatchedCount = SaturatingAdd(room.AdsWatchedCount, increment);
     leaderboardManager.SubmitScore(std::string(leaderBoardId), room.AdsWatchedCount);
     messagingHub.Send(Models::Messages::AdCountIncreasedMessage(room.AdsWatchedCount));
+    Effects::PlayIfRegistered(Constants::SoundEffectNames::Reward);
     messagingHub.Send(Messaging::SaveMessage());
     After(1.0f, [this] { RefreshPlacement(); });
 }
@@ -114,7 +118,11 @@ void GameManager::ApplyPlacement(const Common::Scripts::Models::LeaderboardPlaye
     ++placementsApplied;
     if (fresh.Value >= room.AdsWatchedCount) room.AdsWatchedCount = fresh.Value;
     // Sent last, so its subscribers find the new score in the state.
-    if (placeChanged) messagingHub.Send(*placeChanged);
+    if (!placeChanged) return;
+    messagingHub.Send(*placeChanged);
+    // A better place, not the one first learned after a failed load.
+    if (placeChanged->NewPlace() > 0 && placeChanged->NewPlace() < placeChanged->OldPlace())
+        Effects::PlayIfRegistered(Constants::SoundEffectNames::PlaceWon);
 }
 
 } // namespace Assets::Scripts::Managers

@@ -62,6 +62,8 @@ public:
     void HideBanner() override;
     float BannerBottomInset(int screenWidth, int screenHeight) const override;
 
+    bool IsShowingAd() const override { return session.has_value(); }
+
     void OnApplicationPause(bool paused) override;
 
     void Advance(double seconds) override;

@@ -14,6 +14,7 @@
 //  - interstitials: load, ready, show
 //  - the banner: load (size, position), display, hide; the strip it covers at the bottom
 //  - pause forwarding: the ad clock stands still while paused
+//  - whether a full-screen ad is on screen
 // Missing:
 //  - ad networks, mediation waterfalls, bidding, revenue and impression data
 //  - consent and privacy flows, placements with capping and pacing, offerwall, segments
@@ -66,6 +67,9 @@ public:
     // load on (so the game's bottom bar is above it before it first shows) until it is hidden; 0 for
     // a banner elsewhere, none, or one hidden. The game keeps its own bottom bar above it.
     virtual float BannerBottomInset(int screenWidth, int screenHeight) const = 0;
+
+    // A full-screen ad (a video or an interstitial) is on screen, from its show to its end.
+    virtual bool IsShowingAd() const = 0;
 
     virtual void OnApplicationPause(bool paused) = 0;
 

@@ -32,6 +32,7 @@ public:
     int Port() const { return gamedPort; }
     pid_t GamedPid() const { return gamed.Process->Pid(); }
     int RedisPort() const { return redis.Port; }
+    pid_t RedisPid() const { return redis.Process->Pid(); }
     std::unique_ptr<TestSupport::HttpClient> Client() const;
     // Stops the gamed with SIGTERM and returns its exit status (0 for a clean stop).
     int StopGamed();

@@ -124,6 +124,20 @@ TEST(OperatorSignals, AccessLogHasALineForEveryErrorAndASampleOfSuccesses) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(LogLines(file).size(), 1u);
     EXPECT_EQ(LogLines(folder.Path() / "access.log.1").size(), 7u);
+
+    // A SIGHUP whose file cannot be opened (its folder moved away) is a warning; the lines go on in the old file.
+    TestSupport::TempFolder moved;
+    std::filesystem::remove(moved.Path());
+    std::filesystem::rename(folder.Path(), moved.Path());
+    ASSERT_EQ(kill(service.GamedPid(), SIGHUP), 0);
+    for (int wait = 0; wait < 100 && service.GamedLog().find("stays where it was") == std::string::npos; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(service.GamedLog().find("stays where it was"), std::string::npos) << service.GamedLog();
+    EXPECT_EQ(client->Send("GET", "/v1/nothing/at/all", ann.Token).Status, 404);
+    for (int wait = 0; wait < 50 && LogLines(moved.Path() / "access.log").size() < 2; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(LogLines(moved.Path() / "access.log").size(), 2u);
+    std::filesystem::rename(moved.Path(), folder.Path());
 }
 
 TEST(OperatorSignals, MetricsAndHealthOnTheOperatorsAddressFollowRedis) {
@@ -164,6 +178,21 @@ TEST(OperatorSignals, MetricsAndHealthOnTheOperatorsAddressFollowRedis) {
     }
     EXPECT_EQ(ready, 200);
     EXPECT_EQ(Call(*client, "GET", std::string(Board) + "around-me", ann.Token).Status, 200);
+
+    // Redis hung: its readiness check waits on it, but no probe does (each answers within 400 ms).
+    ASSERT_EQ(kill(service.RedisPid(), SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{service.RedisPid()};
+    TestSupport::HttpClient prober(port);
+    prober.SetReadTimeout(std::chrono::milliseconds(400));
+    for (int probe = 0; probe < 10; ++probe) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_EQ(prober.Send("GET", "/healthz").Status, 200) << "probe " << probe;
+        int readiness = prober.Send("GET", "/readyz").Status;
+        EXPECT_TRUE(readiness == 200 || readiness == 503) << readiness;
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "server/FileCache.h"
 #include "server/LocalGameService.h"
 #include "server/StaticFiles.h"
 #include "support/Loopback.h"
@@ -277,6 +278,34 @@ TEST_F(StaticFilesTest, ServesAFileAgainOnceItChanges) {
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0].Header("content-length"), "15");
     EXPECT_EQ(answers[1].Body, "console.log(22)");
+}
+
+// A copy still held by an answer is never pushed out (it would be counted nowhere); a file that finds
+// no room beside held copies is its caller's alone until they are let go.
+TEST(FileCache, KeepsCountingCopiesThatAnswersStillHold) {
+    TestSupport::TempFolder folder;
+    Write(folder.Path() / "a", std::string(60, 'a'));
+    Write(folder.Path() / "b", std::string(60, 'b'));
+    auto get = [&](Gamed::FileCache& cache, const char* name) {
+        int fd = open((folder.Path() / name).c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        fstat(fd, &info);
+        auto copy = cache.Get(name, fd, info);
+        close(fd);
+        return copy;
+    };
+    Gamed::FileCache cache(100);
+    auto a = get(cache, "a");
+    ASSERT_TRUE(a.Bytes && a.Kept);
+    auto b = get(cache, "b");
+    ASSERT_TRUE(b.Bytes);
+    EXPECT_FALSE(b.Kept) << "a is still being sent";
+    EXPECT_EQ(*b.Bytes, std::string(60, 'b'));
+    EXPECT_EQ(cache.HeldBytes(), 60u);
+    a = {};
+    b = get(cache, "b");
+    EXPECT_TRUE(b.Kept) << "a is let go: it makes room";
+    EXPECT_EQ(cache.HeldBytes(), 60u);
 }
 
 } // namespace

@@ -1,13 +1,12 @@
-// Writes the game's music loops as WAV files: musicgen OUTPUT_FOLDER
-// One file per track the start scene names, each exactly as long as the scene says.
+// Writes the game's music loops and sound effects as WAV files: musicgen OUTPUT_FOLDER
+// One file per clip the start scene names (Music/…, Effects/…), each exactly as long as the scene says.
 
-#include "app/MusicStyles.h"
+#include "app/ClipRenderer.h"
 #include "app/MusicSynth.h"
-
-#include "app/StartScene.h"
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -16,12 +15,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        std::size_t index = 0;
-        for (const App::MusicTrack& track : App::MusicTracks) {
-            const MusicGen::Style& style = MusicGen::StyleForTrack(index++);
-            std::filesystem::path file = std::filesystem::path(argv[1]) / (std::string(track.name) + ".wav");
-            MusicGen::Synth::WriteWav(file, MusicGen::Synth::Render(style, track.seconds));
-        }
+        for (const std::string& name : App::ClipNames())
+            MusicGen::Synth::WriteWav(std::filesystem::path(argv[1]) / (name + ".wav"), App::RenderClip(name));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "musicgen: %s\n", e.what());
         return 1;

@@ -16,11 +16,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void brev_web_audio_resumed() {
     if (current) current->OnResumed();
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE void brev_web_audio_made(const char* name, int made) {
+    if (current) current->OnClipMade(name, made != 0);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void brev_web_audio_worker_failed(const char* reason) {
+    if (current) current->OnWorkerFailed(reason);
+}
+
 // clang-format off
+// 0: no Web Audio; else 1 (suspended) or 2 (running), plus 4 when the synthesizer's worker started.
 EM_JS(int, brev_audio_open, (), {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return 0;
-    var audio = {context: new Context({latencyHint: 'playback'}), buffers: {}, voices: {}};
+    var audio = {context: new Context({latencyHint: 'playback'}), buffers: {}, voices: {}, made: {}, worker: null};
     Module.brevAudio = audio;
     var resume = function() {
         if (audio.context.state === 'running') return;
@@ -31,15 +40,63 @@ EM_JS(int, brev_audio_open, (), {
     audio.gestures = ['pointerdown', 'touchend', 'mousedown', 'keydown'];
     audio.resume = resume;
     audio.gestures.forEach(function(name) { window.addEventListener(name, resume, true); });
-    return audio.context.state === 'running' ? 2 : 1;
+    var page = window.brevantolmirade || {};
+    // Where each clip was made ("worker" or "page"), for whoever watches the page's thread.
+    page.audioClips = function() { return Module.brevAudio ? Object.assign({}, Module.brevAudio.made) : null; };
+    var failed = function(reason) {
+        if (Module.brevAudio !== audio || !audio.worker) return;
+        audio.worker.terminate();
+        audio.worker = null;
+        var text = allocateUTF8(reason);
+        Module._brev_web_audio_worker_failed(text);
+        _free(text);
+    };
+    var synth = page.synth;
+    if (synth && synth.js && synth.wasm && typeof Worker !== 'undefined') {
+        try {
+            audio.worker = new Worker(synth.js);
+        } catch (e) {
+            audio.worker = null;
+        }
+    }
+    if (audio.worker) {
+        audio.worker.onmessage = function(event) {
+            var answer = event.data || {};
+            if (Module.brevAudio !== audio) return;
+            if (answer.failed) { failed(answer.failed); return; }
+            if (!answer.name) return;
+            if (!answer.missing) {
+                var buffer = audio.context.createBuffer(2, answer.left.length, answer.rate);
+                buffer.copyToChannel(answer.left, 0);
+                buffer.copyToChannel(answer.right, 1);
+                audio.buffers[answer.name] = buffer;
+                audio.made[answer.name] = 'worker';
+            }
+            var text = allocateUTF8(answer.name);
+            Module._brev_web_audio_made(text, answer.missing ? 0 : 1);
+            _free(text);
+        };
+        audio.worker.onerror = function(event) {
+            event.preventDefault();
+            failed('the synthesizer worker failed: ' + (event.message || 'not loaded'));
+        };
+        audio.worker.postMessage({wasm: synth.wasm});
+    }
+    return (audio.context.state === 'running' ? 2 : 1) | (audio.worker ? 4 : 0);
 });
 
 EM_JS(void, brev_audio_close, (), {
     var audio = Module.brevAudio;
     if (!audio) return;
     audio.gestures.forEach(function(name) { window.removeEventListener(name, audio.resume, true); });
+    if (audio.worker) audio.worker.terminate();
     audio.context.close().catch(function() {});
     Module.brevAudio = null;
+});
+
+EM_JS(void, brev_audio_request, (const char* name), {
+    var audio = Module.brevAudio;
+    if (audio && audio.worker) audio.worker.postMessage({render: UTF8ToString(name)});
 });
 
 EM_JS(void, brev_audio_buffer, (const char* name, const short* samples, int frames, int rate), {
@@ -51,7 +108,9 @@ EM_JS(void, brev_audio_buffer, (const char* name, const short* samples, int fram
         left[i] = HEAP16[base + 2 * i] / 32768;
         right[i] = HEAP16[base + 2 * i + 1] / 32768;
     }
-    audio.buffers[UTF8ToString(name)] = buffer;
+    var clip = UTF8ToString(name);
+    audio.buffers[clip] = buffer;
+    audio.made[clip] = 'page';
 });
 
 EM_JS(void, brev_audio_start, (int voice, const char* name, double offset, double volume), {
@@ -88,12 +147,16 @@ EM_JS(void, brev_audio_volume, (int voice, double volume), {
 
 namespace Engine {
 
-WebAudioDevice::WebAudioDevice(ClipRenderer clipRenderer) : renderer(std::move(clipRenderer)) {
+WebAudioDevice::WebAudioDevice(ClipRenderer clipRenderer, const std::vector<std::string>& ahead)
+    : renderer(std::move(clipRenderer)) {
     if (current) throw std::logic_error("Only one Web Audio device at a time");
     const int state = brev_audio_open();
     if (state == 0) throw std::runtime_error("This browser has no Web Audio");
-    running = state == 2;
+    running = (state & 3) == 2;
+    worker = (state & 4) != 0;
     current = this;
+    if (worker)
+        for (const std::string& name : ahead) EnsureBuffer(name);
 }
 
 WebAudioDevice::~WebAudioDevice() {
@@ -108,42 +171,65 @@ WebAudioDevice::Voice& WebAudioDevice::VoiceOf(const AudioSource& source) {
 }
 
 bool WebAudioDevice::EnsureBuffer(const std::string& clipName) {
-    auto found = buffers.find(clipName);
-    if (found != buffers.end()) return found->second;
+    auto found = clips.find(clipName);
+    if (found != clips.end()) return found->second == ClipState::Made;
+    if (worker) {
+        clips.emplace(clipName, ClipState::Asked);
+        brev_audio_request(clipName.c_str());
+        return false;
+    }
     std::vector<std::int16_t> samples = renderer ? renderer(clipName) : std::vector<std::int16_t>{};
     const bool made = samples.size() >= 2;
     if (made) brev_audio_buffer(clipName.c_str(), samples.data(), static_cast<int>(samples.size() / 2), SampleRate);
     else Log::Warning("No sound for clip '" + clipName + "'");
-    buffers.emplace(clipName, made);
+    clips.emplace(clipName, made ? ClipState::Made : ClipState::Missing);
     return made;
 }
 
-void WebAudioDevice::Start(Voice& voice, const std::string& clipName, double offsetSeconds) {
-    if (!EnsureBuffer(clipName)) return;
-    brev_audio_start(voice.id, clipName.c_str(), std::max(0.0, offsetSeconds), voice.volume);
+void WebAudioDevice::Hold(Voice& voice, const std::string& clipName, double offsetSeconds) {
+    voice.pendingClip = clipName;
+    voice.pendingOffset = offsetSeconds;
+    voice.pendingSince = emscripten_get_now();
+}
+
+void WebAudioDevice::StartHeld(Voice& voice) {
+    std::string clip = std::move(voice.pendingClip);
+    voice.pendingClip.clear();
+    const double offset = voice.pendingOffset + (emscripten_get_now() - voice.pendingSince) / 1000.0;
+    brev_audio_start(voice.id, clip.c_str(), std::max(0.0, offset), voice.volume);
 }
 
 void WebAudioDevice::Play(const AudioSource& source, const AudioClip& clip, double offsetSeconds) {
     Voice& voice = VoiceOf(source);
-    if (!running) {
-        // Making the clip waits for the gesture too: the first frames stay quick.
-        voice.pendingClip = clip.Name();
-        voice.pendingOffset = offsetSeconds;
-        voice.pendingSince = emscripten_get_now();
-        return;
-    }
-    Start(voice, clip.Name(), offsetSeconds);
+    // Without a worker, making the clip waits for the gesture too: the first frames stay quick.
+    const bool ready = (running || worker) && EnsureBuffer(clip.Name());
+    Hold(voice, clip.Name(), offsetSeconds);
+    if (running && ready) StartHeld(voice);
 }
 
 void WebAudioDevice::OnResumed() {
     running = true;
-    const double now = emscripten_get_now();
+    for (auto& [source, voice] : voices)
+        if (!voice.pendingClip.empty() && EnsureBuffer(voice.pendingClip)) StartHeld(voice);
+}
+
+void WebAudioDevice::OnClipMade(const std::string& clipName, bool made) {
+    clips[clipName] = made ? ClipState::Made : ClipState::Missing;
+    if (!made) Log::Warning("No sound for clip '" + clipName + "'");
     for (auto& [source, voice] : voices) {
-        if (voice.pendingClip.empty()) continue;
-        std::string clip = std::move(voice.pendingClip);
-        voice.pendingClip.clear();
-        Start(voice, clip, voice.pendingOffset + (now - voice.pendingSince) / 1000.0);
+        if (voice.pendingClip != clipName) continue;
+        if (!made) voice.pendingClip.clear();
+        else if (running) StartHeld(voice);
     }
+}
+
+void WebAudioDevice::OnWorkerFailed(const std::string& reason) {
+    Log::Warning(reason + "; the sounds are made on the page");
+    worker = false;
+    std::erase_if(clips, [](const auto& entry) { return entry.second == ClipState::Asked; });
+    if (!running) return;
+    for (auto& [source, voice] : voices)
+        if (!voice.pendingClip.empty() && EnsureBuffer(voice.pendingClip)) StartHeld(voice);
 }
 
 void WebAudioDevice::Pause(const AudioSource& source) {

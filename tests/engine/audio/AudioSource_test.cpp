@@ -102,4 +102,18 @@ TEST_F(AudioSourceTest, DeviceHearsPlaybackChangesAndTheSourcesEnd) {
               (std::vector<std::string>{"volume 50", "volume 50", "play Theme @0", "pause", "play Theme @25", "stop"}));
 }
 
+TEST_F(AudioSourceTest, DeviceHearsVolumeTimesGainWhicheverChanges) {
+    RecordingDevice device;
+    engine.Frames(1);
+    source.SetClip(clip);
+    source.SetGain(0.5f);
+    source.SetVolume(0.8f);
+    source.Play();
+    source.SetGain(2.0f); // clamped
+    EXPECT_EQ(source.Volume(), 0.8f) << "the gain leaves the volume as its owner set it";
+    EXPECT_EQ(source.Gain(), 1.0f);
+    EXPECT_EQ(device.calls,
+              (std::vector<std::string>{"volume 50", "volume 40", "volume 40", "play Theme @0", "volume 80"}));
+}
+
 } // namespace

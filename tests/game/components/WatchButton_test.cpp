@@ -54,6 +54,7 @@ public:
     void DisplayBanner() override {}
     void HideBanner() override {}
     float BannerBottomInset(int, int) const override { return 0; }
+    bool IsShowingAd() const override { return false; }
     void OnApplicationPause(bool) override {}
     void Advance(double) override {}
 
