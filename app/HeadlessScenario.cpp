@@ -1,14 +1,13 @@
 #include "app/HeadlessScenario.h"
 
 #include "common/localization/EnumExtensions.h"
+#include "engine/core/ReadFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 
 namespace Assets::Common::Scripts::Extensions {
 
@@ -264,15 +263,17 @@ HeadlessScenario HeadlessScenario::Parse(const std::string& text) {
 }
 
 HeadlessScenario HeadlessScenario::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ScenarioError("cannot read " + file.string());
     std::error_code error;
     const auto size = std::filesystem::file_size(file, error);
     if (!error && size > MaxBytes)
         throw ScenarioError("the scenario is larger than " + std::to_string(MaxBytes / (1024 * 1024)) + " MiB");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str());
+    std::optional<std::string> text;
+    try {
+        text = Engine::ReadFile(file);
+    } catch (const std::runtime_error&) {
+    }
+    if (!text) throw ScenarioError("cannot read " + file.string());
+    return Parse(*text);
 }
 
 } // namespace App

@@ -4,8 +4,12 @@
 
 namespace App {
 
-TraceWriter::TraceWriter(const std::filesystem::path& file) : out(file, std::ios::binary | std::ios::trunc) {
+TraceWriter::TraceWriter(const std::filesystem::path& file) : out(std::fopen(file.c_str(), "wb")) {
     if (!out) throw std::runtime_error("cannot write the trace file " + file.string());
+}
+
+TraceWriter::~TraceWriter() {
+    if (out) std::fclose(out);
 }
 
 void TraceWriter::Write(nlohmann::json line) {
@@ -14,7 +18,10 @@ void TraceWriter::Write(nlohmann::json line) {
     // Replacement characters instead of a failure for log text that is not valid UTF-8.
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (sink) sink(text);
-    else out << text << '\n';
+    else if (out) {
+        text += '\n';
+        std::fwrite(text.data(), 1, text.size(), out);
+    }
 }
 
 void TraceWriter::Message(std::string_view className, const nlohmann::json& fields) {
@@ -27,7 +34,7 @@ void TraceWriter::Log(std::string_view level, std::string_view text) { Write({{"
 
 void TraceWriter::End(const nlohmann::json& summary) {
     Write({{"end", summary}});
-    out.flush();
+    if (out) std::fflush(out);
 }
 
 } // namespace App

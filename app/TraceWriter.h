@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,6 +20,9 @@ public:
 
     explicit TraceWriter(const std::filesystem::path& file);
     explicit TraceWriter(LineSink sink) : sink(std::move(sink)) {}
+    TraceWriter(const TraceWriter&) = delete;
+    TraceWriter& operator=(const TraceWriter&) = delete;
+    ~TraceWriter();
 
     void SetClock(std::uint64_t frame, double gameTime) {
         currentFrame = frame;
@@ -39,7 +42,7 @@ public:
 private:
     void Write(nlohmann::json line);
 
-    std::ofstream out;
+    std::FILE* out = nullptr; // the trace file, through C stdio (no iostreams in the page)
     LineSink sink;
     std::uint64_t currentFrame = 0;
     double currentTime = 0;

@@ -1,4 +1,5 @@
-// The game executable: the desktop window when one is built in, else the headless runner.
+// The game executable: the desktop window when one is built in, else the headless runner; built as
+// brevantolmirade-headless (BREVANTOLMIRADE_HEADLESS_ONLY), always the headless runner.
 
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     }
     if (commandLine.frames) scenario.frames = commandLine.frames;
 
+#ifndef BREVANTOLMIRADE_HEADLESS_ONLY
     if (!commandLine.headless) {
 #ifdef BREVANTOLMIRADE_WINDOW
         return App::RunWindow(commandLine, scenario);
@@ -43,5 +45,6 @@ int main(int argc, char** argv) {
                              "(see --headless in docs/headless.md)\n");
 #endif
     }
+#endif
     return App::RunHeadless(commandLine, scenario);
 }

@@ -125,18 +125,32 @@ void BM_WindowWaveRender(benchmark::State& state) {
 BENCHMARK(BM_WindowWaveRender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
 
 // A frame in play, the avatar idling on its pillar, at a window size (a phone's 1080×1920 and half
-// of it); its floor is BM_WindowBareFrame at the same size.
+// of it) with the scene's render scale fixed in percent, or chosen by the renderer (0); its floor is
+// BM_WindowBareFrame at the same size.
 void BM_WindowPlayFrame(benchmark::State& state) {
     WaveRun run(WaveRun::Stop::Play, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     if (!run.Playing()) state.SkipWithError("the game never reached play");
+    if (state.range(2) > 0) run.renderer->FixRenderScale(static_cast<float>(state.range(2)) / 100.0f);
+    for (int i = 0; i < 240; ++i) { // an automatic scale settles
+        run.runtime->Frame();
+        glFinish();
+    }
     BenchSupport::AllocScope allocs(state);
     for (auto _ : state) {
         run.runtime->Frame();
         glFinish();
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["scale"] = run.renderer->LastRenderScale();
 }
-BENCHMARK(BM_WindowPlayFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
+BENCHMARK(BM_WindowPlayFrame)
+    ->Args({540, 960, 100})
+    ->Args({1080, 1920, 100})
+    ->Args({1080, 1920, 50})
+    ->Args({1080, 1920, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(300);
 
 // The floor: a window of that size with a GL context of the game's kind that only clears and presents.
 void BM_WindowBareFrame(benchmark::State& state) {

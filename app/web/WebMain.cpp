@@ -223,6 +223,8 @@ bool WebGame::Begin(const HeadlessScenario* scenario, std::optional<std::string>
         platform = std::make_unique<Engine::WebPlatform>(platformOptions);
         surface = std::make_unique<Engine::WebGlSurface>(*platform);
         renderer = std::make_unique<Engine::GlesRenderer>(*surface);
+        // A scenario's pictures are compared: its scene is drawn at full resolution every frame.
+        if (script) renderer->FixRenderScale(1.0f);
     } catch (const std::exception& e) {
         Fail(e.what());
         return false;

@@ -134,6 +134,8 @@ private:
             platform = std::make_unique<Engine::SdlPlatform>(windowOptions);
             surface = std::make_unique<Engine::SdlGlSurface>(*platform, commandLine.vsync);
             renderer = std::make_unique<Engine::GlesRenderer>(*surface);
+            // A recording's pictures are compared: its scene is drawn at full resolution every frame.
+            if (recording) renderer->FixRenderScale(1.0f);
         } catch (const std::exception& e) {
             preparing.get();
             std::fprintf(stderr, "brevantolmirade: %s\n", (sessionFailure.empty() ? e.what() : sessionFailure.c_str()));

@@ -1,10 +1,9 @@
 #include "common/persistence/RecordFileStore.h"
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/ReadFile.h"
 #include "engine/core/Log.h"
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -25,13 +24,9 @@ std::optional<std::vector<std::uint8_t>> RecordFileStore::Read() const {
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error) throw std::runtime_error("cannot read " + path.string() + ": " + error.message());
     if (size > MaxFileSize) throw std::runtime_error("cannot read " + path.string() + ": larger than 64 MiB");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path.string());
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(size));
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("cannot read " + path.string());
-    return bytes;
+    const std::optional<std::string> content = Engine::ReadFile(path);
+    if (!content) throw std::runtime_error("cannot open " + path.string());
+    return std::vector<std::uint8_t>(content->begin(), content->end());
 }
 
 void RecordFileStore::Write(std::vector<std::uint8_t> snapshot) {

@@ -1,7 +1,7 @@
 #include "engine/core/Resources.h"
 
-#include <fstream>
-#include <sstream>
+#include "engine/core/ReadFile.h"
+
 
 namespace Engine {
 
@@ -37,11 +37,7 @@ std::optional<std::string> Resources::LoadText(const std::string& name) const {
     for (const char* extension : {".json", ".txt", ""}) {
         std::filesystem::path file = assetRoot / relative;
         file += extension;
-        std::ifstream in(file, std::ios::binary);
-        if (!in) continue;
-        std::ostringstream content;
-        content << in.rdbuf();
-        return content.str();
+        if (std::optional<std::string> content = ReadFile(file)) return content;
     }
     return std::nullopt;
 }

@@ -1,11 +1,10 @@
 #include "sdk/gameservices/NetworkClientState.h"
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/ReadFile.h"
 
 #include <cstdint>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -17,11 +16,9 @@ namespace {
 using nlohmann::json;
 
 json ReadDocument(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return json::object();
-    std::ostringstream text;
-    text << in.rdbuf();
-    json document = json::parse(text.str(), nullptr, false);
+    const std::optional<std::string> text = Engine::ReadFile(file);
+    if (!text) return json::object();
+    json document = json::parse(*text, nullptr, false);
     if (!document.is_object() || (document.contains("services") && !document["services"].is_object()))
         throw std::runtime_error("Game service state " + file.string() + " is damaged; repair or remove it");
     return document;

@@ -1,7 +1,6 @@
 #include "sdk/gameservices/SavedGameTypes.h"
 
 #include <ctime>
-#include <sstream>
 
 namespace Sdk::GameServices {
 
@@ -12,10 +11,8 @@ std::string SavedGameMetadata::ToString() const {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
 
-    std::ostringstream text;
-    text << "[SavedGame name=" << Filename << " played=" << TotalTimePlayed.count() << "ms modified=" << stamp
-         << " version=" << Version << (IsOpen ? " open" : " closed") << "]";
-    return text.str();
+    return "[SavedGame name=" + Filename + " played=" + std::to_string(TotalTimePlayed.count()) +
+           "ms modified=" + stamp + " version=" + std::to_string(Version) + (IsOpen ? " open" : " closed") + "]";
 }
 
 } // namespace Sdk::GameServices

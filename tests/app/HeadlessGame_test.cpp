@@ -9,9 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -314,5 +316,33 @@ TEST_F(HeadlessGame, AnInvalidScenarioExitsTwoWithOneLine) {
         EXPECT_EQ(std::count(run.stderrText.begin(), run.stderrText.end(), '\n'), 1) << run.stderrText;
     }
 }
+
+#ifdef BREVANTOLMIRADE_HEADLESS_EXE
+// The runner built alone plays the same game to the byte, and loads none of the window's libraries.
+TEST_F(HeadlessGame, TheHeadlessExecutablePlaysTheSameGameWithoutTheWindowsLibraries) {
+    const std::string scenario =
+        R"({"frames": 700, "gameService": {"players": [{"name": "Ann", "score": 40}]},
+            "input": [{"frame": 400, "tap": "WatchButton"}, {"frame": 600, "tap": "OptionsButton"}]})";
+    data = folder.Path() / "game";
+    const GameRun game = Play(scenario);
+    ASSERT_EQ(game.exitCode, 0) << game.stderrText;
+    executable = BREVANTOLMIRADE_HEADLESS_EXE;
+    data = folder.Path() / "alone";
+    const GameRun alone = Play(scenario);
+    ASSERT_EQ(alone.exitCode, 0) << alone.stderrText;
+    EXPECT_EQ(alone.End()["AdsWatchedCount"], 2);
+    EXPECT_TRUE(game.traceText == alone.traceText) << "the traces differ";
+
+    const std::string command = std::string("readelf -d '") + BREVANTOLMIRADE_HEADLESS_EXE + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
+    ASSERT_TRUE(pipe);
+    std::string needed;
+    char buffer[4096];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe.get())) needed.append(buffer, got);
+    ASSERT_NE(needed.find("(NEEDED)"), std::string::npos) << needed;
+    for (const char* library : {"libSDL2", "libGL", "libEGL", "libX11", "libpulse", "libasound"})
+        EXPECT_EQ(needed.find(library), std::string::npos) << library << " in\n" << needed;
+}
+#endif
 
 } // namespace

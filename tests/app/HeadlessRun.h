@@ -50,7 +50,7 @@ protected:
         const auto traceFile = folder.Path() / ("trace" + id + ".jsonl");
         const auto errFile = folder.Path() / ("stderr" + id + ".txt");
         std::ofstream(scenarioFile) << scenario;
-        const std::string command = std::string(BREVANTOLMIRADE_EXE) + " --headless --scenario '" +
+        const std::string command = executable + " --headless --scenario '" +
                                     scenarioFile.string() + "' --data-dir '" + data.string() + "' --trace '" +
                                     traceFile.string() + "' " + extra + " 2> '" + errFile.string() + "'";
         GameRun run;
@@ -71,6 +71,7 @@ protected:
         return run;
     }
 
+    std::string executable = BREVANTOLMIRADE_EXE; // the game executable; Play passes --headless
     TestSupport::TempFolder folder;
     std::filesystem::path data = folder.Path() / "data";
 };

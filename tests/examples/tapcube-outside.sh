@@ -35,7 +35,7 @@ consumer checkout -DBREVANTOLMIRADE_SOURCE="$source"
 listed=$(ctest --test-dir "$work/checkout" -N | sed -n 's/^ *Test *#[0-9]*: *//p')
 [ "$listed" = TapCubeHeadless ] || fail "the consumer's ctest lists more than its own test: $listed"
 targets=$(cmake --build "$work/checkout" --target help | sed -n 's/^\([^ :]*\):.*/\1/p')
-for ours in game app brevantolmirade engine_tests common_tests test_support brevantolmirade-bench \
+for ours in game app brevantolmirade brevantolmirade-headless engine_tests common_tests test_support brevantolmirade-bench \
             brevantolmirade-gamed brevantolmirade-save layercheck musicgen; do
   if grep -qx -- "$ours" <<<"$targets"; then fail "the consumer's build holds the project's $ours"; fi
 done

@@ -29,6 +29,12 @@ async function switchTo(page) {
   await page.bringToFront();
   await new Promise((resolve) => setTimeout(resolve, 1500));
   await page.screenshot();
+  // The screenshot draws one frame; a tap waits until the tab draws on its own again.
+  await page.evaluate(() => new Promise((resolve) => {
+    let frames = 0;
+    const step = () => (++frames < 10 ? requestAnimationFrame(step) : resolve());
+    requestAnimationFrame(step);
+  }));
 }
 
 // Switch to the tab and press play here.

@@ -151,7 +151,14 @@ void GlesRenderer::ReleaseGpuResources() {
     glDeleteVertexArrays(1, &particleVao);
     glDeleteBuffers(1, &skyVbo);
     glDeleteVertexArrays(1, &skyVao);
+    // The scaled 3D pass's target goes too: it is made again, at the size then wanted, on the
+    // first scaled frame after the context comes back.
+    if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
     particleVbo = particleVao = skyVbo = skyVao = 0;
+    sceneFbo = sceneColor = sceneDepth = 0;
+    sceneTargetWidth = sceneTargetHeight = 0;
     painter.reset();
     if (text) text->Clear();
     meshes.reset();
@@ -899,12 +906,43 @@ void GlesRenderer::ReadViewport(PngImage& out) {
     }
 }
 
+void GlesRenderer::BindSceneTarget(int width, int height) {
+    if (!sceneFbo) {
+        glGenFramebuffers(1, &sceneFbo);
+        glGenRenderbuffers(1, &sceneColor);
+        glGenRenderbuffers(1, &sceneDepth);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    if (width == sceneTargetWidth && height == sceneTargetHeight) return;
+    sceneTargetWidth = width;
+    sceneTargetHeight = height;
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        throw std::runtime_error("The scene's off-screen target is incomplete");
+}
+
+void GlesRenderer::DrawScene() {
+    DrawMeshes(*camera);
+    DrawSky(*camera);
+    DrawSoftDiscs();
+    DrawTransparentMeshes();
+    DrawParticles();
+    DrawWorldLabels();
+}
+
 void GlesRenderer::Render(Runtime& runtime) {
     counts = {};
     // While the context is lost nothing is drawn and the game goes on; once it is back every GPU
     // resource is made again as at start, and the next frame shows the game as it is then.
     if (surface.ContextLost()) {
         if (meshes) ReleaseGpuResources();
+        lastPresent.reset(); // the time without a context is no frame time for the render scale
         Debug::Prune(runtime.GetClock().realTimeSinceStartup);
         return;
     }
@@ -938,13 +976,38 @@ void GlesRenderer::Render(Runtime& runtime) {
         glClearColor(cover.r, cover.g, cover.b, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    if (camera && !skipUntil) {
-        DrawMeshes(*camera);
-        DrawSky(*camera);
-        DrawSoftDiscs();
-        DrawTransparentMeshes();
-        DrawParticles();
-        DrawWorldLabels();
+    const auto now = std::chrono::steady_clock::now();
+    const float scale =
+        lastPresent ? renderScale.Update(std::chrono::duration<double>(now - *lastPresent).count(),
+                                         std::min(v.width, v.height))
+                    : renderScale.Current();
+    lastPresent = now;
+    const int sceneWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(v.width) * scale)));
+    const int sceneHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(v.height) * scale)));
+    lastRenderScale = 1;
+    if (camera && !skipUntil && (sceneWidth < v.width || sceneHeight < v.height)) {
+        // Drawn smaller off screen, then stretched over the viewport; the interface goes on top.
+        lastRenderScale = scale;
+        BindSceneTarget(sceneWidth, sceneHeight);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, sceneWidth, sceneHeight);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); // in the clear colour set above
+        screenWidth = sceneWidth;
+        screenHeight = sceneHeight;
+        DrawScene();
+        screenWidth = v.width;
+        screenHeight = v.height;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, v.x, v.y, v.x + v.width, v.y + v.height,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(v.x, v.y, v.width, v.height);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(v.x, v.y, v.width, v.height);
+    } else if (camera && !skipUntil) {
+        DrawScene();
     }
     painter->BeginScreen(screenWidth, screenHeight);
     for (std::size_t i = firstCanvas; i < canvasItems.size(); ++i) DrawCanvas(*canvasItems[i].canvas);

@@ -22,6 +22,7 @@
 #include "engine/backend/gles/Matrix4.h"
 #include "engine/backend/gles/MeshLibrary.h"
 #include "engine/backend/gles/PngImage.h"
+#include "engine/backend/gles/RenderScale.h"
 #include "engine/backend/gles/TextCache.h"
 #include "engine/backend/gles/UiPainter.h"
 #include "engine/core/Platform.h"
@@ -82,6 +83,13 @@ public:
     };
     const Counts& LastCounts() const { return counts; }
 
+    // The 3D pass draws at a share of the viewport's resolution, scaled up under the interface,
+    // which keeps full resolution: chosen from the frame time on large viewports (RenderScale),
+    // or fixed (1 for scenario runs and screenshots, whose pictures are compared).
+    void FixRenderScale(std::optional<float> scale) { renderScale.Fix(scale); }
+    // The scale the last frame's 3D pass was drawn at.
+    float LastRenderScale() const { return lastRenderScale; }
+
 private:
     struct MeshItem {
         const MeshRenderer* renderer;
@@ -137,6 +145,9 @@ private:
                     float bottom, float scale, int raster, const TextLayers& layers, Color color,
                     const TextEffects& effects, const std::string& font);
     void ReadViewport(PngImage& out);
+    // Binds the off-screen target of the 3D pass at that size, made or resized as needed.
+    void BindSceneTarget(int width, int height);
+    void DrawScene();
 
     IGlSurface& surface;
     Options options;
@@ -154,6 +165,11 @@ private:
     GLint uSparkViewProjection = -1, uPointScale = -1;
     GLuint particleVao = 0, particleVbo = 0;
     GLuint skyVao = 0, skyVbo = 0;
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0; // the 3D pass below full resolution
+    int sceneTargetWidth = 0, sceneTargetHeight = 0;
+    RenderScale renderScale;
+    float lastRenderScale = 1;
+    std::optional<std::chrono::steady_clock::time_point> lastPresent;
 
     // Reused every frame.
     std::vector<MeshItem> meshItems;

@@ -1,6 +1,7 @@
 #include "engine/backend/gles/TextRasterizer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ReadFile.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <system_error>
 
 namespace Engine {
@@ -65,10 +65,11 @@ TextRasterizer::Face* TextRasterizer::FaceFor(bool bold) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(file, error); // fails for a folder
     if (!error && size > 0 && size <= MaxFaceBytes) {
-        std::ifstream stream(file, std::ios::binary);
-        face->data.resize(static_cast<std::size_t>(size));
-        if (!stream.read(reinterpret_cast<char*>(face->data.data()), static_cast<std::streamsize>(size)))
+        try {
+            if (std::optional<std::string> bytes = ReadFile(file)) face->data.assign(bytes->begin(), bytes->end());
+        } catch (const std::runtime_error&) {
             face->data.clear();
+        }
     }
     int offset = face->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(face->data.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {

@@ -141,6 +141,47 @@ TEST_F(GlesRendererTest, MeshesLandWhereTheCameraProjectsThemInTheirEffectiveCol
     EXPECT_EQ(right.SharedMaterial()->GetColor("_BaseColor"), Color::Red());
 }
 
+// Below full resolution the 3D pass is stretched over the same viewport: things stay where the
+// camera puts them, in their colours, while the interface keeps every pixel of its own.
+TEST_F(GlesRendererTest, AScaledDownScenePassLandsWhereTheFullOneDoesUnderAFullResolutionInterface) {
+    Box({2.5f, 2, 0}, Color::Red());
+    Box({-2.5f, -2, 0}, Color::Blue());
+    GameObject& root = Scene().CreateObject("Canvas");
+    root.AddComponent<RectTransform>();
+    root.AddComponent<Canvas>();
+    GameObject& band = Scene().CreateObject("Band", &root.GetTransform());
+    auto& rect = band.AddComponent<RectTransform>();
+    rect.anchorMin = {0, 0.5f};
+    rect.anchorMax = {1, 0.5f};
+    rect.sizeDelta = {0, 3}; // three pixels high across the middle, on an odd row
+    band.AddComponent<Image>().SetColor(Color::Green());
+
+    renderer->FixRenderScale(1.0f);
+    const PngImage full = Shot();
+    EXPECT_FLOAT_EQ(renderer->LastRenderScale(), 1.0f);
+    renderer->FixRenderScale(0.5f);
+    const PngImage half = Shot();
+    EXPECT_FLOAT_EQ(renderer->LastRenderScale(), 0.5f);
+    ASSERT_EQ(half.width, full.width);
+    ASSERT_EQ(half.height, full.height);
+    EXPECT_TRUE(Dominant(PixelAt(half, {2.5f, 2, -0.5f}), 0)) << "red, upper right";
+    EXPECT_TRUE(Dominant(PixelAt(half, {-2.5f, -2, -0.5f}), 2)) << "blue, lower left";
+    // The band's rows are the same pixels in both, edges included.
+    int differing = 0, bandRows = 0;
+    for (int y = 0; y < full.height; ++y) {
+        const std::uint8_t* a = full.At(full.width / 2, y);
+        const std::uint8_t* b = half.At(half.width / 2, y);
+        const bool green = Dominant(a, 1);
+        if (green) {
+            ++bandRows;
+            EXPECT_TRUE(a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) << "band row " << y;
+        }
+        differing += !green && std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24;
+    }
+    EXPECT_GE(bandRows, 2);
+    EXPECT_LT(differing, full.height / 20) << "the scene around it differs only at the boxes' edges";
+}
+
 // Each channel within `slack` of the colour's.
 bool Near(const std::uint8_t* p, Color c, int slack = 24) {
     const float want[] = {c.r, c.g, c.b};
@@ -473,9 +514,9 @@ TEST_F(GlesRendererTest, ABurstThrowsItsParticlesOutInItsColoursAndIsGoneAfterIt
 }
 
 // A lost context takes every GPU object with it: frames meanwhile draw nothing, and once the
-// context is back the renderer makes its meshes, programs, buffers and text textures again, so the
-// picture is the same as before the loss (here on a live context, whose old objects the renderer
-// deleted: any name used from before would draw wrong).
+// context is back the renderer makes its meshes, programs, buffers, text textures and the scaled
+// 3D pass's target again, so the picture is the same as before the loss (here on a live context,
+// whose old objects the renderer deleted: any name used from before would draw wrong).
 TEST_F(GlesRendererTest, AfterALostContextComesBackThePictureIsTheSameAsBefore) {
     Box({1.5f, 1, 0}, Color::Red());
     GameObject& root = Scene().CreateObject("Canvas");
@@ -484,27 +525,33 @@ TEST_F(GlesRendererTest, AfterALostContextComesBackThePictureIsTheSameAsBefore) 
     GameObject& child = Scene().CreateObject("Label", &root.GetTransform());
     child.AddComponent<RectTransform>().sizeDelta = {400, 100};
     child.AddComponent<TextLabel>().SetText("Привет, 42");
-    for (int i = 0; i < 3; ++i) runtime->Frame();
-    const PngImage before = Shot();
-    const std::uint64_t renders = renderer->Texts().Renders();
-    const std::uint64_t presented = renderer->FramesPresented();
+    for (const float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        renderer->FixRenderScale(scale);
+        for (int i = 0; i < 3; ++i) runtime->Frame();
+        const PngImage before = Shot();
+        ASSERT_FLOAT_EQ(renderer->LastRenderScale(), scale);
+        const std::uint64_t renders = renderer->Texts().Renders();
+        const std::uint64_t presented = renderer->FramesPresented();
 
-    losable->lost = true;
-    PngImage unused;
-    renderer->CaptureNextFrame(unused);
-    for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(runtime->Frame());
-    EXPECT_EQ(renderer->FramesPresented(), presented) << "nothing is drawn on a lost context";
-    EXPECT_EQ(unused.width, 0);
-    EXPECT_EQ(renderer->Texts().Size(), 0u);
+        losable->lost = true;
+        PngImage unused;
+        renderer->CaptureNextFrame(unused);
+        for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(runtime->Frame());
+        EXPECT_EQ(renderer->FramesPresented(), presented) << "nothing is drawn on a lost context";
+        EXPECT_EQ(unused.width, 0);
+        EXPECT_EQ(renderer->Texts().Size(), 0u);
 
-    losable->lost = false;
-    const PngImage after = Shot();
-    EXPECT_EQ(renderer->Texts().Renders(), renders + 1) << "the label's texture is made again";
-    ASSERT_EQ(after.width, before.width);
-    ASSERT_EQ(after.height, before.height);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < before.pixels.size(); ++i)
-        if (std::abs(before.pixels[i] - after.pixels[i]) > 2) ++differing;
-    EXPECT_EQ(differing, 0u) << "of " << before.pixels.size() << " channel values";
-    EXPECT_TRUE(Dominant(PixelAt(after, {1.5f, 1, -0.5f}), 0)) << "the box again";
+        losable->lost = false;
+        const PngImage after = Shot();
+        EXPECT_FLOAT_EQ(renderer->LastRenderScale(), scale);
+        EXPECT_EQ(renderer->Texts().Renders(), renders + 1) << "the label's texture is made again";
+        ASSERT_EQ(after.width, before.width);
+        ASSERT_EQ(after.height, before.height);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < before.pixels.size(); ++i)
+            if (std::abs(before.pixels[i] - after.pixels[i]) > 2) ++differing;
+        EXPECT_EQ(differing, 0u) << "of " << before.pixels.size() << " channel values";
+        EXPECT_TRUE(Dominant(PixelAt(after, {1.5f, 1, -0.5f}), 0)) << "the box again";
+    }
 }
