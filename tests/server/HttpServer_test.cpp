@@ -612,18 +612,21 @@ TEST_F(HttpServerTest, AnswersNotTakenCountAgainstTheBudget) {
         return handler.handled;
     };
     // The answers are counted once they are written out after the batch, which a loaded machine may take
-    // a while to reach: until then a request is still served.
-    int before = 0;
+    // a while to reach (on another loop, meanwhile): until then a request is still served.
     std::string busy;
     for (auto start = Clock::now(); Clock::now() - start < std::chrono::seconds(10);) {
-        before = handled();
         busy = Ask("127.0.0.1", "GET /v1/other HTTP/1.1\r\nHost: x\r\n\r\n");
         if (busy.rfind("HTTP/1.1 503 ", 0) == 0) break;
         std::this_thread::sleep_for(milliseconds(50));
     }
     EXPECT_EQ(busy.rfind("HTTP/1.1 503 ", 0), 0u) << busy.substr(0, 200);
     EXPECT_NE(busy.find("Retry-After: 1"), std::string::npos);
-    EXPECT_EQ(handled(), before) << "a request was worked on past the answer budget";
+    // Once the budget is spent nothing more is worked on: neither another client's request nor the
+    // hoarder's own that are still queued.
+    const int atRefusal = handled();
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_EQ(Ask("127.0.0.1", "GET /v1/other HTTP/1.1\r\nHost: x\r\n\r\n").rfind("HTTP/1.1 503 ", 0), 0u);
+    EXPECT_EQ(handled(), atRefusal) << "a request was worked on past the answer budget";
 
     close(hoarder);
     bool served = false;
