@@ -47,6 +47,7 @@ std::string Broken(const json& scenario, const GameRun& run) {
     for (const json& line : run.lines) {
         const std::int64_t frame = line.value("frame", std::int64_t{-1});
         if (line.contains("log") && line["log"] == "exception") return "exception line: " + line.dump();
+        if (line.contains("sound") && away.count(frame)) return "a sound while away: " + line.dump();
         if (line.contains("log") && line["text"] == "Process rewarded") {
             ++rewards;
             rewardFrames.insert(frame);

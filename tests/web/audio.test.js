@@ -55,6 +55,28 @@ test('under a 4x slower CPU every clip is made in the worker before the first re
   await page.close();
 });
 
+test('without the worker\'s code the clips are made on the page, with one warning', { timeout: 120000 }, async (t) => {
+  const { folder, root } = pageFolder();
+  for (const name of fs.readdirSync(root)) if (/^brevantolmirade-synth\..*\.wasm/.test(name)) fs.rmSync(`${root}/${name}`);
+  const server = await startStaticServer(root);
+  t.after(async () => {
+    await server.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
+  const { page, seen } = await openPage(browser, { touch: true });
+  await page.goto(server.url);
+  await reachPlay(page);
+  await page.touchscreen.tap(...WatchButton);
+  await until(page, (s) => s.AdsWatchedCount === 2, 'the reward');
+  const clips = await page.evaluate(() => window.brevantolmirade.audioClips());
+  assert.ok(Object.keys(clips).length >= 2, JSON.stringify(clips));
+  for (const [name, where] of Object.entries(clips)) assert.equal(where, 'page', name);
+  const warnings = seen.console.filter((line) => line.type === 'warn' && /synthesizer worker/.test(line.text));
+  assert.equal(warnings.length, 1, JSON.stringify(seen.console));
+  assert.deepEqual(seen.errors, []);
+  await page.close();
+});
+
 test('a reward and a place won buzz where the browser can, and not once the sound is off', { timeout: 180000 }, async (t) => {
   const { folder, root } = pageFolder();
   const server = await startStaticServer(root);

@@ -20,8 +20,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void brev_web_audio_made(const char* name, int m
     if (current) current->OnClipMade(name, made != 0);
 }
 
+// A null reason: the worker was let go with the page (pagehide), not a failure.
 extern "C" EMSCRIPTEN_KEEPALIVE void brev_web_audio_worker_failed(const char* reason) {
-    if (current) current->OnWorkerFailed(reason);
+    if (current) current->OnWorkerFailed(reason ? reason : "");
 }
 
 // clang-format off
@@ -63,7 +64,7 @@ EM_JS(int, brev_audio_open, (), {
         audio.worker.onmessage = function(event) {
             var answer = event.data || {};
             if (Module.brevAudio !== audio) return;
-            if (answer.failed) { failed(answer.failed); return; }
+            if (answer.failed) { failed('the synthesizer worker failed: ' + answer.failed); return; }
             if (!answer.name) return;
             if (!answer.missing) {
                 var buffer = audio.context.createBuffer(2, answer.left.length, answer.rate);
@@ -81,6 +82,15 @@ EM_JS(int, brev_audio_open, (), {
             failed('the synthesizer worker failed: ' + (event.message || 'not loaded'));
         };
         audio.worker.postMessage({wasm: synth.wasm});
+        // A page being left lets its worker go at once: a service worker waiting to take over
+        // counts it as one more page of the old build until it has gone.
+        audio.pagehide = function() {
+            if (Module.brevAudio !== audio || !audio.worker) return;
+            audio.worker.terminate();
+            audio.worker = null;
+            Module._brev_web_audio_worker_failed(0);
+        };
+        window.addEventListener('pagehide', audio.pagehide);
     }
     return (audio.context.state === 'running' ? 2 : 1) | (audio.worker ? 4 : 0);
 });
@@ -89,9 +99,15 @@ EM_JS(void, brev_audio_close, (), {
     var audio = Module.brevAudio;
     if (!audio) return;
     audio.gestures.forEach(function(name) { window.removeEventListener(name, audio.resume, true); });
+    if (audio.pagehide) window.removeEventListener('pagehide', audio.pagehide);
     if (audio.worker) audio.worker.terminate();
     audio.context.close().catch(function() {});
     Module.brevAudio = null;
+});
+
+EM_JS(void, brev_audio_worker_done, (), {
+    var audio = Module.brevAudio;
+    if (audio && audio.worker) { audio.worker.terminate(); audio.worker = null; }
 });
 
 EM_JS(void, brev_audio_request, (const char* name), {
@@ -216,6 +232,12 @@ void WebAudioDevice::OnResumed() {
 void WebAudioDevice::OnClipMade(const std::string& clipName, bool made) {
     clips[clipName] = made ? ClipState::Made : ClipState::Missing;
     if (!made) Log::Warning("No sound for clip '" + clipName + "'");
+    // Every clip asked for has come: the worker and its memory go.
+    if (worker && std::none_of(clips.begin(), clips.end(),
+                               [](const auto& entry) { return entry.second == ClipState::Asked; })) {
+        brev_audio_worker_done();
+        worker = false;
+    }
     for (auto& [source, voice] : voices) {
         if (voice.pendingClip != clipName) continue;
         if (!made) voice.pendingClip.clear();
@@ -224,9 +246,11 @@ void WebAudioDevice::OnClipMade(const std::string& clipName, bool made) {
 }
 
 void WebAudioDevice::OnWorkerFailed(const std::string& reason) {
-    Log::Warning(reason + "; the sounds are made on the page");
     worker = false;
     std::erase_if(clips, [](const auto& entry) { return entry.second == ClipState::Asked; });
+    // A page being left makes nothing more now.
+    if (reason.empty()) return;
+    Log::Warning(reason + "; the sounds are made on the page");
     if (!running) return;
     for (auto& [source, voice] : voices)
         if (!voice.pendingClip.empty() && EnsureBuffer(voice.pendingClip)) StartHeld(voice);

@@ -6,9 +6,10 @@
 // at that moment, from where the game's clock says it would be by now.
 // Clips are made off the page's thread by the synthesizer's worker (window.brevantolmirade.synth
 // names its files), all of them ahead of need from the device's start; a clip asked for before its
-// samples have arrived starts when they do, from where it would be by then. Without a worker (none
-// named, or it failed to start) the driver's renderer makes a clip on the page when it is first
-// played after the gesture.
+// samples have arrived starts when they do, from where it would be by then; once every clip asked
+// for has come, the worker is let go. Without a worker (none named, it failed to start, or the
+// page was hidden for good) the driver's renderer makes a clip on the page when it is first played
+// after the gesture.
 // Implemented: play from any offset, pause, stop, volume per source (smoothed, so fades do not
 // click); clips as PCM, stereo 16-bit, once each.
 // Missing: streaming, 3D placement, effects, pitch.
@@ -45,7 +46,8 @@ public:
     void OnResumed();
     // The worker's answer for a clip: its buffer is made, or it has no samples.
     void OnClipMade(const std::string& clipName, bool made);
-    // The worker could not start: clips are made on the page from now on.
+    // The worker could not start, or went with the page (no reason): clips are made on the page
+    // from now on.
     void OnWorkerFailed(const std::string& reason);
 
 private:
