@@ -9,10 +9,22 @@
 #include "support/RedisClient.h"
 #include "support/TempFolder.h"
 
+#ifdef BREV_BENCH_GAMED_CORE
+#include "server/LeaderboardStore.h"
+#include "server/PlayerRecord.h"
+#include "server/RedisRouter.h"
+#include "server/RequestLimit.h"
+#include "server/ServerConfig.h"
+#include "server/SessionTokens.h"
+#endif
+
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,6 +128,106 @@ RedisBenchmarkResult RunRedisBenchmark(const fs::path& program, int port, const 
     return {fields[1], fields[4], fields[6]};
 }
 
+constexpr const char* GamedSecret = "load-test-secret-0123456789abcdef0123456789";
+
+struct LoadPlayer {
+    std::string Token, Id;
+    std::int64_t Value = 1'000'000;
+};
+
+struct FloorFigures {
+    double PerSecond = 0, P50Micros = 0, P99Micros = 0;
+    std::int64_t Failures = 0;
+    bool Ran = false;
+};
+
+#ifdef BREV_BENCH_GAMED_CORE
+// The floor: the gamed's own calls for each request (a submission's answer asked for, the board's
+// script, the answer kept; a page's one script), built by the gamed's code from each player's token
+// and sent straight to Redis by EVALSHA with the gamed's Redis client, one request at a time on each
+// of the same number of connections. Submissions are real rises with fresh ids, as through the gamed.
+FloorFigures RunFloor(const std::string& seeds, const std::string& configText, std::vector<LoadPlayer>& players) {
+    using namespace Gamed;
+    const ServerConfig config = ServerConfig::Parse(configText);
+    const LeaderboardStore boards(config);
+    const SessionTokens tokens(GamedSecret, std::chrono::seconds(config.TokenLifetimeSeconds));
+    const BoardLimits limits = *config.LimitsFor(Board);
+    std::vector<RedisAddress> addresses;
+    std::stringstream list(seeds);
+    for (std::string seed; std::getline(list, seed, ',');) {
+        std::size_t colon = seed.rfind(':');
+        addresses.push_back({seed.substr(0, colon), std::stoi(seed.substr(colon + 1))});
+    }
+    auto nowMs = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    std::vector<std::vector<double>> latency(players.size());
+    std::atomic<std::int64_t> issued = 0, failures = 0;
+    auto start = Clock::now();
+    auto deadline = start + MaxLoadTime;
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < players.size(); ++t)
+        threads.emplace_back([&, t] {
+            try {
+                RedisRouter router(
+                    addresses, RedisRouterOptions{.AckReplicas = config.WriteReplicas,
+                                                  .AckTimeout = std::chrono::milliseconds(config.WriteReplicaTimeoutMs),
+                                                  .Home = {}});
+                router.Discover();
+                auto run = [&](const RedisCall& call) {
+                    const RedisCall* calls[] = {&call};
+                    RedisValue replies[1];
+                    router.Run(calls, replies);
+                    if (replies[0].IsError()) throw RedisError(replies[0].Text);
+                    RequestLimit::Check(replies[0]);
+                    return std::move(replies[0]);
+                };
+                LoadPlayer& player = players[t];
+                const Session session = tokens.Verify(player.Token, nowMs());
+                const SessionCheck own = PlayerRecord::Check(session);
+                const SessionCheck onBoard = PlayerRecord::BoardCheck(Board, session);
+                const RequestLimit budget = RequestLimit::ForBoard(Board, session.PlayerId, config.RequestsPerMinute);
+                for (std::int64_t n = 0; issued.fetch_add(1) < MaxRequests && Clock::now() < deadline; ++n) {
+                    auto begin = Clock::now();
+                    try {
+                        if (n % 2 == 0) {
+                            player.Value += 2;
+                            const std::string id = "f" + std::to_string(n);
+                            RedisValue prior = run(LeaderboardStore::AskAnswerCall(own, Board, session.PlayerId, id));
+                            if (prior.At(0).AsText() == "replay") throw RedisError("a fresh id came back as a replay");
+                            RedisValue applied = run(boards.SubmitCall(budget, onBoard, Board, limits, session.PlayerId,
+                                                                       session.Name, player.Value));
+                            RedisValue kept = run(boards.RememberAnswerCall(own, Board, session.PlayerId, id, applied));
+                            if (!LeaderboardStore::SubmitReply(kept, player.Value).Improved)
+                                throw RedisError("a rise was not applied");
+                        } else {
+                            LeaderboardStore::PageReply(run(LeaderboardStore::PageCall(
+                                                            budget, onBoard, Board, session.PlayerId, PageRows, false)),
+                                                        session.PlayerId);
+                        }
+                    } catch (const std::exception&) {
+                        ++failures;
+                    }
+                    latency[t].push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
+                }
+            } catch (const std::exception&) {
+                ++failures;
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<double> all;
+    for (const auto& each : latency) all.insert(all.end(), each.begin(), each.end());
+    std::sort(all.begin(), all.end());
+    return {static_cast<double>(all.size()) / seconds, Percentile(all, 0.50), Percentile(all, 0.99), failures.load(),
+            true};
+}
+#else
+FloorFigures RunFloor(const std::string&, const std::string&, std::vector<LoadPlayer>&) { return {}; }
+#endif
+
 void RunLoad(benchmark::State& state) {
     const std::int64_t seeded = state.range(0);
     const auto topology = static_cast<Topology>(state.range(1));
@@ -150,14 +262,16 @@ void RunLoad(benchmark::State& state) {
         seeds = cluster->Seeds();
         for (int port : cluster->Ports()) redisProcesses.push_back(&cluster->Node(port));
     }
-    std::ofstream(folder / "gamed.json") << R"({"requestsPerMinute": 100000000, "boardRequestsPerMinute": 100000000,
-        "signInsPerMinute": 100000000, "writeReplicas": )"
-                                         << (topology == ClusterNotWaiting ? 0 : 1) << R"(,
-        "boards": {"load": {"pointsPerAd": 2, "adsPerMinute": 1000000, "burstAds": 1000000}}})";
+    const std::string configText =
+        R"({"requestsPerMinute": 100000000, "boardRequestsPerMinute": 100000000, "signInsPerMinute": 100000000,
+            "newAccountsPerAddressPerHour": 100000000, "newAccountsPerMinute": 100000000, "writeReplicas": )" +
+        std::to_string(topology == ClusterNotWaiting ? 0 : 1) +
+        R"(, "boards": {"load": {"pointsPerAd": 2, "adsPerMinute": 1000000, "burstAds": 1000000}}})";
+    std::ofstream(folder / "gamed.json") << configText;
     const TestSupport::LocalServer gamed = TestSupport::StartGamed(
         gamedProgram, 0,
         {"--redis", seeds, "--config", (folder / "gamed.json").string(), "--threads", std::to_string(GamedLoops)},
-        folder / "gamed.log", "load-test-secret-0123456789abcdef0123456789");
+        folder / "gamed.log", GamedSecret);
     auto redisCpuSeconds = [&] {
         double seconds = 0;
         for (auto* process : redisProcesses) seconds += process->CpuSeconds();
@@ -172,10 +286,7 @@ void RunLoad(benchmark::State& state) {
                       std::to_string(from), std::to_string(std::min(seeded, from + SeedChunk))});
     // The replica applies the seeding after its master: the load starts once it has all of it.
     if (cluster) resp.Checked({"WAIT", "1", "120000"});
-    struct Player {
-        std::string Token, Id;
-        std::int64_t Value = 1'000'000;
-    };
+    using Player = LoadPlayer;
     std::vector<Player> players(Connections);
     {
         TestSupport::HttpClient http(port);
@@ -269,6 +380,16 @@ void RunLoad(benchmark::State& state) {
     state.counters["redis_cores"] = redisCpu / loadSeconds;
     state.counters["failures"] = static_cast<double>(failures.load());
 
+    // The same mix straight to Redis, after the gamed's run, on the same board and players.
+    FloorFigures floor = RunFloor(seeds, configText, players);
+    if (floor.Ran) {
+        state.counters["floor_req_per_s"] = floor.PerSecond;
+        state.counters["floor_p50_us"] = floor.P50Micros;
+        state.counters["floor_p99_us"] = floor.P99Micros;
+        state.counters["floor_failures"] = static_cast<double>(floor.Failures);
+        state.counters["gamed_of_floor"] = floor.PerSecond > 0 ? requests / loadSeconds / floor.PerSecond : 0;
+    }
+
     // The scripts behind one request, straight at Redis from the same number of connections: the
     // ceiling of the one node that holds the board, the same whatever the topology.
     if (topology != OneRedis) return;
@@ -332,6 +453,71 @@ void BM_GamedLoad(benchmark::State& state) {
         state.SkipWithError(error.what());
     }
 }
+
+// Resident memory of a process, from /proc, in bytes.
+double ResidentBytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+    return 0;
+}
+
+// What an idle keep-alive connection costs the gamed: state.range(0) connections each make one request
+// and then stay open, idle; the gamed's resident memory before and after, per connection.
+void BM_GamedIdleConnections(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    fs::path gamedProgram = fs::read_symlink("/proc/self/exe").parent_path() / "brevantolmirade-gamed";
+    auto redisServer = FindProgram("redis-server");
+    if (!fs::exists(gamedProgram) || !redisServer) {
+        state.SkipWithError("brevantolmirade-gamed is not built or redis-server is not installed");
+        return;
+    }
+    try {
+        TestSupport::TempFolder scratch;
+        const fs::path& folder = scratch.Path();
+        auto redis = TestSupport::StartRedis(*redisServer, folder);
+        std::ofstream(folder / "gamed.json") << R"({"idleTimeoutMs": 3600000, "maxConnectionsPerAddress": 0,
+            "maxConnections": 100000})";
+        const TestSupport::LocalServer gamed =
+            TestSupport::StartGamed(gamedProgram, 0,
+                                    {"--redis", "127.0.0.1:" + std::to_string(redis.Port), "--config",
+                                     (folder / "gamed.json").string(), "--threads", std::to_string(GamedLoops)},
+                                    folder / "gamed.log", GamedSecret);
+        const std::string request = "GET /v1/service HTTP/1.1\r\nHost: x\r\n\r\n";
+        std::vector<int> sockets;
+        auto open = [&](int how_many) {
+            for (int i = 0; i < how_many; ++i) {
+                int fd = socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                address.sin_port = htons(static_cast<std::uint16_t>(gamed.Port));
+                if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+                    throw std::runtime_error("cannot connect to the gamed");
+                sockets.push_back(fd);
+                send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+                char answer[1024];
+                if (recv(fd, answer, sizeof(answer), 0) <= 0) throw std::runtime_error("no answer from the gamed");
+            }
+        };
+        // Each loop's own buffers come with its first connections.
+        open(200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        double before = ResidentBytes(gamed.Process->Pid());
+        for (auto _ : state) {
+            open(count);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        double after = ResidentBytes(gamed.Process->Pid());
+        for (int fd : sockets) close(fd);
+        state.counters["rss_before_kib"] = before / 1024;
+        state.counters["rss_after_kib"] = after / 1024;
+        state.counters["bytes_per_idle_connection"] = (after - before) / count;
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+BENCHMARK(BM_GamedIdleConnections)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Second argument: 0 one Redis, 1 the cluster with writes waiting for a replica, 2 the cluster without.
 BENCHMARK(BM_GamedLoad)

@@ -12,6 +12,7 @@
 #include "server/PlayerRecord.h"
 #include "server/Redis.h"
 #include "server/RedisReadiness.h"
+#include "server/RedisNodes.h"
 #include "server/RedisRouter.h"
 #include "server/RequestLimit.h"
 #include "server/SaveStore.h"
@@ -30,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace Gamed {
@@ -214,9 +216,9 @@ struct GameServiceServer::Impl : IHttpBatchHandler {
           redisSeeds(std::move(redisSeeds)), boards(this->config),
           loops(this->config.Threads > 0 ? this->config.Threads
                                          : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))),
-          http(*this, Limits(this->config), loops) {
-        for (int i = 0; i < loops; ++i)
-            redis.push_back(std::make_unique<RedisRouter>(this->redisSeeds, RouterOptions()));
+          http(*this, Limits(this->config), loops), flights(static_cast<std::size_t>(loops)) {
+        redis = std::make_unique<RedisNodes>(
+            this->redisSeeds, RouterOptions(), loops, [this](int loop) { http.WakeLoop(loop); }, &metrics);
         if (!this->config.WebRoot.empty()) page.emplace(this->config.WebRoot, this->config.FileCacheBytes);
         Watch();
     }
@@ -261,30 +263,47 @@ struct GameServiceServer::Impl : IHttpBatchHandler {
     std::vector<RedisAddress> redisSeeds;
     LeaderboardStore boards;
     int loops;
-    // Each event loop has its own connections (one per node, pipelined) and its own copy of the slot map.
-    std::vector<std::unique_ptr<RedisRouter>> redis;
     HttpServer http;
     std::optional<StaticFiles> page;
     ServiceMetrics metrics;
     std::unique_ptr<AccessLog> accessLog;
     std::unique_ptr<MetricsEndpoint> endpoint;
     std::unique_ptr<HttpServer> operatorHttp;
+    // Each Redis node has its own worker and connections, shared by the loops: a slow node holds up
+    // only the requests waiting for it. Stopped first, as its workers wake the loops.
+    std::unique_ptr<RedisNodes> redis;
+    // A request under way: the step whose call (or guard) is out, and the answer it is making.
+    struct Flight {
+        std::unique_ptr<Work> Step;
+        bool AtGuard = false;
+        int Steps = 1;
+        HttpResponse Response;
+    };
+    struct LoopFlights {
+        std::unordered_map<std::uint64_t, Flight> Flights; // by the exchange's ticket
+        std::vector<RedisNodes::Reply> Replies;
+    };
+    std::vector<LoopFlights> flights; // one per loop, used only on its thread
+
+    ~Impl() { redis.reset(); }
 
     RedisRouterOptions RouterOptions() const {
         return RedisRouterOptions{.AckReplicas = config.WriteReplicas,
-                                  .AckTimeout = std::chrono::milliseconds(config.WriteReplicaTimeoutMs)};
+                                  .AckTimeout = std::chrono::milliseconds(config.WriteReplicaTimeoutMs),
+                                  .Home = {}};
     }
     // Whether a path outside the API asks for the page's files (when there is a page).
     bool ForPage(const std::vector<std::string_view>& parts) const {
         return page && (parts.empty() || parts[0] != "v1");
     }
     void HandleBatch(std::span<HttpExchange> batch, int loop) override;
+    void Collect(int loop, std::vector<HttpLateAnswer>& done) override;
+    // Sends the flight's next call: its step's guard first when it has one.
+    void Launch(int loop, std::uint64_t ticket, Flight& flight);
+    // Takes the reply to the flight's call; true once its answer is made.
+    bool Advance(int loop, std::uint64_t ticket, Flight& flight, const RedisValue& reply);
     bool Admit(const HttpRequest& head, HttpResponse& refusal) override;
     std::optional<Work> Dispatch(const HttpRequest& request, HttpResponse& response);
-    // Sends the calls of one loop, pipelined per Redis node; a call that cannot run gets an error reply.
-    void Pipeline(int loop, const std::vector<const RedisCall*>& calls, std::vector<RedisValue>& replies);
-    // The guards of the steps under way; a request its guard refuses gets its answer here and drops out.
-    void RunGuards(std::span<HttpExchange> batch, std::vector<std::unique_ptr<Work>>& work, int loop);
     // The player's count over all boards, when the configured boards let requests be spread over many.
     std::optional<RedisCall> BoardGuard(const Session& session) const;
     // The client as limits count it: the peer, or behind a trusted proxy the address it names.
@@ -668,11 +687,6 @@ bool Answer(HttpResponse& response, Step&& step) {
 
 } // namespace
 
-void GameServiceServer::Impl::Pipeline(int loop, const std::vector<const RedisCall*>& calls,
-                                       std::vector<RedisValue>& replies) {
-    redis.at(static_cast<std::size_t>(loop))->Run(calls, replies);
-}
-
 bool GameServiceServer::Impl::Admit(const HttpRequest& head, HttpResponse& refusal) {
     // Every route but the first sign-in and the service's name needs a session: without one its body
     // is not worth reading.
@@ -688,84 +702,76 @@ bool GameServiceServer::Impl::Admit(const HttpRequest& head, HttpResponse& refus
     return Answer(refusal, [&] { Authenticate(head); });
 }
 
-void GameServiceServer::Impl::RunGuards(std::span<HttpExchange> batch, std::vector<std::unique_ptr<Work>>& work,
-                                        int loop) {
-    thread_local std::vector<const RedisCall*> calls;
-    thread_local std::vector<std::size_t> owners;
-    thread_local std::vector<RedisValue> replies;
-    calls.clear();
-    owners.clear();
-    for (std::size_t i = 0; i < work.size(); ++i)
-        if (work[i] && work[i]->Guard) {
-            calls.push_back(&*work[i]->Guard);
-            owners.push_back(i);
-        }
-    if (calls.empty()) return;
-    replies.clear();
-    replies.resize(calls.size());
-    Pipeline(loop, calls, replies);
-    for (std::size_t k = 0; k < owners.size(); ++k) {
-        std::size_t i = owners[k];
-        bool passed = Answer(batch[i].Response, [&] {
-            if (replies[k].IsError()) throw RedisError("Redis error: " + replies[k].Text);
-            RequestLimit::Check(replies[k]);
-        });
-        if (passed) work[i]->Guard.reset();
-        else work[i].reset();
+void GameServiceServer::Impl::HandleBatch(std::span<HttpExchange> batch, int loop) {
+    // Each request's steps go to Redis one call at a time (a step's guard before its call), and its
+    // answer comes back through Collect. The calls of all loops for one node leave together.
+    // Most requests take one step.
+    LoopFlights& mine = flights[static_cast<std::size_t>(loop)];
+    for (HttpExchange& exchange : batch) {
+        std::optional<Work> first;
+        Answer(exchange.Response, [&] { first = Dispatch(exchange.Request, exchange.Response); });
+        if (!first) continue;
+        auto [at, made] = mine.Flights.try_emplace(exchange.Ticket);
+        at->second.Step = std::make_unique<Work>(std::move(*first));
+        exchange.Deferred = true;
+        Launch(loop, exchange.Ticket, at->second);
     }
+    redis->Flush(loop);
 }
 
-void GameServiceServer::Impl::HandleBatch(std::span<HttpExchange> batch, int loop) {
-    // Each step of the batch's requests first passes its guard; then every request's call of that
-    // step goes to Redis with the others, one pipelined write per node. Most requests take one step.
-    thread_local std::vector<std::unique_ptr<Work>> work;
-    thread_local std::vector<const RedisCall*> calls;
-    thread_local std::vector<std::size_t> owners;
-    thread_local std::vector<RedisValue> replies;
-    work.clear();
-    work.resize(batch.size());
-    for (std::size_t i = 0; i < batch.size(); ++i)
-        Answer(batch[i].Response, [&] {
-            if (auto first = Dispatch(batch[i].Request, batch[i].Response))
-                work[i] = std::make_unique<Work>(std::move(*first));
+void GameServiceServer::Impl::Launch(int loop, std::uint64_t ticket, Flight& flight) {
+    flight.AtGuard = flight.Step->Guard.has_value();
+    redis->Send(loop, flight.AtGuard ? *flight.Step->Guard : flight.Step->Call, ticket);
+}
+
+bool GameServiceServer::Impl::Advance(int loop, std::uint64_t ticket, Flight& flight, const RedisValue& reply) {
+    HttpResponse& response = flight.Response;
+    if (flight.AtGuard) {
+        // A request its guard refuses gets its answer here and changes nothing.
+        bool passed = Answer(response, [&] {
+            if (reply.IsError()) throw RedisError("Redis error: " + reply.Text);
+            RequestLimit::Check(reply);
         });
-    for (int step = 0; step < MaxSteps; ++step) {
-        RunGuards(batch, work, loop);
-        calls.clear();
-        owners.clear();
-        for (std::size_t i = 0; i < work.size(); ++i)
-            if (work[i]) {
-                calls.push_back(&work[i]->Call);
-                owners.push_back(i);
-            }
-        if (calls.empty()) break;
-        replies.clear();
-        replies.resize(calls.size());
-        Pipeline(loop, calls, replies);
-        for (std::size_t k = 0; k < owners.size(); ++k) {
-            std::size_t i = owners[k];
-            HttpResponse& response = batch[i].Response;
-            const RedisValue& reply = replies[k];
-            std::unique_ptr<Work> next;
-            Answer(response, [&] {
-                if (reply.IsError()) throw RedisError("Redis error: " + reply.Text);
-                RequestLimit::Check(reply);
-                if (work[i]->Then) next = work[i]->Then(reply);
-                if (next) return;
-                json answer = work[i]->Finish(reply);
-                // A saved game not stored yet answers nothing: 204.
-                response.Status = answer.is_null() ? 204 : 200;
-                response.Body = answer.is_null() ? std::string() : answer.dump();
-            });
-            // The step's reply may be referred to by the next step's captures only through copies.
-            work[i] = std::move(next);
-        }
+        if (!passed) return true;
+        flight.Step->Guard.reset();
+        Launch(loop, ticket, flight);
+        return false;
     }
-    for (std::size_t i = 0; i < work.size(); ++i)
-        if (work[i]) Answer(batch[i].Response, [] { throw std::runtime_error("a request took too many steps"); });
-    work.clear();
-    calls.clear();
-    replies.clear();
+    std::unique_ptr<Work> next;
+    Answer(response, [&] {
+        if (reply.IsError()) throw RedisError("Redis error: " + reply.Text);
+        RequestLimit::Check(reply);
+        if (flight.Step->Then) next = flight.Step->Then(reply);
+        if (next) return;
+        json answer = flight.Step->Finish(reply);
+        // A saved game not stored yet answers nothing: 204.
+        response.Status = answer.is_null() ? 204 : 200;
+        response.Body = answer.is_null() ? std::string() : answer.dump();
+    });
+    if (!next) return true;
+    if (++flight.Steps > MaxSteps) {
+        Answer(response, [] { throw std::runtime_error("a request took too many steps"); });
+        return true;
+    }
+    // The reply may be referred to by the next step's captures only through copies.
+    flight.Step = std::move(next);
+    Launch(loop, ticket, flight);
+    return false;
+}
+
+void GameServiceServer::Impl::Collect(int loop, std::vector<HttpLateAnswer>& done) {
+    LoopFlights& mine = flights[static_cast<std::size_t>(loop)];
+    mine.Replies.clear();
+    redis->Take(loop, mine.Replies);
+    for (auto& [ticket, reply] : mine.Replies) {
+        auto found = mine.Flights.find(ticket);
+        if (found == mine.Flights.end()) continue;
+        if (!Advance(loop, ticket, found->second, reply)) continue;
+        done.push_back(HttpLateAnswer{ticket, std::move(found->second.Response)});
+        mine.Flights.erase(found);
+    }
+    mine.Replies.clear();
+    redis->Flush(loop);
 }
 
 GameServiceServer::GameServiceServer(ServerConfig config, std::string secret, std::vector<RedisAddress> redis)
@@ -774,9 +780,9 @@ GameServiceServer::GameServiceServer(ServerConfig config, std::string secret, st
 GameServiceServer::~GameServiceServer() = default;
 
 void GameServiceServer::Prepare() {
-    // Each loop's connections are made now, while descriptors are to be had, not at its first request.
-    for (auto& router : impl->redis) router->Discover();
-    const RedisRouter& first = *impl->redis.front();
+    // The nodes' connections are made now, while descriptors are to be had, not at the first request.
+    impl->redis->Discover();
+    const RedisNodes& first = *impl->redis;
     for (const RedisAddress& master : first.Masters()) {
         RedisConnection connection(master.Host, master.Port, std::chrono::milliseconds(2000));
         for (const char* text :

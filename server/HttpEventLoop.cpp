@@ -166,10 +166,11 @@ void HttpEventLoop::Run() {
         if (acceptPaused && now >= resumeAccepting) ResumeAccepting();
 
         WaitForEvents();
+        CollectLate();
 
         owners.clear();
         for (HttpConnection* conn : touched)
-            if (!conn->Dead && !conn->Writing && !conn->Draining) TakeRequests(*conn);
+            if (!conn->Dead && !conn->Writing && !conn->Draining && conn->Later.empty()) TakeRequests(*conn);
         if (!owners.empty()) {
             HandleBatch();
             QueueAnswers();
@@ -220,8 +221,9 @@ void HttpEventLoop::OnEvent(const epoll_event& event) {
         auto& conn = *static_cast<HttpConnection*>(tag);
         if (event.events & EPOLLOUT) Flush(conn);
         if (event.events & (EPOLLIN | EPOLLHUP | EPOLLERR)) {
-            if (conn.Writing && !(event.events & EPOLLIN)) conn.Dead = true;
-            else if (!conn.Writing) Receive(conn);
+            // A connection with answers held reads nothing: only its hang-up or error comes.
+            if ((conn.Writing || !conn.Later.empty()) && !(event.events & EPOLLIN)) conn.Dead = true;
+            else if (!conn.Writing && conn.Later.empty()) Receive(conn);
         }
         Touch(conn);
     }
@@ -338,6 +340,8 @@ void HttpEventLoop::TakeRequests(HttpConnection& conn) {
         }
         HttpExchange& exchange = exchanges[owners.size()];
         exchange.Response.Reset();
+        exchange.Ticket = ++tickets;
+        exchange.Deferred = false;
         if (!Fill(exchange, parsed, conn)) return Fail(conn, 400, "bad request");
         exchange.Request.Body = data.substr(conn.HeaderEnd, parsed.ContentLength);
         bool keepAlive = parsed.KeepAlive && !server.stopping;
@@ -475,6 +479,10 @@ void HttpEventLoop::QueueAnswers() {
     for (std::size_t i = 0; i < owners.size(); ++i) {
         const Owner& owner = owners[i];
         HttpExchange& exchange = exchanges[i];
+        if (exchange.Deferred || !owner.Conn->Later.empty()) {
+            Hold(*owner.Conn, owner, exchange);
+            continue;
+        }
         std::size_t bytes =
             Append(*owner.Conn, exchange.Response, exchange.Request.Id, !owner.KeepAlive, owner.SayKeepAlive);
         Tell(&exchange.Request, exchange.Response, *owner.Conn, bytes, answered - owner.Taken);
@@ -488,18 +496,88 @@ void HttpEventLoop::QueueAnswers() {
     }
 }
 
+void HttpEventLoop::Hold(HttpConnection& conn, const Owner& owner, HttpExchange& exchange) {
+    if (conn.Later.empty()) Watch(conn, conn.Writing ? std::uint32_t{EPOLLOUT} : 0u, EPOLL_CTL_MOD);
+    // The board's name may point into the slot's own storage, as the path does.
+    auto pathStart = reinterpret_cast<std::uintptr_t>(exchange.DecodedPath.data());
+    auto boardStart = reinterpret_cast<std::uintptr_t>(exchange.Response.Board.data());
+    bool boardInPath = owner.PathDecoded && !exchange.Response.Board.empty() && boardStart >= pathStart &&
+                       boardStart < pathStart + exchange.DecodedPath.size();
+    std::size_t boardAt = boardInPath ? boardStart - pathStart : 0;
+    auto held = std::make_unique<HttpExchange>(std::move(exchange));
+    Rebind(*held, owner);
+    if (boardInPath)
+        held->Response.Board = std::string_view(held->DecodedPath).substr(boardAt, held->Response.Board.size());
+    exchange = HttpExchange{};
+    if (held->Deferred) deferred.emplace(held->Ticket, &conn);
+    bool ready = !held->Deferred;
+    conn.Later.push_back(HttpHeld{owner, std::move(held), ready});
+}
+
+void HttpEventLoop::CollectLate() {
+    late.clear();
+    try {
+        server.handler.Collect(index, late);
+    } catch (const std::exception& error) {
+        ServerLog::Exception(std::string("collecting late answers failed: ") + error.what());
+    }
+    for (HttpLateAnswer& answer : late) {
+        auto found = deferred.find(answer.Ticket);
+        if (found == deferred.end()) continue; // its client is gone
+        HttpConnection& conn = *found->second;
+        deferred.erase(found);
+        for (HttpHeld& held : conn.Later)
+            if (held.Exchange->Ticket == answer.Ticket) {
+                HttpResponse& response = held.Exchange->Response;
+                answer.Response.Route = response.Route;
+                answer.Response.Board = response.Board;
+                answer.Response.HeadOnly = response.HeadOnly;
+                response = std::move(answer.Response);
+                held.Ready = true;
+                break;
+            }
+        Release(conn);
+        Touch(conn);
+    }
+}
+
+// Queues the held answers that are ready, in order, up to the first still being worked on.
+void HttpEventLoop::Release(HttpConnection& conn) {
+    auto answered = Clock::now();
+    std::size_t released = 0;
+    for (; released < conn.Later.size() && conn.Later[released].Ready; ++released) {
+        HttpHeld& held = conn.Later[released];
+        HttpExchange& exchange = *held.Exchange;
+        std::size_t bytes =
+            Append(conn, exchange.Response, exchange.Request.Id, !held.Owner.KeepAlive, held.Owner.SayKeepAlive);
+        Tell(&exchange.Request, exchange.Response, conn, bytes, answered - held.Owner.Taken);
+    }
+    conn.Later.erase(conn.Later.begin(), conn.Later.begin() + static_cast<std::ptrdiff_t>(released));
+    if (conn.Later.empty()) {
+        std::vector<HttpHeld>().swap(conn.Later);
+        Watch(conn, Interest(conn), EPOLL_CTL_MOD);
+    }
+}
+
+std::uint32_t HttpEventLoop::Interest(const HttpConnection& conn) {
+    return conn.Writing ? std::uint32_t{EPOLLOUT} : conn.Later.empty() ? std::uint32_t{EPOLLIN} : 0u;
+}
+
 // Step 5.
 void HttpEventLoop::FinishTurn(HttpConnection& conn) {
     conn.Queued = false;
     if (conn.Dead) return;
-    if (conn.Shrink) {
+    bool held = !conn.Later.empty();
+    if (conn.Shrink && !held) {
         // The batch is answered: nothing points into the big body's buffer any more.
         conn.In.erase(0, conn.InStart);
         conn.InStart = 0;
         conn.In.shrink_to_fit();
         conn.Shrink = false;
     }
-    if (conn.Failure) {
+    if (held) {
+        // The refusal, the 100 Continue and the close wait for the answers held before them.
+    } else if (conn.Failure) {
         std::size_t bytes = Append(conn, *conn.Failure, {}, true, false);
         Tell(nullptr, *conn.Failure, conn, bytes, {});
         conn.Failure.reset();
@@ -509,12 +587,12 @@ void HttpEventLoop::FinishTurn(HttpConnection& conn) {
         conn.ContinueDue = false;
     }
     // Requests still buffered (over the per-turn share) are taken next turn, after a half-close too.
-    bool more = !conn.Writing && !conn.Draining && !conn.CloseAfterWrite && conn.In.size() > conn.InStart &&
+    bool more = !held && !conn.Writing && !conn.Draining && !conn.CloseAfterWrite && conn.In.size() > conn.InStart &&
                 conn.HeaderEnd == 0 && conn.Searched == 0;
-    if (conn.PeerClosed && !conn.Draining && !more && !conn.Writing) conn.CloseAfterWrite = true;
+    if (conn.PeerClosed && !conn.Draining && !more && !conn.Writing && !held) conn.CloseAfterWrite = true;
     if (server.stopping && Idle(conn) && conn.HeaderEnd == 0) conn.CloseAfterWrite = true;
     Flush(conn);
-    if (conn.CloseAfterWrite && !conn.Writing && !conn.Draining) conn.Dead = true;
+    if (conn.CloseAfterWrite && !conn.Writing && !conn.Draining && conn.Later.empty()) conn.Dead = true;
     if (conn.Dead) return;
     Arm(conn);
     if (more && !conn.Writing) carried.push_back(&conn);
@@ -543,10 +621,10 @@ void HttpEventLoop::Transmit(HttpConnection& conn) {
         return;
     }
     if (conn.Writing) {
-        Watch(conn, EPOLLIN, EPOLL_CTL_MOD);
         conn.Writing = false;
+        Watch(conn, Interest(conn), EPOLL_CTL_MOD);
     }
-    if (conn.CloseAfterWrite && !conn.Draining) {
+    if (conn.CloseAfterWrite && !conn.Draining && conn.Later.empty()) {
         if (conn.DrainAfterWrite) {
             shutdown(conn.Fd, SHUT_WR);
             conn.Draining = true;
@@ -589,8 +667,10 @@ void HttpEventLoop::Arm(HttpConnection& conn) {
 void HttpEventLoop::Sweep() {
     nextSweep = now + std::chrono::milliseconds(SweepMs);
     bool stopDue = stopStarted && now >= stopDeadline;
+    // A connection waiting for a late answer has the handler's deadline (its Redis calls' timeouts).
     for (auto& [fd, conn] : connections)
-        if (stopDue || now >= conn->Deadline || (conn->Writing && now - conn->LastSent >= limits.IdleTimeout))
+        if (stopDue || (conn->Later.empty() && now >= conn->Deadline) ||
+            (conn->Writing && now - conn->LastSent >= limits.IdleTimeout))
             conn->Dead = true;
     carried.erase(std::remove_if(carried.begin(), carried.end(), [](HttpConnection* conn) { return conn->Dead; }),
                   carried.end());
@@ -612,6 +692,8 @@ void HttpEventLoop::Bury() {
         epoll_ctl(epoll, EPOLL_CTL_DEL, it->first, nullptr);
         close(it->first);
         server.open.fetch_sub(1);
+        for (const HttpHeld& held : conn.Later)
+            if (!held.Ready) deferred.erase(held.Exchange->Ticket);
         if (conn.Reserved > 0) server.bodyBytes.fetch_sub(conn.Reserved);
         if (conn.Charged > 0) server.answerBytes.fetch_sub(conn.Charged);
         if (conn.Counted != 0) {
@@ -686,6 +768,8 @@ HttpEventLoop::Clock::duration HttpEventLoop::TransferTime(std::size_t bytes) co
     return limits.IdleTimeout + std::chrono::milliseconds(bytes / rate * 1000 + bytes % rate * 1000 / rate);
 }
 
-bool HttpEventLoop::Idle(const HttpConnection& conn) { return conn.Out.Empty() && conn.In.size() == conn.InStart; }
+bool HttpEventLoop::Idle(const HttpConnection& conn) {
+    return conn.Out.Empty() && conn.In.size() == conn.InStart && conn.Later.empty();
+}
 
 } // namespace Gamed

@@ -20,6 +20,25 @@ namespace Gamed {
 // What a connection is waiting for; each phase's deadline is set once, when the phase begins.
 enum class HttpPhase { Idle, Head, Body, Answer, Drain };
 
+struct HttpConnection;
+
+// A request taken into a batch, as the loop knows it until its answer is queued.
+struct HttpTaken {
+    HttpConnection* Conn;
+    bool KeepAlive;
+    bool SayKeepAlive; // an HTTP/1.0 client is told the connection stays
+    std::chrono::steady_clock::time_point Taken;
+    bool PathDecoded; // the request's path is in its slot's storage
+    bool IdMade;      // ... and so is its id
+};
+
+// An answer held back behind one the handler still works on, so answers leave in request order.
+struct HttpHeld {
+    HttpTaken Owner;
+    std::unique_ptr<HttpExchange> Exchange;
+    bool Ready = false;
+};
+
 struct HttpConnection {
     using Clock = std::chrono::steady_clock;
 
@@ -51,13 +70,18 @@ struct HttpConnection {
     bool Dead = false;
     bool Queued = false;                 // in the loop's list of connections to look at this turn
     std::optional<HttpResponse> Failure; // answered by the HTTP layer once the batch's answers are out
+    // Answers waiting for a late one; while there are any nothing more is read or taken, so the held
+    // requests' views into In stay valid. A vector: an idle connection holds no storage for it.
+    std::vector<HttpHeld> Later;
 };
 
 // One thread's share of the server: its connections, and the turn that serves them. A turn:
 //   1. begins the stop once asked (no more accepting, idle connections closed);
 //   2. waits for events: new connections are accepted, sockets read, blocked answers sent on;
 //   3. takes the complete requests of each connection touched (at most MaxPipelined each) into one batch;
-//   4. hands the batch to the handler, then queues every answer on its connection in order;
+//   4. hands the batch to the handler, then queues every answer on its connection in order (an answer
+//      the handler defers holds back the ones after it on its connection; late answers are collected
+//      at every turn);
 //   5. finishes each connection touched: the HTTP layer's own refusal, a 100 Continue due, the send,
 //      the close when due, the deadline of its new phase, and requests left for the next turn;
 //   6. sweeps the deadlines and gives memory back after a peak, every SweepMs;
@@ -79,14 +103,7 @@ public:
     void Run();
 
 private:
-    struct Owner {
-        HttpConnection* Conn;
-        bool KeepAlive;
-        bool SayKeepAlive; // an HTTP/1.0 client is told the connection stays
-        Clock::time_point Taken;
-        bool PathDecoded; // the request's path is in its slot's storage
-        bool IdMade;      // ... and so is its id
-    };
+    using Owner = HttpTaken;
 
     void BeginStop();
     void WaitForEvents();
@@ -102,6 +119,12 @@ private:
     static void Rebind(HttpExchange& exchange, const Owner& owner);
     void HandleBatch();
     void QueueAnswers();
+    // The handler's late answers: each goes to its connection, with the ones held behind it.
+    void CollectLate();
+    void Hold(HttpConnection& conn, const Owner& owner, HttpExchange& exchange);
+    void Release(HttpConnection& conn);
+    // Epoll interest: sending while blocked, else reading unless answers are held.
+    static std::uint32_t Interest(const HttpConnection& conn);
     void FinishTurn(HttpConnection& conn);
     void Flush(HttpConnection& conn);
     void Transmit(HttpConnection& conn);
@@ -143,6 +166,9 @@ private:
     std::vector<char> scratch;
     std::string answerHead;
     std::vector<epoll_event> events;
+    std::uint64_t tickets = 0;
+    std::unordered_map<std::uint64_t, HttpConnection*> deferred; // a late answer's connection by ticket
+    std::vector<HttpLateAnswer> late;
 };
 
 } // namespace Gamed

@@ -91,6 +91,10 @@ void HttpServer::Stop() {
     for (auto& loop : loops) loop->Wake();
 }
 
+void HttpServer::WakeLoop(int loop) {
+    if (loop >= 0 && loop < loopCount) loops[static_cast<std::size_t>(loop)]->Wake();
+}
+
 void HttpServer::Run() {
     auto guarded = [this](HttpEventLoop& loop) {
         try {

@@ -70,6 +70,18 @@ struct HttpExchange {
     HttpResponse Response;
     std::string DecodedPath; // storage for Request.Path when the target had escapes
     char IdText[24] = {};    // storage for Request.Id when it is made here
+    // The loop's number for this request, unique on its loop.
+    std::uint64_t Ticket = 0;
+    // Set by the handler: the answer comes later, through Collect with this Ticket. The request's
+    // views stay valid until then (its connection reads nothing more meanwhile); Response keeps only
+    // its Route and Board, which the late answer takes over.
+    bool Deferred = false;
+};
+
+// An answer the handler finished after its batch returned.
+struct HttpLateAnswer {
+    std::uint64_t Ticket = 0;
+    HttpResponse Response;
 };
 
 // Answers a batch of requests; the responses go out in order once it returns.
@@ -78,6 +90,13 @@ public:
     virtual ~IHttpBatchHandler() = default;
     // Called on loop thread `loop`, never on two threads with the same loop index at once.
     virtual void HandleBatch(std::span<HttpExchange> batch, int loop) = 0;
+    // Called on loop thread `loop` every turn: the answers to Deferred exchanges finished since, appended
+    // to `done`. A handler that defers wakes the loop (HttpServer::WakeLoop) when it has some; an answer
+    // to a request whose client left meanwhile is dropped.
+    virtual void Collect(int loop, std::vector<HttpLateAnswer>& done) {
+        (void)loop;
+        (void)done;
+    }
     // Called on a loop thread once a request's head is in and its body is still to come (Body is empty).
     // A request refused here gets `refusal` at once and its body is never buffered: a bad token costs
     // the server no body memory.
@@ -139,7 +158,7 @@ class HttpEventLoop;
 // Bodies need Content-Length; errors the HTTP layer finds itself get {"error": …} and close the connection.
 //
 // Implemented: keep-alive (HTTP/1.0 too when asked), pipelined requests answered in order (also after
-//   the client's half-close), Expect: 100-continue, bounded headers and bodies, a deadline per request
+//   the client's half-close, and when the handler answers some of them later), Expect: 100-continue, bounded headers and bodies, a deadline per request
 //   phase, a cap per client address, memory budgets for bodies and for every answer's own bytes,
 //   shared bodies sent without copies, memory given back after a peak, accept paused while the
 //   process is out of descriptors, a bounded stop.
@@ -159,6 +178,8 @@ public:
     void Run();
     // Safe from any thread, and twice.
     void Stop();
+    // Safe from any thread: loop `loop` turns at once, to Collect its handler's late answers.
+    void WakeLoop(int loop);
     // Before Run: one more that is told of every answer.
     void Observe(IHttpAnswerObserver& observer) { observers.push_back(&observer); }
 

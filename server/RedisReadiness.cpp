@@ -14,7 +14,7 @@ constexpr std::chrono::milliseconds Timeout{1000};
 
 std::optional<std::string> RedisReadiness(const std::vector<RedisAddress>& seeds) {
     try {
-        RedisRouter router(seeds, RedisRouterOptions{.Timeout = Timeout});
+        RedisRouter router(seeds, RedisRouterOptions{.Timeout = Timeout, .Home = {}});
         router.Discover();
         std::vector<RedisAddress> masters = router.Masters();
         if (masters.empty()) return std::string("no Redis node serves the slots");

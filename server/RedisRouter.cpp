@@ -44,7 +44,7 @@ RedisRouter::~RedisRouter() = default;
 int RedisRouter::NodeAt(const RedisAddress& address) {
     for (std::size_t i = 0; i < nodes.size(); ++i)
         if (nodes[i].Address.Port == address.Port && nodes[i].Address.Host == address.Host) return static_cast<int>(i);
-    nodes.push_back(Node{address, nullptr, 0, {}});
+    nodes.push_back(Node{address, nullptr});
     return static_cast<int>(nodes.size() - 1);
 }
 
@@ -154,6 +154,7 @@ void RedisRouter::ApplySlots(const RedisValue& reply, const std::string& askedHo
             fresh[static_cast<std::size_t>(slot)] = static_cast<std::int16_t>(node);
     }
     slots = std::move(fresh);
+    ++mapVersion;
     stale = false;
     mapExpires = Clock::now() + MapLifetime;
 }
@@ -165,9 +166,12 @@ void RedisRouter::Refresh() {
     std::vector<bool> master(nodes.size(), false);
     for (auto node : slots)
         if (node >= 0) master[static_cast<std::size_t>(node)] = true;
-    for (bool masters : {true, false})
+    int home = options.Home.Port > 0 ? NodeAt(options.Home) : -1;
+    master.resize(nodes.size(), false);
+    for (int pass : {0, 1, 2})
         for (std::size_t i = 0; i < master.size(); ++i) {
-            if (master[i] != masters) continue;
+            bool isHome = static_cast<int>(i) == home;
+            if (pass == 0 ? !isHome : isHome || master[i] != (pass == 1)) continue;
             std::string failure;
             RedisConnection* connection = Open(static_cast<int>(i), failure);
             if (!connection) continue;
@@ -191,6 +195,7 @@ void RedisRouter::Lost(Pending pending, const RedisConnection& connection) {
         replies[pending.Index] = ErrorValue("Redis connection lost twice");
     } else {
         pending.Resent = true;
+        ++retries;
         next.push_back(pending);
     }
 }
@@ -221,6 +226,7 @@ void RedisRouter::Redirect(Pending pending, const std::string& error, int from) 
         pending.Asking = false;
         stale = true;
     }
+    ++retries;
     next.push_back(pending);
 }
 
@@ -236,7 +242,39 @@ void RedisRouter::TryAgain(Pending pending, const std::string& error) {
     pending.Target = -1;
     pending.Asking = false;
     resumeAt = std::max(resumeAt, now + wait);
+    ++retries;
     next.push_back(pending);
+}
+
+int RedisRouter::Wanted(int index, RedisConnection& connection) {
+    Node& node = nodes[static_cast<std::size_t>(index)];
+    int wanted = std::min(options.AckReplicas, node.Replicas);
+    if (wanted <= 0) return 0;
+    auto now = Clock::now();
+    if (now >= node.OnlineUntil) {
+        // "slave0:ip=…,port=…,state=online,offset=…,lag=…"; a replica still syncing says wait_bgsave,
+        // send_bulk or the like.
+        RedisValue info = connection.Command({"INFO", "replication"});
+        const std::string& text = info.AsText();
+        int online = 0;
+        for (std::size_t at = text.find("\nslave"); at != std::string::npos; at = text.find("\nslave", at + 1)) {
+            std::size_t end = text.find('\n', at + 1);
+            std::string_view line =
+                std::string_view(text).substr(at + 1, end == std::string::npos ? end : end - at - 1);
+            if (line.find(":ip=") != std::string_view::npos && line.find(",state=online,") != std::string_view::npos)
+                ++online;
+        }
+        node.Online = online;
+        node.OnlineUntil = now + MapLifetime;
+    }
+    return std::min(wanted, node.Online);
+}
+
+std::vector<RedisAddress> RedisRouter::SlotMasters() const {
+    std::vector<RedisAddress> masters(slots.size());
+    for (std::size_t slot = 0; slot < slots.size(); ++slot)
+        if (slots[slot] >= 0) masters[slot] = nodes[static_cast<std::size_t>(slots[slot])].Address;
+    return masters;
 }
 
 void RedisRouter::Send(int node, std::vector<Pending>& share) {
@@ -248,14 +286,14 @@ void RedisRouter::Send(int node, std::vector<Pending>& share) {
         return;
     }
     try {
-        bool durable = false;
+        bool durable = std::any_of(share.begin(), share.end(),
+                                   [&](const Pending& pending) { return calls[pending.Index]->Script->Durable; });
+        // Asked before the calls are queued: the answer to INFO is read at once.
+        int wanted = durable ? Wanted(node, *connection) : 0;
         for (const auto& pending : share) {
             if (pending.Asking) connection->Append({"ASKING"});
-            const RedisCall& call = *calls[pending.Index];
-            connection->Append(call, pending.FullText);
-            durable = durable || call.Script->Durable;
+            connection->Append(*calls[pending.Index], pending.FullText);
         }
-        int wanted = durable ? std::min(options.AckReplicas, nodes[static_cast<std::size_t>(node)].Replicas) : 0;
         if (wanted > 0)
             connection->Append({"WAIT", std::to_string(wanted), std::to_string(options.AckTimeout.count())});
         connection->Flush();
@@ -298,6 +336,7 @@ void RedisRouter::Collect(int node, std::vector<Pending>& share, int waitFor) {
             }
             if (reply.IsNoScript() && !pending.FullText) {
                 pending.FullText = true;
+                ++retries;
                 next.push_back(pending);
                 continue;
             }

@@ -26,6 +26,9 @@ struct RedisRouterOptions {
     // master has; 0 turns the wait off.
     int AckReplicas = 1;
     std::chrono::milliseconds AckTimeout{500};
+    // The node asked first for the slot map: a router that serves one node's calls asks that node, so
+    // another node that hangs never holds up its map.
+    RedisAddress Home;
 };
 
 // Sends script calls to the Redis that holds their keys: one Redis, or the masters of a Redis Cluster
@@ -44,7 +47,10 @@ struct RedisRouterOptions {
 //    A failing node or a CLUSTERDOWN reply has the map read again, at most every RefreshInterval; it is
 //    read again every MapLifetime anyway, so a replica that joined counts for rule 4.
 // 4. A durable call's reply counts only once WAIT says its writes reached the replicas asked for;
-//    otherwise it gets an error value, though the write may have been applied on the master.
+//    otherwise it gets an error value, though the write may have been applied on the master. Only
+//    replicas the master reports online (linked and done with their sync) are asked for: one that is
+//    still loading a full copy after a failover acknowledges nothing until it is done. The master is
+//    asked again at most every MapLifetime.
 // 5. A node that refused a connection is not tried again for RetryInterval, one that did not answer in time
 //    (hung, or its host gone) not for HungInterval; its calls fail at once meanwhile.
 class RedisRouter {
@@ -75,6 +81,13 @@ public:
 
     void Run(std::span<const RedisCall* const> calls, std::span<RedisValue> replies);
 
+    // Rises each time the slot map is read anew.
+    std::uint64_t MapVersion() const { return mapVersion; }
+    // The address of the master that serves each slot, as this router knows it; empty when unknown.
+    std::vector<RedisAddress> SlotMasters() const;
+    // Calls sent again so far: redirections, TRYAGAIN, lost connections and scripts sent in full.
+    std::uint64_t Retries() const { return retries; }
+
 private:
     using Clock = std::chrono::steady_clock;
 
@@ -82,6 +95,8 @@ private:
         RedisAddress Address;
         std::unique_ptr<RedisConnection> Connection;
         int Replicas = 0;
+        int Online = 0; // replicas the master last said are online
+        Clock::time_point OnlineUntil{};
         Clock::time_point RetryAt{};
     };
     struct Pending {
@@ -107,6 +122,8 @@ private:
     void Lost(Pending pending, const RedisConnection& connection);
     // Closes a node's failed connection; one that timed out also keeps the node out for HungInterval.
     void Drop(int node);
+    // How many replicas a durable write on the node waits for.
+    int Wanted(int node, RedisConnection& connection);
 
     std::vector<RedisAddress> seeds;
     RedisRouterOptions options;
@@ -117,6 +134,8 @@ private:
     bool stale = false;
     Clock::time_point nextRefresh{};
     Clock::time_point mapExpires{};
+    std::uint64_t mapVersion = 0;
+    std::uint64_t retries = 0;
 
     // The batch under way; kept between batches for their capacity.
     Clock::time_point started{}, resumeAt{};

@@ -27,7 +27,7 @@ using std::chrono::milliseconds;
 // Answers every request with what it saw: method, decoded path, rows parameter, token and body.
 class EchoHandler : public Gamed::IHttpBatchHandler {
 public:
-    void HandleBatch(std::span<HttpExchange> batch, int) override {
+    void HandleBatch(std::span<HttpExchange> batch, int loop) override {
         std::lock_guard guard(lock);
         for (auto& exchange : batch) {
             const auto& request = exchange.Request;
@@ -40,9 +40,52 @@ public:
                 exchange.Response.Status = 429;
                 exchange.Response.Headers.emplace_back("Retry-After", "7");
             }
+            // Answered later, when the test releases it.
+            if (request.Path.starts_with("/later")) {
+                exchange.Deferred = true;
+                later.push_back({loop, exchange.Ticket, std::string(request.Path)});
+            }
             ++handled;
         }
     }
+    void Collect(int loop, std::vector<Gamed::HttpLateAnswer>& done) override {
+        std::lock_guard guard(lock);
+        for (auto it = released.begin(); it != released.end();)
+            if (it->Loop == loop) {
+                Gamed::HttpLateAnswer answer{it->Ticket, {}};
+                answer.Response.Body = "late " + it->Path;
+                done.push_back(std::move(answer));
+                it = released.erase(it);
+            } else {
+                ++it;
+            }
+    }
+    // The deferred request for `path` gets its answer, as from a thread of the handler's own.
+    void Release(HttpServer& server, const std::string& path) {
+        int loop = -1;
+        {
+            std::lock_guard guard(lock);
+            for (auto it = later.begin(); it != later.end(); ++it)
+                if (it->Path == path) {
+                    loop = it->Loop;
+                    released.push_back(*it);
+                    later.erase(it);
+                    break;
+                }
+        }
+        ASSERT_GE(loop, 0) << path << " was not deferred";
+        std::thread([&server, loop] { server.WakeLoop(loop); }).join();
+    }
+    std::size_t Deferred() {
+        std::lock_guard guard(lock);
+        return later.size();
+    }
+    struct Later {
+        int Loop;
+        std::uint64_t Ticket;
+        std::string Path;
+    };
+    std::vector<Later> later, released;
     // A body is worth reading only with the right token.
     bool Admit(const Gamed::HttpRequest& head, Gamed::HttpResponse& refusal) override {
         if (head.Authorization == "Bearer ok") return true;
@@ -172,6 +215,44 @@ TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrderOnOneConnection) {
     EXPECT_LT(two, three);
     EXPECT_EQ(answers.find("Connection: close"), std::string::npos);
     close(fd);
+}
+
+// Answers the handler gives later hold back the ones after them on their connection, and only those:
+// another client is served meanwhile, and a client that leaves before its late answer costs nothing.
+TEST_F(HttpServerTest, LateAnswersKeepTheirConnectionsOrderAndHoldUpNoOtherClient) {
+    auto waitDeferred = [&](std::size_t count) {
+        for (int i = 0; i < 500 && handler.Deferred() < count; ++i) std::this_thread::sleep_for(milliseconds(2));
+        ASSERT_EQ(handler.Deferred(), count);
+    };
+    int waiting = Connect();
+    Send(waiting, "GET /later/1 HTTP/1.1\r\nHost: x\r\n\r\n"
+                  "GET /now/2 HTTP/1.1\r\nHost: x\r\n\r\n"
+                  "GET /later/3 HTTP/1.1\r\nHost: x\r\n\r\n");
+    waitDeferred(2);
+    int leaving = Connect();
+    Send(leaving, "GET /later/gone HTTP/1.1\r\nHost: x\r\n\r\n");
+    waitDeferred(3);
+    close(leaving);
+    // Sent while its connection waits: read once the answers before it are out.
+    Send(waiting, "GET /now/4 HTTP/1.1\r\nHost: x\r\n\r\n");
+
+    std::string other = Ask("127.0.0.2", "GET /now/other HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_NE(other.find("GET /now/other"), std::string::npos) << other;
+    handler.Release(*server, "/later/3");
+    handler.Release(*server, "/later/gone");
+    std::this_thread::sleep_for(milliseconds(200));
+    char peek;
+    EXPECT_LT(recv(waiting, &peek, 1, MSG_PEEK | MSG_DONTWAIT), 0) << "an answer went out before the one ahead of it";
+    handler.Release(*server, "/later/1");
+    std::string answers = ReadResponses(waiting, 4);
+    std::size_t at = 0;
+    for (const char* expected : {"late /later/1", "GET /now/2", "late /later/3", "GET /now/4"}) {
+        std::size_t found = answers.find(expected, at);
+        ASSERT_NE(found, std::string::npos) << expected << " missing or out of order in:\n" << answers;
+        at = found;
+    }
+    close(waiting);
+    EXPECT_NE(Ask("127.0.0.1", "GET /now/after HTTP/1.1\r\nHost: x\r\n\r\n").find("GET /now/after"), std::string::npos);
 }
 
 TEST_F(HttpServerTest, RequestArrivingByteByByteIsAnsweredOnce) {

@@ -169,6 +169,7 @@ TEST(OperatorSignals, MetricsAndHealthOnTheOperatorsAddressFollowRedis) {
     auto notReady = operatorClient.Send("GET", "/readyz");
     EXPECT_EQ(notReady.Status, 503);
     EXPECT_NE(notReady.Body.find("\"ready\":false"), std::string::npos) << notReady.Body;
+    EXPECT_EQ(Call(*client, "GET", std::string(Board) + "around-me", ann.Token).Status, 503);
     EXPECT_EQ(operatorClient.Send("GET", "/healthz").Status, 200);
     outage.join();
     int ready = 0;
@@ -178,6 +179,20 @@ TEST(OperatorSignals, MetricsAndHealthOnTheOperatorsAddressFollowRedis) {
     }
     EXPECT_EQ(ready, 200);
     EXPECT_EQ(Call(*client, "GET", std::string(Board) + "around-me", ann.Token).Status, 200);
+
+    // The Redis node's own counts: every call sent (the sign-in's steps among them), the one that failed
+    // while it was away, and nothing left queued.
+    std::string text = operatorClient.Send("GET", "/metrics").Body;
+    const std::string node = "{node=\"127.0.0.1:" + std::to_string(service.RedisPort()) + "\"} ";
+    auto value = [&](const std::string& name) {
+        std::size_t at = text.find(name + node);
+        EXPECT_NE(at, std::string::npos) << name << node << "\n" << text;
+        return at == std::string::npos ? -1.0 : std::stod(text.substr(at + name.size() + node.size()));
+    };
+    EXPECT_GE(value("gamed_redis_calls_total"), 4);
+    EXPECT_GE(value("gamed_redis_errors_total"), 1);
+    EXPECT_GE(value("gamed_redis_retries_total"), 0);
+    EXPECT_EQ(value("gamed_redis_queued_calls"), 0);
 
     // Redis hung: its readiness check waits on it, but no probe does (each answers within 400 ms).
     ASSERT_EQ(kill(service.RedisPid(), SIGSTOP), 0);

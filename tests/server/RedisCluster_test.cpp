@@ -11,6 +11,9 @@
 
 #include <csignal>
 
+#include <atomic>
+#include <mutex>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -158,6 +161,155 @@ TEST(RedisCluster, KilledBoardMasterFailsOverAndEveryAcknowledgedWriteStays) {
     EXPECT_GT(failedAfter, 0) << "the master's death went unnoticed";
     EXPECT_NE(cluster.MasterOf("gs:lb:{load}:z"), boardMaster);
     load.ExpectEveryAcknowledgedWriteKept();
+}
+
+// Keep-alive clients on one board, each writing a score rise then reading its page around it, as fast
+// as they are answered; every answer is kept with its times.
+class BoardLoad {
+public:
+    using Clock = std::chrono::steady_clock;
+    struct Answer {
+        Clock::time_point Start, End;
+        int Status = 0;
+    };
+
+    BoardLoad(const LocalGameService& service, std::vector<GamedTest::Player> players, std::string board)
+        : service(service), players(std::move(players)), board(std::move(board)) {}
+    ~BoardLoad() { Stop(); }
+
+    void Start() {
+        for (std::size_t i = 0; i < players.size(); ++i)
+            threads.emplace_back([this, i] {
+                auto client = service.Client();
+                for (std::int64_t round = 1; !stopping; ++round) {
+                    auto start = Clock::now();
+                    int status = 0;
+                    try {
+                        status =
+                            round % 2 == 1
+                                ? GamedTest::Call(*client, "POST", "/v1/leaderboards/" + board + "/scores",
+                                                  players[i].Token,
+                                                  {{"value", round}, {"submissionId", "r" + std::to_string(round)}})
+                                      .Status
+                                : GamedTest::Call(*client, "GET", "/v1/leaderboards/" + board + "/around-me?rows=3",
+                                                  players[i].Token)
+                                      .Status;
+                    } catch (const std::exception&) {}
+                    std::lock_guard guard(lock);
+                    answers.push_back({start, Clock::now(), status});
+                }
+            });
+    }
+    void Stop() {
+        stopping = true;
+        for (auto& thread : threads) thread.join();
+        threads.clear();
+    }
+    std::vector<Answer> Answers() const {
+        std::lock_guard guard(lock);
+        return answers;
+    }
+
+private:
+    const LocalGameService& service;
+    std::vector<GamedTest::Player> players;
+    std::string board;
+    std::vector<std::thread> threads;
+    std::atomic<bool> stopping = false;
+    mutable std::mutex lock;
+    std::vector<Answer> answers;
+};
+
+std::string ReplicationInfo(int port) { return Command(port, {"INFO", "replication"}); }
+
+// A master stopped under load holds up the requests for its own slots only: the boards on the other
+// masters go on being answered at once. It then comes back as the replica of the node that took its
+// slots, with a full copy to load first: until it has, it acknowledges nothing, and no write waits for it.
+TEST(RedisCluster, StoppedMasterHoldsUpOnlyItsOwnBoardsAndItsResyncFailsNoWrite) {
+    REQUIRE_CLUSTER();
+    // No failover of its own while the master is stopped: the test makes the one it needs.
+    LocalRedisCluster cluster = Cluster(3, 1, 15000);
+    LocalGameService service(R"({"requestsPerMinute": 100000000, "boardRequestsPerMinute": 100000000,
+                                 "boards": {"*": {"limitRise": false}}})",
+                             {}, cluster.Seeds());
+    const std::string stalledBoard = "stalled";
+    const int stopped = cluster.MasterOf("gs:lb:{" + stalledBoard + "}:z");
+    const int replica = cluster.ReplicaOf("gs:lb:{" + stalledBoard + "}:z");
+    std::string steadyBoard;
+    for (int i = 0; steadyBoard.empty(); ++i)
+        if (cluster.MasterOf("gs:lb:{steady" + std::to_string(i) + "}:z") != stopped)
+            steadyBoard = "steady" + std::to_string(i);
+    // The steady players' own keys (their submission ids, their count over all boards) are not on the
+    // stopped master either.
+    std::vector<GamedTest::Player> steady, stalled;
+    auto client = service.Client();
+    for (int i = 0; steady.size() < 8 || stalled.size() < 8; ++i) {
+        GamedTest::Player player = GamedTest::SignIn(*client, "stall-device-" + std::to_string(i), "Player");
+        bool clear = cluster.MasterOf("gs:rl:{" + player.PlayerId + "}") != stopped;
+        if (clear && steady.size() < 8) steady.push_back(player);
+        else if (stalled.size() < 8) stalled.push_back(player);
+    }
+    BoardLoad steadyLoad(service, steady, steadyBoard), stalledLoad(service, stalled, stalledBoard);
+    steadyLoad.Start();
+    stalledLoad.Start();
+    std::this_thread::sleep_for(500ms);
+
+    using Clock = BoardLoad::Clock;
+    auto stop = Clock::now();
+    kill(cluster.Node(stopped).Pid(), SIGSTOP);
+    std::this_thread::sleep_for(4s);
+    // Its replica takes its slots; a write much larger than the backlog, and a delay before each full
+    // copy, make the stopped master's return a long full resync.
+    Command(replica, {"CLUSTER", "FAILOVER", "TAKEOVER"});
+    for (int i = 0; i < 200 && ReplicationInfo(replica).find("role:master") == std::string::npos; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_NE(ReplicationInfo(replica).find("role:master"), std::string::npos);
+    Command(replica, {"CONFIG", "SET", "repl-backlog-size", "16384"});
+    Command(replica, {"CONFIG", "SET", "repl-diskless-sync-delay", "6"});
+    Command(replica, {"SET", "gs:test:{" + stalledBoard + "}:filler", std::string(256 * 1024, 'x')});
+    auto resumed = Clock::now();
+    kill(cluster.Node(stopped).Pid(), SIGCONT);
+    // Until the copy is sent (the delay above), the returning node is a replica still syncing.
+    bool syncing = false;
+    for (int i = 0; i < 500 && !syncing; ++i) {
+        std::string info = ReplicationInfo(replica);
+        syncing = info.find("slave0:") != std::string::npos && info.find("state=online") == std::string::npos;
+        if (!syncing) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(syncing) << ReplicationInfo(replica);
+    auto syncSeen = Clock::now();
+    std::this_thread::sleep_for(2500ms);
+    std::string info = ReplicationInfo(replica);
+    auto syncChecked = Clock::now();
+    steadyLoad.Stop();
+    stalledLoad.Stop();
+    ASSERT_EQ(info.find("state=online"), std::string::npos) << "the resync ended too soon to tell: " << info;
+
+    std::vector<std::chrono::milliseconds> during;
+    int steadyFailed = 0;
+    for (const auto& answer : steadyLoad.Answers()) {
+        if (answer.Start < stop + 100ms || answer.Start > resumed) continue;
+        steadyFailed += answer.Status != 200;
+        during.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(answer.End - answer.Start));
+    }
+    EXPECT_EQ(steadyFailed, 0);
+    std::sort(during.begin(), during.end());
+    ASSERT_GT(during.size(), 50u) << "the steady board was hardly answered while the master was stopped";
+    std::cout << "[          ] one master stopped: " << during.size() << " answers on another master's board, p99 "
+              << during[during.size() * 99 / 100].count() << " ms, slowest " << during.back().count() << " ms\n";
+    // Generous for a loaded machine; a loop that waited for the stopped master took its 2 s timeout.
+    EXPECT_LT(during.back(), 1000ms);
+
+    // The stalled board's writes go to the master that took over as soon as the map says so, and none
+    // fails for want of the replica that is still loading its copy.
+    int writes = 0, failed = 0;
+    for (const auto& answer : stalledLoad.Answers())
+        if (answer.Start > syncSeen && answer.End < syncChecked) {
+            failed += answer.Status != 200;
+            ++writes;
+        }
+    EXPECT_GT(writes, 20);
+    EXPECT_EQ(failed, 0) << "of " << writes << " requests while the returning replica synced";
 }
 
 // What a reshard does to one slot: the keys go over in batches of ten (redis-cli's default), then

@@ -29,7 +29,9 @@ const std::vector<Layer>& HouseLayers() {
         {"app", {"game", "common/services", "common", "sdk", "engine", "engine/backend/*"}},
         {"tools", {"app", "game", "common/services", "common", "sdk", "engine", "engine/backend/*"}},
         {"server", {}},
-        {"bench", {"app", "game", "common/services", "common", "sdk", "engine", "engine/backend/*", "tests/support"}},
+        // The gamed's load benchmark builds the gamed's own Redis calls for its floor.
+        {"bench",
+         {"app", "game", "common/services", "common", "sdk", "engine", "engine/backend/*", "server", "tests/support"}},
         // Shared by the tests of every layer below app and by the benchmarks.
         {"tests/support", {"game", "common/services", "common", "sdk", "engine", "engine/backend/null"}},
         // The server's tests drive the game's network backend against it.
