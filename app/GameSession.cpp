@@ -71,7 +71,8 @@ void GameSession::FrameStart() {
     services->Pump();
     ads->Advance(runtime->GetClock().deltaTime);
     // The banner is drawn over the scene, so the interface keeps its bottom bar above it.
-    runtime->SetOverlayBottomInset(ads->BannerBottomInset(runtime->Platform().ScreenWidth()));
+    const Engine::IPlatform& screen = runtime->Platform();
+    runtime->SetOverlayBottomInset(ads->BannerBottomInset(screen.ScreenWidth(), screen.ScreenHeight()));
 }
 
 Engine::Runtime& GameSession::Runtime() const {

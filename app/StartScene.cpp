@@ -28,12 +28,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/OrientationLayout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RollingNumber.h"
 #include "engine/ui/ScreenWipe.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteLook.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/ui/WorldAnchor.h"
 #include "game/components/AdsCounterComponent.h"
 #include "game/components/AudioToggleButton.h"
 #include "game/components/BottomButtons.h"
@@ -59,6 +61,8 @@
 #include "game/contexts/ResourceContext.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -96,9 +100,19 @@ constexpr float RankLabelBelowTop = -0.63f;    // its centre under its pillar's 
 constexpr int LoadingScreenSortingOrder = 100; // in front of the game's canvas (0)
 constexpr Vector3 WatchButtonScale{3.2f, 0.8f, 3.2f};
 constexpr float TopBarHeight = 220;
-constexpr float BottomBarHeight = 130;
-constexpr float GearSize = 96;
+// The smallest side of anything a finger taps: 48 points on the narrowest phone (360 points across
+// the canvas's 1080 units), with a little to spare.
+constexpr float TouchTarget = 150;
+constexpr float BottomBarHeight = 190;
+constexpr float GearSize = TouchTarget;
 constexpr float Margin = 24; // between the screen's edge and a bar's plate, and inside plates
+// On a screen wider than tall the canvas is laid out on the reference turned (1920 units high):
+// the scene keeps the middle, and the bars' plates make a column along the right edge beside it.
+constexpr float LandscapeColumnWidth = 800;
+constexpr Vector3 CameraPosition{0, 5.0f, -22.0f};
+constexpr float CameraPitch = 8; // degrees, looking down
+constexpr float CameraFieldOfView = 50;
+constexpr Vector3 WatchButtonPosition{0, 0.6f, -9.0f};
 
 // The palette: bars, buttons and windows draw from these alone. Text on a plate or button keeps
 // at least 4.5:1 contrast to it; text over the scene has an outline.
@@ -235,6 +249,44 @@ std::shared_ptr<const Engine::AnimatorController> OpeningController(const std::s
     return Controller({std::move(hidden), std::move(opening), std::move(shown)}, {{"Hidden", "Opened", "Opening"}});
 }
 
+// The point at the watch button's depth that the camera shows at `canvasPoint` (canvas units from
+// the centre) on the screen the interface is laid out for: a label of the button pinned there
+// (WorldAnchor) shows where it is laid out upright and stays on the button at any other shape.
+Vector3 AtTheButton(Vector2 canvasPoint) {
+    const float half = std::tan(CameraFieldOfView * 0.5f * 3.14159265358979f / 180.0f);
+    const Vector3 view{canvasPoint.x / (CanvasWidth / 2) * half * (CanvasWidth / CanvasHeight),
+                       canvasPoint.y / (CanvasHeight / 2) * half, 1};
+    const Vector3 direction = Engine::Quaternion::Euler(CameraPitch, 0, 0) * view;
+    const float along = (WatchButtonPosition.z - CameraPosition.z) / direction.z;
+    return CameraPosition + direction * along;
+}
+
+void PinToTheButton(GameObject& label) {
+    auto& anchor = label.AddComponent<Engine::WorldAnchor>();
+    const Vector3 at = label.GetTransform().LocalPosition();
+    anchor.worldPoint = AtTheButton({at.x, at.y});
+}
+
+// Lays an element out again on a screen wider than tall: `landscape` changes its placement there.
+// Called once the element's children are placed (they are placed from its centre as laid out
+// upright); it takes the placement of the current screen at once.
+void TurnsWith(GameObject& o, const std::function<void(Engine::OrientationLayout::Placement&)>& landscape) {
+    auto& layout = o.AddComponent<Engine::OrientationLayout>();
+    layout.portrait = layout.landscape = Engine::OrientationLayout::Current(o);
+    landscape(layout.landscape);
+    layout.FitToCurrentScreen();
+}
+
+// A bar's content on a wide screen: the right-hand column.
+void TurnsIntoTheColumn(GameObject& content) {
+    TurnsWith(content, [](Engine::OrientationLayout::Placement& p) {
+        p.anchorMin = p.anchorMax = {1, 0.5f};
+        p.pivot = {1, 0.5f};
+        p.sizeDelta.x = LandscapeColumnWidth;
+        p.anchoredPosition = {0, 0};
+    });
+}
+
 // Builds interface elements on a canvas, in canvas units from the parent's centre.
 class Ui {
 public:
@@ -245,6 +297,16 @@ public:
         auto& rect = o.AddComponent<Engine::RectTransform>();
         rect.sizeDelta = size;
         o.GetTransform().SetLocalPosition({at.x, at.y, 0});
+        return o;
+    }
+    // Stretches an element over its parent's whole rectangle, whatever the screen's shape: what
+    // covers the screen (a window's shade, the splash, the wipe) covers a tall or wide one too.
+    static GameObject& Fill(GameObject& o) {
+        auto* rect = o.GetComponent<Engine::RectTransform>();
+        rect->anchorMin = {0, 0};
+        rect->anchorMax = {1, 1};
+        rect->sizeDelta = {0, 0};
+        rect->SetAnchoredPosition({0, 0});
         return o;
     }
     // Pins an element to a point of its parent's rectangle ({0.5, 0}: the middle of the bottom edge),
@@ -310,7 +372,7 @@ private:
 GameObject& WindowRoot(std::unique_ptr<GameObject>& root, const std::string& name) {
     root = GameObject::CreateTemplate(name);
     root->AddComponent<Engine::RectTransform>().sizeDelta = {CanvasWidth, CanvasHeight};
-    return *root;
+    return Ui::Fill(*root);
 }
 
 // A window template: a full-screen shade that swallows touches, and a content panel that pops in,
@@ -324,16 +386,18 @@ TModal& Window(Ui& ui, Contexts::ResourceContext& context, const std::string& na
     modal.ModalType = type;
     modal.IsPrefab = true;
     modal.IsCloseable = closeable;
-    GameObject& shade = ui.Panel(root, "Shade", {0, 0}, {CanvasWidth, CanvasHeight}, ShadeColor);
+    GameObject& shade = Ui::Fill(ui.Panel(root, "Shade", {0, 0}, {CanvasWidth, CanvasHeight}, ShadeColor));
     modal.background = &shade.AddComponent<SimpleButton>();
     GameObject& content = ui.Rect(root, "Content", {0, 0}, panelSize);
     modal.contentTransform = &content.GetTransform();
     GameObject& panel = ui.Panel(content, "Panel", {0, 0}, panelSize, PanelColor, true, PanelSprite);
     panel.AddComponent<BlockingInputComponent>();
-    auto& title = ui.Localized(panel, "Title", {0, panelSize.y / 2 - 100}, {panelSize.x - 280, 110}, 60, titleKey);
+    constexpr float Cross = TouchTarget;
+    // Clear of the close button on either side, so the title stays centred.
+    const float titleWidth = closeable ? panelSize.x - 2 * (Cross + Margin * 2) : panelSize.x - 280;
+    auto& title = ui.Localized(panel, "Title", {0, panelSize.y / 2 - 100}, {titleWidth, 110}, 60, titleKey);
     Ui::Style(*title.GetGameObject().GetComponent<Engine::TextLabel>(), AccentColor, PanelTextEffects());
     if (closeable) {
-        constexpr float Cross = 100;
         modal.closeButton = &ui.Button<PressButton>(
             panel, "CloseButton", {panelSize.x / 2 - Margin - Cross / 2, panelSize.y / 2 - Margin - Cross / 2},
             {Cross, Cross}, ButtonColor, {}, 48, RoundSprite);
@@ -377,7 +441,8 @@ void BuildWindows(Ui& ui, Contexts::ResourceContext& context, GameObject& modals
     caption("SoundCaption", 200, LocalizationKeys::SettingsSound);
     // The choice taken is a blue button with white text, the other a quieter one: both read.
     auto toggle = [&](const std::string& name, float x, std::string_view key, bool enabled) {
-        auto& button = ui.Button<Components::AudioToggleButton>(*panel, name, {x, 75}, {320, 130}, ButtonColor, key);
+        auto& button =
+            ui.Button<Components::AudioToggleButton>(*panel, name, {x, 75}, {320, TouchTarget}, ButtonColor, key);
         button.enabled = enabled;
         button.textMesh = button.GetGameObject().FindInChildren(name + "Label")->GetComponent<Engine::TextLabel>();
         button.enabledColor = TextColor;
@@ -389,7 +454,7 @@ void BuildWindows(Ui& ui, Contexts::ResourceContext& context, GameObject& modals
     toggle("SoundOnButton", -(160 + Margin / 2), LocalizationKeys::SettingsSoundOn, true);
     toggle("SoundOffButton", 160 + Margin / 2, LocalizationKeys::SettingsSoundOff, false);
     caption("LanguageCaption", -90, LocalizationKeys::SettingsLanguage);
-    ui.Button<Components::LanguageButton>(*panel, "LanguageButton", {0, -225}, {664, 140}, AccentColor,
+    ui.Button<Components::LanguageButton>(*panel, "LanguageButton", {0, -225}, {664, TouchTarget}, AccentColor,
                                           LocalizationKeys::SettingsCurrentLanguage, 50);
     modals.SettingsModal = &settings;
 }
@@ -512,7 +577,7 @@ Components::PillarsContainer& BuildPillars(Engine::Scene& scene) {
 
 void BuildWatchButton(Engine::Scene& scene, Components::TransitionScreenComponent& transition) {
     GameObject& holder = scene.CreateObject("WatchButtonContainer");
-    holder.GetTransform().SetLocalPosition({0, 0.6f, -9.0f});
+    holder.GetTransform().SetLocalPosition(WatchButtonPosition);
     GameObject& button = holder.CreateChild(StartSceneNames::WatchButton);
     button.GetTransform().SetLocalScale({0, 0, 0});
     auto& watch = button.AddComponent<Components::WatchButton>();
@@ -559,7 +624,7 @@ void AddLoadingScreen(Ui& ui, Engine::Resources& resources) {
     auto& canvas = root->AddComponent<Engine::Canvas>();
     canvas.sortingOrder = LoadingScreenSortingOrder;
     canvas.SetReferenceResolution({CanvasWidth, CanvasHeight});
-    GameObject& cover = ui.Panel(*root, "Cover", {0, 0}, {CanvasWidth, CanvasHeight}, SkyInk);
+    GameObject& cover = Ui::Fill(ui.Panel(*root, "Cover", {0, 0}, {CanvasWidth, CanvasHeight}, SkyInk));
     cover.AddComponent<BlockingInputComponent>();
     auto& loadingCaption = ui.Localized(cover, "Caption", {0, 0}, {1000, 140}, 72, LocalizationKeys::LoadingCaption);
     Ui::Style(*loadingCaption.GetGameObject().GetComponent<Engine::TextLabel>(), AccentColor, PanelTextEffects());
@@ -580,10 +645,13 @@ IronSources::IronSourceManageSettings AdSettings() {
 // The camera looks at the row of pillars from the front and a little above, through the haze.
 void BuildCamera(Engine::Scene& scene) {
     GameObject& cameraObject = scene.CreateObject("Main Camera");
-    cameraObject.GetTransform().SetLocalPosition({0, 5.0f, -22.0f});
-    cameraObject.GetTransform().SetLocalRotation(Engine::Quaternion::Euler(8, 0, 0));
+    cameraObject.GetTransform().SetLocalPosition(CameraPosition);
+    cameraObject.GetTransform().SetLocalRotation(Engine::Quaternion::Euler(CameraPitch, 0, 0));
     auto& camera = cameraObject.AddComponent<Engine::Camera>();
-    camera.fieldOfView = 50;
+    camera.fieldOfView = CameraFieldOfView;
+    // Composed for the portrait canvas: a taller screen shows more sky and ground, a wider one more
+    // at the sides, and the pillars stay whole either way.
+    camera.referenceAspect = CanvasWidth / CanvasHeight;
     auto& atmosphere = cameraObject.AddComponent<Engine::Atmosphere>();
     atmosphere.zenithColor = ZenithColor;
     atmosphere.horizonColor = HorizonColor;
@@ -659,6 +727,7 @@ void BuildCounter(Ui& ui, GameObject& canvasObject, std::shared_ptr<const Engine
     counterObject.AddComponent<Components::AdsCounterComponent>();
     counterObject.AddComponent<Engine::RollingNumber>();
     OpensWithButton(counterObject);
+    PinToTheButton(counterObject); // on its face
 }
 
 // The bars sit on the safe area's edges, the bottom one above an ad banner.
@@ -670,51 +739,87 @@ GameObject& BuildSafeArea(Ui& ui, GameObject& canvasObject) {
 
 // Each bar is a floating plate inside its rectangle, a margin from the screen's edges, and waits out
 // of sight beyond its edge, faded out, until the interface opens.
+// A bar's content: across the screen's width when upright, the right-hand column on a wide screen
+// (TurnsIntoTheColumn, once it is filled).
+GameObject& BarContent(Ui& ui, GameObject& bar, const std::string& name, float height) {
+    return ui.Rect(bar, name, {0, 0}, {CanvasWidth, height});
+}
+
+// A bar's plate spans its content's width, a margin in from each side.
+GameObject& BarPlate(Ui& ui, GameObject& content, const std::string& name, float y, float height) {
+    GameObject& plate = ui.Panel(content, name, {0, y}, {CanvasWidth - 2 * Margin, height}, BarColor, false, BarSprite);
+    auto* rect = plate.GetComponent<Engine::RectTransform>();
+    rect->anchorMin.x = 0;
+    rect->anchorMax.x = 1;
+    rect->sizeDelta.x = -2 * Margin;
+    rect->SetAnchoredPosition({0, y});
+    return plate;
+}
+
+// A bar runs along its edge of the safe area, the whole width: its content places itself in it.
+GameObject& Bar(Ui& ui, GameObject& safeArea, const std::string& name, float edge, float height) {
+    GameObject& bar = ui.Rect(safeArea, name, {0, 0}, {0, height});
+    auto* rect = bar.GetComponent<Engine::RectTransform>();
+    rect->anchorMin = {0, edge};
+    rect->anchorMax = {1, edge};
+    rect->SetAnchoredPosition({0, edge > 0 ? height / 2 : -height / 2});
+    return bar;
+}
+
 void BuildTopBar(Ui& ui, GameObject& safeArea) {
-    GameObject& top = ui.Rect(safeArea, "TopBar", {0, 0}, {CanvasWidth, TopBarHeight});
-    Ui::Anchor(top, {0.5f, 1}, {0, TopBarHeight / 2});
+    GameObject& top = Bar(ui, safeArea, "TopBar", 1, TopBarHeight);
     const float topPlateHeight = TopBarHeight - Margin - Margin / 2;
-    ui.Panel(top, "TopPlate", {0, (TopBarHeight - topPlateHeight) / 2 - Margin},
-             {CanvasWidth - 2 * Margin, topPlateHeight}, BarColor, false, BarSprite);
+    GameObject& content = BarContent(ui, top, "TopContent", TopBarHeight);
+    BarPlate(ui, content, "TopPlate", (TopBarHeight - topPlateHeight) / 2 - Margin, topPlateHeight);
     top.AddComponent<Engine::CanvasGroup>().alpha = 0;
     top.AddComponent<Engine::Animator>(
         OpeningController("Shown", {{"RectTransform.anchoredPosition.y", TopBarHeight / 2, -TopBarHeight / 2},
                                     {"CanvasGroup.alpha", 0, 1}}));
     auto& topMenu = top.AddComponent<Components::TopMenu>();
-    topMenu.adsCounterText =
-        &Ui::Style(ui.Text(top, "TopCounter", {0, 30}, {900, 100}, 76), AccentColor, PanelTextEffects());
+    topMenu.adsCounterText = &Ui::Style(ui.Text(content, "TopCounter", {0, 30}, {LandscapeColumnWidth - 80, 100}, 76),
+                                        AccentColor, PanelTextEffects());
     topMenu.adsCounterText->GetGameObject().AddComponent<Engine::RollingNumber>();
-    topMenu.fromText = &ui.Localized(top, "PlayersLine", {0, -52}, {900, 70}, 40, LocalizationKeys::FromFormat);
+    topMenu.fromText = &ui.Localized(content, "PlayersLine", {0, -52}, {LandscapeColumnWidth - 80, 70}, 40,
+                                     LocalizationKeys::FromFormat);
     Ui::Style(*topMenu.fromText->GetGameObject().GetComponent<Engine::TextLabel>(), MutedTextColor, {}, "Default");
+    TurnsIntoTheColumn(content);
 }
 
 void BuildBottomBar(Ui& ui, GameObject& safeArea) {
-    GameObject& bottom = ui.Rect(safeArea, "BottomBar", {0, 0}, {CanvasWidth, BottomBarHeight});
-    Ui::Anchor(bottom, {0.5f, 0}, {0, -BottomBarHeight / 2});
+    GameObject& bottom = Bar(ui, safeArea, "BottomBar", 0, BottomBarHeight);
     const float bottomPlateHeight = BottomBarHeight - Margin;
-    ui.Panel(bottom, "BottomPlate", {0, 0}, {CanvasWidth - 2 * Margin, bottomPlateHeight}, BarColor, false, BarSprite);
+    GameObject& content = BarContent(ui, bottom, "BottomContent", BottomBarHeight);
+    BarPlate(ui, content, "BottomPlate", 0, bottomPlateHeight);
     bottom.AddComponent<Engine::CanvasGroup>().alpha = 0;
     bottom.AddComponent<Engine::Animator>(
         OpeningController("Shown", {{"RectTransform.anchoredPosition.y", -BottomBarHeight / 2, BottomBarHeight / 2},
                                     {"CanvasGroup.alpha", 0, 1}}));
     bottom.AddComponent<Components::BottomButtons>();
-    auto& optionsButton = ui.Button<Components::OptionsButton>(bottom, StartSceneNames::OptionsButton,
+    // At the plate's right-hand end, however wide the plate is.
+    auto& optionsButton = ui.Button<Components::OptionsButton>(content, StartSceneNames::OptionsButton,
                                                                {CanvasWidth / 2 - 2 * Margin - GearSize / 2, 0},
                                                                {GearSize, GearSize}, ButtonColor, {});
+    Ui::Anchor(optionsButton.GetGameObject(), {1, 0.5f}, {-2 * Margin - GearSize / 2, 0});
     Ui::Style(ui.Text(optionsButton.GetGameObject(), "Gear", {0, 0}, {GearSize, GearSize}, GearSize * 0.6f, "⚙"),
               TextColor, PanelTextEffects(), "Default");
+    TurnsIntoTheColumn(content);
 }
 
 // Just under the button, drawn over the bottom bar: with a banner up the bar rises close to it.
 void BuildWatchCaption(Ui& ui, GameObject& canvasObject) {
-    auto& watchCaption = ui.Localized(canvasObject, "WatchCaption", {0, -612}, {900, 80}, 58, LocalizationKeys::Watch);
+    // Hung from its top edge under the button: where the interface is larger against the scene
+    // (a wide screen) the caption grows downwards, clear of the button.
+    auto& watchCaption = ui.Localized(canvasObject, "WatchCaption", {0, -572}, {900, 80}, 58, LocalizationKeys::Watch);
     Ui::Style(*watchCaption.GetGameObject().GetComponent<Engine::TextLabel>(), TextColor, SceneTextEffects());
+    watchCaption.GetGameObject().GetComponent<Engine::RectTransform>()->pivot = {0.5f, 1};
     OpensWithButton(watchCaption.GetGameObject());
+    PinToTheButton(watchCaption.GetGameObject());
 }
 
 // The wipe between the splash and the game, driven by its material's shift.
 Components::TransitionScreenComponent& BuildTransition(Ui& ui, GameObject& canvasObject) {
-    GameObject& transitionObject = ui.Rect(canvasObject, "TransitionScreen", {0, 0}, {CanvasWidth, CanvasHeight});
+    GameObject& transitionObject =
+        Ui::Fill(ui.Rect(canvasObject, "TransitionScreen", {0, 0}, {CanvasWidth, CanvasHeight}));
     auto& transitionImage = transitionObject.AddComponent<Engine::Image>();
     transitionImage.SetColor(SkyInk);
     auto transitionMaterial = MakeMaterial("Transition", SkyInk);
@@ -726,7 +831,7 @@ Components::TransitionScreenComponent& BuildTransition(Ui& ui, GameObject& canva
 }
 
 SplashScreenComponent& BuildSplash(Ui& ui, GameObject& canvasObject) {
-    GameObject& splash = ui.Panel(canvasObject, "Splash", {0, 0}, {CanvasWidth, CanvasHeight}, SkyInk);
+    GameObject& splash = Ui::Fill(ui.Panel(canvasObject, "Splash", {0, 0}, {CanvasWidth, CanvasHeight}, SkyInk));
     splash.AddComponent<BlockingInputComponent>();
     // On its own opaque cover: a shadow is enough, and the first frame bakes no outline.
     Ui::Style(ui.Text(splash, "Title", {0, 120}, {1000, 160}, 110, "Brevantolmirade"), AccentColor, PanelTextEffects());
@@ -793,7 +898,7 @@ void BuildStartScene(Engine::Scene& scene, const StartSceneOptions& options) {
     auto& transition = BuildTransition(ui, canvas);
     auto& splash = BuildSplash(ui, canvas);
     // Windows draw over everything, the splash included: the sign-in window shows while it is up.
-    GameObject& modalsParent = ui.Rect(canvas, StartSceneNames::Modals, {0, 0}, {CanvasWidth, CanvasHeight});
+    GameObject& modalsParent = Ui::Fill(ui.Rect(canvas, StartSceneNames::Modals, {0, 0}, {CanvasWidth, CanvasHeight}));
 
     BuildWatchButton(scene, transition);
     auto& context = BuildResourceContext(scene, ui, pillars, modalsParent);

@@ -2,6 +2,7 @@
 
 #include "app/HouseAdTexts.h"
 #include "engine/core/Application.h"
+#include "engine/core/Runtime.h"
 #include "sdk/ads/HouseAdsSdk.h"
 
 #include <cmath>
@@ -35,18 +36,26 @@ FittedText FitText(Engine::UiPainter& p, std::string_view text, float width, flo
 
 HouseAdScreens::HouseAdScreens(std::shared_ptr<Sdk::Ads::HouseAdsSdk> houseAds) : sdk(std::move(houseAds)) {}
 
-Engine::Vector3 HouseAdScreens::CloseButtonCentre(int screenWidth, int screenHeight) {
-    return {static_cast<float>(screenWidth) - Margin - CloseButtonSize * 0.5f,
-            static_cast<float>(screenHeight) - Margin - CloseButtonSize * 0.5f, 0};
+HouseAdScreens::CloseButton HouseAdScreens::CloseButtonAt(int screenWidth, int screenHeight) {
+    const bool running = Engine::Runtime::TryCurrent() != nullptr;
+    const float perPoint = Engine::Application::PixelsPerPoint();
+    const Engine::ScreenInsets insets = running ? Engine::Application::ReservedInsets() : Engine::ScreenInsets{};
+    const float size = CloseButtonPoints * perPoint, margin = MarginPoints * perPoint;
+    return {{static_cast<float>(screenWidth) - insets.right - margin - size * 0.5f,
+             static_cast<float>(screenHeight) - insets.top - margin - size * 0.5f, 0},
+            size};
 }
+
+bool HouseAdScreens::VideoShown() const { return sdk && sdk->Session().has_value(); }
 
 void HouseAdScreens::Filter(Engine::Input& input, int screenWidth, int screenHeight) {
     if (!sdk || !sdk->Session()) return;
     bool close = input.GetKeyDown(Engine::Input::BackKeyCode);
-    Engine::Vector3 c = CloseButtonCentre(screenWidth, screenHeight);
+    const CloseButton button = CloseButtonAt(screenWidth, screenHeight);
+    const Engine::Vector3 c = button.centre;
     for (const Engine::Touch& t : input.Touches())
-        if (t.phase == Engine::TouchPhase::Began && std::fabs(t.position.x - c.x) <= CloseButtonSize * 0.5f &&
-            std::fabs(t.position.y - c.y) <= CloseButtonSize * 0.5f)
+        if (t.phase == Engine::TouchPhase::Began && std::fabs(t.position.x - c.x) <= button.size * 0.5f &&
+            std::fabs(t.position.y - c.y) <= button.size * 0.5f)
             close = true;
     // The game sees nothing of this frame's input while the ad is in front.
     input.BeginFrame();
@@ -90,17 +99,18 @@ void HouseAdScreens::DrawVideo(Engine::UiPainter& p) {
                   session.Kind == Sdk::Ads::AdKind::RewardedVideo ? texts.rewardCountdown : texts.adCountdown, seconds);
     p.TextAt(line, w * 0.5f, h * 0.2f - 36, w * 0.05f, Engine::Color::White());
 
-    Engine::Vector3 c = CloseButtonCentre(p.Width(), p.Height());
-    p.Ellipse(c.x - CloseButtonSize * 0.5f, c.y - CloseButtonSize * 0.5f, CloseButtonSize, CloseButtonSize,
+    const CloseButton button = CloseButtonAt(p.Width(), p.Height());
+    const Engine::Vector3 c = button.centre;
+    p.Ellipse(c.x - button.size * 0.5f, c.y - button.size * 0.5f, button.size, button.size,
               Engine::Color{1, 1, 1, 0.22f});
-    p.TextAt("\u2715", c.x, c.y, CloseButtonSize * 0.5f, Engine::Color::White());
+    p.TextAt("\u2715", c.x, c.y, button.size * 0.5f, Engine::Color::White());
 }
 
 void HouseAdScreens::DrawBanner(Engine::UiPainter& p) {
     const Sdk::Ads::BannerView banner = sdk->Banner();
     if (!banner.Loaded || !banner.Displayed) return;
     const float w = static_cast<float>(p.Width()), h = static_cast<float>(p.Height());
-    const float height = banner.HeightOn(p.Width());
+    const float height = banner.HeightOn(p.Width(), p.Height());
     const float y = banner.Position == Sdk::Ads::BannerPosition::Top ? h - height : 0;
     p.Rect(0, y, w, height, Engine::Color{0.98f, 0.96f, 0.9f, 1});
     p.Rect(0, banner.Position == Sdk::Ads::BannerPosition::Top ? y : y + height - 3, w, 3, Accent);

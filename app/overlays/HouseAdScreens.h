@@ -16,8 +16,16 @@ namespace App {
 // ad's screen would; the banner strip at the bottom once it is displayed and loaded.
 class HouseAdScreens : public Engine::IOverlay {
 public:
-    static constexpr float CloseButtonSize = 72;
-    static constexpr float Margin = 24;
+    // The close button is sized in points, so a thumb finds it at any pixel density; it keeps a
+    // margin from the corner inside the safe area.
+    static constexpr float CloseButtonPoints = 56;
+    static constexpr float MarginPoints = 16;
+
+    // Where the close button is, in screen pixels with the origin at the bottom left.
+    struct CloseButton {
+        Engine::Vector3 centre;
+        float size = 0;
+    };
 
     explicit HouseAdScreens(std::shared_ptr<Sdk::Ads::HouseAdsSdk> sdk);
 
@@ -26,8 +34,11 @@ public:
     // close button, or the back key, closes it (a video closed early grants nothing).
     void Filter(Engine::Input& input, int screenWidth, int screenHeight);
 
-    // The close button's centre in screen pixels, bottom-left origin.
-    static Engine::Vector3 CloseButtonCentre(int screenWidth, int screenHeight);
+    // The close button on a screen of this size with the current runtime's pixels per point and
+    // safe-area insets (none without a runtime).
+    static CloseButton CloseButtonAt(int screenWidth, int screenHeight);
+    // Whether a video is up, its close button showing.
+    bool VideoShown() const;
 
 private:
     void DrawVideo(Engine::UiPainter& painter);

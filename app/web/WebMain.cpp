@@ -17,6 +17,8 @@
 #include "app/StartScene.h"
 #include "app/TraceWriter.h"
 #include "app/web/ServiceChoice.h"
+#include "app/ControlBoxes.h"
+#include "app/ScreenTexts.h"
 #include "app/overlays/HouseAdScreens.h"
 #include "app/web/TabOwnership.h"
 #include "common/core/DiContainer.h"
@@ -31,6 +33,7 @@
 #include "engine/backend/web/WebStorage.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
 #include "game/constants/LocalizationKeys.h"
 #include "game/managers/ModalManager.h"
@@ -54,6 +57,8 @@ EM_JS(int, brev_web_boot, (), {
     api.done = false;
     api.error = null;
     api.state = function() { return JSON.parse(UTF8ToString(Module._brev_web_state())); };
+    api.controls = function() { return JSON.parse(UTF8ToString(Module._brev_web_controls())); };
+    api.texts = function() { return JSON.parse(UTF8ToString(Module._brev_web_texts())); };
     var scenario = new URLSearchParams(location.search).get('scenario');
     if (scenario === null) return 0;
     var deliver = function(text, error) {
@@ -135,6 +140,11 @@ public:
     bool Begin(const HeadlessScenario* scenario, std::optional<std::string> serviceUrl);
     void Tick();
     std::string State() const;
+    // The controls a finger can tap now, in CSS pixels (ControlBoxes); with an ad's video up, its
+    // close button alone.
+    std::string Controls() const;
+    // The texts a player can read now with their size in CSS pixels (ScreenTexts).
+    std::string Texts() const;
     void OnHidden();
     void OnOnline();
     // Another tab takes the game: the folder is written once more, then `done`.
@@ -386,6 +396,30 @@ std::string WebGame::State() const {
     return EndSummary(runtime).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::string WebGame::Controls() const {
+    if (!session || !session->Running()) return "[]";
+    Engine::Runtime& runtime = session->Runtime();
+    std::vector<ControlBoxes::Box> boxes;
+    if (adScreens && adScreens->VideoShown()) {
+        const float perPoint = Engine::Application::PixelsPerPoint();
+        const int height = platform->ScreenHeight();
+        const HouseAdScreens::CloseButton close = HouseAdScreens::CloseButtonAt(platform->ScreenWidth(), height);
+        const float half = close.size * 0.5f;
+        boxes.push_back({"AdCloseButton", (close.centre.x - half) / perPoint,
+                         (static_cast<float>(height) - close.centre.y - half) / perPoint, close.size / perPoint,
+                         close.size / perPoint});
+    } else {
+        boxes = ControlBoxes::Take(runtime);
+    }
+    return ControlBoxes::ToJson(boxes).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string WebGame::Texts() const {
+    if (!session || !session->Running()) return "[]";
+    return ScreenTexts::ToJson(ScreenTexts::Take(session->Runtime()))
+        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 void Start(const HeadlessScenario* scenario, std::optional<std::string> serviceUrl = std::nullopt) {
     if (game.Begin(scenario, std::move(serviceUrl))) emscripten_set_main_loop([] { game.Tick(); }, 0, false);
 }
@@ -411,6 +445,18 @@ Boot boot;
 extern "C" EMSCRIPTEN_KEEPALIVE const char* brev_web_state() {
     static std::string text;
     text = App::game.State();
+    return text.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* brev_web_controls() {
+    static std::string text;
+    text = App::game.Controls();
+    return text.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* brev_web_texts() {
+    static std::string text;
+    text = App::game.Texts();
     return text.c_str();
 }
 

@@ -18,6 +18,9 @@
 #include "sdk/ads/HouseAdsSdk.h"
 #include "sdk/gameservices/IGameServicesBackend.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +29,9 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <sstream>
 #include <tuple>
+#include <vector>
 
 namespace App {
 
@@ -48,6 +53,18 @@ std::filesystem::path MusicFolder() {
 bool HasDisplay() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     return (driver && *driver) || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+// Frames at which a recording presses F11, from BREVANTOLMIRADE_FULLSCREEN_AT ("300,340"): the
+// window session's checks go full screen and back as a player would.
+std::vector<std::uint64_t> FullscreenFrames() {
+    std::vector<std::uint64_t> frames;
+    const char* text = std::getenv("BREVANTOLMIRADE_FULLSCREEN_AT");
+    if (!text) return frames;
+    std::istringstream in(text);
+    for (std::string item; std::getline(in, item, ',');)
+        if (!item.empty()) frames.push_back(std::stoull(item));
+    return frames;
 }
 
 // The wall clock in nanoseconds, for start-up figures measured against the launching shell.
@@ -161,7 +178,15 @@ private:
         adScreens.emplace(session->Ads());
         renderer->AddOverlay(*adScreens);
         if (recording)
-            platform->SetInputScript([this](std::uint64_t frame, Engine::Input& in) {
+            platform->SetInputScript([this, presses = FullscreenFrames()](std::uint64_t frame, Engine::Input& in) {
+                // Queued as the key's own event: the window sees it when it next gathers input.
+                if (std::find(presses.begin(), presses.end(), frame) != presses.end()) {
+                    SDL_Event press{};
+                    press.type = SDL_KEYDOWN;
+                    press.key.keysym.sym = SDLK_F11;
+                    press.key.windowID = SDL_GetWindowID(platform->Window());
+                    SDL_PushEvent(&press);
+                }
                 if (!scripted) return;
                 scripted->Poll(frame, in);
                 platform->SetScriptedPause(scripted->Paused());

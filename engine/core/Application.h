@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Platform.h"
+
 #include <filesystem>
 
 namespace Engine {
@@ -22,6 +24,11 @@ public:
     // whichever reaches higher; both are measured from the screen's bottom edge. A canvas keeps
     // its safe area above it.
     static float ReservedBottomInset();
+    // The platform's safe-area insets, the bottom one as ReservedBottomInset: what a canvas keeps
+    // its safe area inside.
+    static ScreenInsets ReservedInsets();
+    // Screen pixels per point (Platform.h); 1 without a runtime.
+    static float PixelsPerPoint();
     // Reports what an overlay drawn over the scene covers along the bottom edge now; 0: nothing.
     static void ReserveBottomInset(float pixels);
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Letterbox.h"
+#include "engine/core/ScreenView.h"
 #include "engine/core/Locale.h"
 #include "engine/core/Platform.h"
 #include "engine/input/TouchTracker.h"
@@ -12,7 +12,7 @@
 namespace Engine {
 
 // What the platforms a person plays on (the desktop window, the browser page) have in common:
-// the scene letterboxed into their drawable; touches from their pointers and a back press,
+// the scene over their whole drawable, with the insets the system draws over; touches from their pointers and a back press,
 // gathered between frames and handed over at PollInput, then a script's input beside them and a
 // filter that sees the frame's input last; a real clock, or a fixed step for recordings and
 // scenario runs; the device language, the sleep setting and a script's pause.
@@ -32,8 +32,10 @@ public:
     ClockAdvance AdvanceClock() final;
     int SystemLanguage() const override { return language; }
     void SetSleepTimeout(int timeout) final;
-    int ScreenWidth() const override { return letterbox.Viewport().width; }
-    int ScreenHeight() const override { return letterbox.Viewport().height; }
+    int ScreenWidth() const override { return view.Viewport().width; }
+    int ScreenHeight() const override { return view.Viewport().height; }
+    ScreenInsets SafeAreaInsets() const override { return insets; }
+    float PixelsPerPoint() const override { return pixelsPerPoint; }
 
     void SetInputScript(InputScript script) { inputScript = std::move(script); }
     void SetInputFilter(InputFilter filter) { inputFilter = std::move(filter); }
@@ -45,12 +47,11 @@ public:
     void SetScriptedPause(bool paused) { scriptedPause = paused; }
     int SleepTimeout() const { return sleepTimeout; }
     // Where the scene is drawn inside the drawable; refreshed whenever the drawable's size changes.
-    const Letterbox& View() const { return letterbox; }
+    const ScreenView& View() const { return view; }
 
 protected:
     // `step`: set, every frame advances game and real time by exactly this.
-    InteractivePlatform(std::optional<float> step, int aspectWidth, int aspectHeight)
-        : letterbox(aspectWidth, aspectHeight), fixedDeltaTime(step) {}
+    explicit InteractivePlatform(std::optional<float> step) : fixedDeltaTime(step) {}
 
     // Takes the device's events since the last frame into `touches` and `backPressed`.
     virtual void GatherInput() = 0;
@@ -61,7 +62,9 @@ protected:
     // The real clock starts here; the constructor of the platform calls it last.
     void StartClock() { startSeconds = lastSeconds = RealSeconds(); }
 
-    Letterbox letterbox;
+    ScreenView view;
+    ScreenInsets insets; // screen pixels
+    float pixelsPerPoint = 1;
     TouchTracker touches;
     bool backPressed = false;
     bool scriptedPause = false;

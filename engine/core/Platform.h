@@ -10,6 +10,13 @@ namespace Engine {
 class Input;
 class Runtime;
 
+// Screen pixels along each edge that the system draws over or that cannot be touched (a notch, a
+// rounded corner, a phone's gesture bar or home indicator); 0 where nothing does.
+struct ScreenInsets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    friend bool operator==(const ScreenInsets&, const ScreenInsets&) = default;
+};
+
 struct ClockAdvance {
     float deltaTime = 0;             // game seconds this frame
     double realTimeSinceStartup = 0; // wall-clock seconds since the platform started
@@ -35,9 +42,10 @@ public:
     virtual void SetSleepTimeout(int timeout) = 0;
     virtual int ScreenWidth() const = 0;
     virtual int ScreenHeight() const = 0;
-    // Screen pixels along the bottom edge that the system draws over (a phone's gesture bar or
-    // home indicator); 0 where nothing does.
-    virtual float SafeAreaBottomInset() const { return 0; }
+    virtual ScreenInsets SafeAreaInsets() const { return {}; }
+    // Screen pixels per point: a CSS pixel in a browser, a window unit on a desktop. What must keep
+    // a size in the hand (a thumb's target) is measured in points.
+    virtual float PixelsPerPoint() const { return 1; }
 };
 
 // Renderer half: draws the scene data after the frame's logic (step 7).

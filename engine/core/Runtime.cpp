@@ -342,9 +342,17 @@ bool Application::IsPaused() {
     const Runtime* runtime = Runtime::TryCurrent();
     return runtime && runtime->ApplicationPaused();
 }
-float Application::ReservedBottomInset() {
+float Application::ReservedBottomInset() { return ReservedInsets().bottom; }
+ScreenInsets Application::ReservedInsets() {
     const Runtime& runtime = Runtime::Current();
-    return std::max(runtime.Platform().SafeAreaBottomInset(), runtime.OverlayBottomInset());
+    ScreenInsets insets = runtime.Platform().SafeAreaInsets();
+    insets.bottom = std::max(insets.bottom, runtime.OverlayBottomInset());
+    return insets;
+}
+float Application::PixelsPerPoint() {
+    const Runtime* runtime = Runtime::TryCurrent();
+    const float ratio = runtime ? runtime->Platform().PixelsPerPoint() : 1.0f;
+    return ratio > 0 ? ratio : 1.0f;
 }
 void Application::ReserveBottomInset(float pixels) { Runtime::Current().SetOverlayBottomInset(pixels); }
 

@@ -37,11 +37,17 @@ float Camera::Aspect() const {
     return h > 0 ? static_cast<float>(PixelWidth()) / static_cast<float>(h) : 1.0f;
 }
 
+float Camera::HalfHeight(float aspect) const {
+    float half = orthographic ? orthographicSize : std::tan(fieldOfView * 0.5f * DegToRad);
+    if (referenceAspect > 0 && aspect > 0 && aspect < referenceAspect) half *= referenceAspect / aspect;
+    return half;
+}
+
 Vector3 Camera::ViewOffset(Vector3 screenPoint) const {
     float w = static_cast<float>(PixelWidth()), h = static_cast<float>(PixelHeight());
     float nx = w > 0 ? screenPoint.x / w * 2 - 1 : 0;
     float ny = h > 0 ? screenPoint.y / h * 2 - 1 : 0;
-    float halfHeight = orthographic ? orthographicSize : std::tan(fieldOfView * 0.5f * DegToRad);
+    float halfHeight = HalfHeight(Aspect());
     return {nx * halfHeight * Aspect(), ny * halfHeight, orthographic ? 0.0f : 1.0f};
 }
 
@@ -68,7 +74,7 @@ Vector3 Camera::WorldToScreenPoint(Vector3 worldPoint) const {
     const Transform& t = GetTransform();
     Vector3 local = t.Rotation().Inverse() * (worldPoint - t.Position());
     float w = static_cast<float>(PixelWidth()), h = static_cast<float>(PixelHeight());
-    float halfHeight = orthographic ? orthographicSize : std::tan(fieldOfView * 0.5f * DegToRad);
+    float halfHeight = HalfHeight(Aspect());
     float depth = orthographic ? 1.0f : local.z;
     if (depth == 0) depth = 1e-6f;
     float nx = local.x / (depth * halfHeight * Aspect());

@@ -16,6 +16,10 @@ public:
     bool orthographic = false;
     float orthographicSize = 5; // half the view height in world units
     bool mainCamera = true;     // candidates for Main()
+    // The narrowest aspect (width / height) the view is composed for; 0: none. On a narrower screen
+    // the view keeps the width it has at this aspect and shows more above and below (the vertical
+    // field widens); on a wider one the vertical field stays and more shows at the sides.
+    float referenceAspect = 0;
 
     // The first active camera marked main: persistent scene first, then the active scene. Null if none.
     static Camera* Main();
@@ -23,6 +27,9 @@ public:
     int PixelWidth() const;
     int PixelHeight() const;
     float Aspect() const;
+    // Half the view's height at unit depth (perspective) or in world units (orthographic) on a
+    // screen of this aspect; the renderer and the screen conversions use the same.
+    float HalfHeight(float aspect) const;
 
     // From the near plane through the screen point; the direction is unit length.
     Ray ScreenPointToRay(Vector3 screenPoint) const;

@@ -24,7 +24,7 @@ struct Walk {
     int drawIndex = 0;
 
     void Canvas(Engine::Canvas& canvas) {
-        canvas.FitToScreen(Application::ScreenWidth(), Application::ScreenHeight(), Application::ReservedBottomInset());
+        canvas.FitToScreen(Application::ScreenWidth(), Application::ScreenHeight(), Application::ReservedInsets());
         Visit(canvas.GetGameObject(), canvas);
     }
 

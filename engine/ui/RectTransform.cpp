@@ -68,6 +68,18 @@ void RectTransform::Resize(Vector2 value) {
     for (auto& [rect, offset] : kept) rect->SetAnchoredPosition(offset);
 }
 
+void RectTransform::Place(Vector2 newAnchorMin, Vector2 newAnchorMax, Vector2 newPivot, Vector2 newSizeDelta,
+                          Vector2 anchoredPosition) {
+    std::vector<std::pair<RectTransform*, Vector2>> kept;
+    CollectAnchored(GetGameObject(), kept);
+    anchorMin = newAnchorMin;
+    anchorMax = newAnchorMax;
+    pivot = newPivot;
+    sizeDelta = newSizeDelta;
+    SetAnchoredPosition(anchoredPosition);
+    for (auto& [rect, offset] : kept) rect->SetAnchoredPosition(offset);
+}
+
 void RectTransform::GetWorldCorners(std::array<Vector3, 4>& corners) const {
     Rect r = GetRect();
     const Transform& t = GetTransform();

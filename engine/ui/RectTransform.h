@@ -43,6 +43,10 @@ public:
     // what is anchored to an edge follows that edge (and stretched rectangles stretch). Writing
     // sizeDelta directly moves nothing below.
     void Resize(Vector2 newSizeDelta);
+    // Sets anchors, pivot, size and anchored position at once; every rectangle below keeps its
+    // offset from its anchors, as with Resize.
+    void Place(Vector2 newAnchorMin, Vector2 newAnchorMax, Vector2 newPivot, Vector2 newSizeDelta,
+               Vector2 anchoredPosition);
 
     // World-space corners: bottom-left, top-left, top-right, bottom-right.
     void GetWorldCorners(std::array<Vector3, 4>& corners) const;

@@ -94,17 +94,18 @@ void HouseAdsSdk::HideBanner() {
     bannerHidden = true;
 }
 
-float BannerView::HeightOn(int screenWidth) const {
+float BannerView::HeightOn(int screenWidth, int screenHeight) const {
+    const int upright = std::min(screenWidth, std::max(screenHeight, 0) * 9 / 16);
     float shape = Size == BannerSize::Large       ? 90.0f / 320.0f
                   : Size == BannerSize::Rectangle ? 250.0f / 300.0f
                                                   : 50.0f / 320.0f;
-    return std::round(static_cast<float>(screenWidth) * shape);
+    return std::round(static_cast<float>(upright) * shape);
 }
 
-float HouseAdsSdk::BannerBottomInset(int screenWidth) const {
+float HouseAdsSdk::BannerBottomInset(int screenWidth, int screenHeight) const {
     const BannerView view = Banner();
     if (!view.Loaded || bannerHidden || view.Position != BannerPosition::Bottom) return 0;
-    return view.HeightOn(screenWidth);
+    return view.HeightOn(screenWidth, screenHeight);
 }
 
 BannerView HouseAdsSdk::Banner() const {

@@ -34,8 +34,10 @@ struct BannerView {
     BannerSize Size = BannerSize::Banner;
     BannerPosition Position = BannerPosition::Bottom;
 
-    // The house banner spans the screen's width in its size's shape (320 × 50, 320 × 90, 300 × 250).
-    float HeightOn(int screenWidth) const;
+    // The house banner spans the screen's width in its size's shape (320 × 50, 320 × 90, 300 × 250),
+    // but is never taller than on the screen held upright: a landscape screen gets the strip a
+    // portrait one of the same height would.
+    float HeightOn(int screenWidth, int screenHeight) const;
 };
 
 // Local house ads: the stand-in backend described in IAdsSdk.h.
@@ -58,7 +60,7 @@ public:
     void LoadBanner(BannerSize size, BannerPosition position) override;
     void DisplayBanner() override;
     void HideBanner() override;
-    float BannerBottomInset(int screenWidth) const override;
+    float BannerBottomInset(int screenWidth, int screenHeight) const override;
 
     bool IsShowingAd() const override { return session.has_value(); }
 

@@ -63,10 +63,10 @@ public:
     // A banner displayed before it has loaded appears once it has.
     virtual void DisplayBanner() = 0;
     virtual void HideBanner() = 0;
-    // Screen pixels a loaded banner takes along the bottom edge of a screen this wide, from its load
-    // on (so the game's bottom bar is above it before it first shows) until it is hidden; 0 for a
-    // banner elsewhere, none, or one hidden. The game keeps its own bottom bar above it.
-    virtual float BannerBottomInset(int screenWidth) const = 0;
+    // Screen pixels a loaded banner takes along the bottom edge of a screen of this size, from its
+    // load on (so the game's bottom bar is above it before it first shows) until it is hidden; 0 for
+    // a banner elsewhere, none, or one hidden. The game keeps its own bottom bar above it.
+    virtual float BannerBottomInset(int screenWidth, int screenHeight) const = 0;
 
     // A full-screen ad (a video or an interstitial) is on screen, from its show to its end.
     virtual bool IsShowingAd() const = 0;

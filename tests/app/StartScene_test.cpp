@@ -3,6 +3,7 @@
 #include "support/EngineHarness.h"
 #include "support/TempFolder.h"
 
+#include "app/ControlBoxes.h"
 #include "app/GameSession.h"
 #include "app/StartScene.h"
 #include "common/core/DiContainer.h"
@@ -386,11 +387,25 @@ TEST(StartScene, TheBottomBarRisesAboveTheBannerAndTheInterfaceFollowsALandscape
     game.Tap(Centre(*Named(*game.runtime, "OptionsButton")));
     EXPECT_EQ(game.messages.Count("ShowModalMessage"), 1u);
 
-    // Wider than tall: the layout scales to the height and stays whole, the bars on their edges.
+    const auto onTheButton = [&] {
+        const Engine::Vector2 counter = Centre(*Named(*game.runtime, App::StartSceneNames::Counter));
+        for (const auto& box : App::ControlBoxes::Take(*game.runtime))
+            if (box.name == "WatchButton") {
+                const float y = static_cast<float>(game.platform.ScreenHeight()) - counter.y;
+                return counter.x >= box.x && counter.x <= box.x + box.width && y >= box.y && y <= box.y + box.height;
+            }
+        return false;
+    };
+    EXPECT_TRUE(onTheButton()) << "the count on the watch button's face";
+
+    // Wider than tall: the layout is the reference turned (1920 units high), whole, the bars on
+    // their edges and their plates a column at the right beside the scene; the count stays on
+    // the button.
     game.platform.SetScreenSize(1800, 1000);
     game.Frames(1);
-    const float scale = 1000.0f / 1920;
-    const float bannerOnLandscape = std::round(1800 * 50.0f / 320);
+    const float scale = 1000.0f / 1080;
+    // The strip a screen of this height held upright would have, not one as wide as the screen.
+    const float bannerOnLandscape = std::round(1000 * 9 / 16 * 50.0f / 320);
     auto bottom = OnScreen(*Named(*game.runtime, "BottomBar"));
     EXPECT_NEAR(bottom[1], bannerOnLandscape, 0.5f);
     EXPECT_NEAR(bottom[3] - bottom[1], (portraitBottom[3] - portraitBottom[1]) * scale, 0.5f);
@@ -398,6 +413,64 @@ TEST(StartScene, TheBottomBarRisesAboveTheBannerAndTheInterfaceFollowsALandscape
     auto landscapeTop = OnScreen(*Named(*game.runtime, "TopBar"));
     EXPECT_NEAR(landscapeTop[3], 1000, 0.5f);
     EXPECT_NEAR(landscapeTop[3] - landscapeTop[1], (top[3] - top[1]) * scale, 0.5f);
+    for (const char* plate : {"TopPlate", "BottomPlate"}) {
+        const auto r = OnScreen(*Named(*game.runtime, plate));
+        EXPECT_NEAR(r[2], 1800 - 24 * scale, 0.5f) << plate;
+        EXPECT_NEAR(r[0], 1800 - (800 - 24) * scale, 0.5f) << plate;
+    }
+    EXPECT_NEAR(Centre(*Named(*game.runtime, "OptionsButton")).x, 1800 - (48 + 75) * scale, 0.5f)
+        << "the gear at the column's end";
+    EXPECT_TRUE(onTheButton()) << "the count on the watch button's face";
+    // Upright again: as it was.
+    game.platform.SetScreenSize(1080, 1920);
+    game.Frames(1);
+    EXPECT_EQ(OnScreen(*Named(*game.runtime, "TopBar")), top);
+    EXPECT_TRUE(onTheButton());
+    for (const auto& text : logs.Texts(Engine::LogLevel::Exception)) ADD_FAILURE() << text;
+}
+
+// On every phone held upright and on a tablet, each control of the open interface and of the
+// settings window in front of it is a thumb's size (48 points a side) and keeps clear of its
+// neighbours.
+TEST(StartScene, EveryControlIsAThumbsSizeAndApartFromItsNeighboursOnPhonesAndTablets) {
+    TestSupport::LogCapture logs;
+    TestSupport::TempFolder folder;
+    struct Screen {
+        int width, height;
+        float perPoint;
+    } screens[] = {{1082, 2402, 2.625f}, {1080, 1920, 3}, {1170, 2532, 3}, {768, 1024, 1}};
+    constexpr float Thumb = 48, Apart = 8;
+    StartedGame game(folder.Path() / "data");
+    game.Open();
+    const auto check = [&](const std::vector<std::string>& expected) {
+        for (const Screen& screen : screens) {
+            SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+            game.platform.SetScreenSize(screen.width, screen.height);
+            game.platform.SetPixelsPerPoint(screen.perPoint);
+            game.Frames(1);
+            std::vector<App::ControlBoxes::Box> boxes;
+            for (const auto& box : App::ControlBoxes::Take(*game.runtime))
+                if (std::find(expected.begin(), expected.end(), box.name) != expected.end()) boxes.push_back(box);
+            ASSERT_EQ(boxes.size(), expected.size());
+            for (const auto& box : boxes) {
+                EXPECT_GE(std::min(box.width, box.height), Thumb) << box.name;
+                for (const auto& other : boxes) {
+                    if (&box == &other) continue;
+                    const float gapX = std::max(other.x - (box.x + box.width), box.x - (other.x + other.width));
+                    const float gapY = std::max(other.y - (box.y + box.height), box.y - (other.y + other.height));
+                    EXPECT_GE(std::max(gapX, gapY), Apart) << box.name << " and " << other.name;
+                }
+            }
+        }
+    };
+    check({"WatchButton", "OptionsButton"});
+    game.platform.SetScreenSize(1080, 1920);
+    game.platform.SetPixelsPerPoint(1);
+    game.Frames(1);
+    game.Tap(Centre(*Named(*game.runtime, "OptionsButton")));
+    game.Frames(OpeningFrames);
+    ASSERT_EQ(game.messages.Count("ShowModalMessage"), 1u);
+    check({"CloseButton", "SoundOnButton", "SoundOffButton", "LanguageButton"});
     for (const auto& text : logs.Texts(Engine::LogLevel::Exception)) ADD_FAILURE() << text;
 }
 

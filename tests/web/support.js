@@ -184,9 +184,10 @@ async function launchBrowser(extraArgs = []) {
 }
 
 // A page that records console lines, uncaught errors and content-security-policy violations.
-async function openPage(browser, { width = 540, height = 960, touch = false } = {}) {
+// scale: the device pixel ratio (a phone's 2.625 or 3).
+async function openPage(browser, { width = 540, height = 960, touch = false, scale = 1 } = {}) {
   const page = await browser.newPage();
-  await page.setViewport({ width, height, hasTouch: touch, isMobile: touch });
+  await page.setViewport({ width, height, hasTouch: touch, isMobile: touch, deviceScaleFactor: scale });
   const seen = { console: [], errors: [], violations: [] };
   page.on('console', (message) => seen.console.push({ type: message.type(), text: message.text() }));
   page.on('pageerror', (error) => seen.errors.push(String(error)));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Letterbox.h"
+#include "engine/core/ScreenView.h"
 
 namespace Engine {
 
@@ -11,7 +11,7 @@ class IGlSurface {
 public:
     virtual ~IGlSurface() = default;
     // Refreshed by the platform on every resize.
-    virtual const Letterbox& View() const = 0;
+    virtual const ScreenView& View() const = 0;
     // Shows the frame drawn since the last present.
     virtual void Present() = 0;
     // True while the context is lost (a browser may take a page's WebGL context and give it back):

@@ -37,6 +37,7 @@ constexpr float WorldTextUnitsPerFontSize = 1.0f; // a 3D label's line is its fo
 constexpr Color SkyColor{0.66f, 0.68f, 0.88f, 1}; // without an atmosphere
 constexpr Color SparkColor{1.0f, 0.86f, 0.52f, 1};
 constexpr float InvisibleAlpha = 0.002f; // below half a step of an 8-bit channel
+constexpr float RadiansToDegrees = 57.29577951308232f;
 
 const Vector3 LightDirection = Vector3{-0.35f, 0.8f, -0.5f}.Normalized();
 
@@ -366,11 +367,11 @@ void GlesRenderer::DrawPosed(const PosedModel& model, const Matrix4& world) {
 void GlesRenderer::DrawMeshes(const Camera& cam) {
     const Transform& t = cam.GetTransform();
     float aspect = screenHeight > 0 ? static_cast<float>(screenWidth) / static_cast<float>(screenHeight) : 1.0f;
+    const float half = cam.HalfHeight(aspect);
     Matrix4 projection =
         cam.orthographic
-            ? Matrix4::Orthographic(-cam.orthographicSize * aspect, cam.orthographicSize * aspect,
-                                    -cam.orthographicSize, cam.orthographicSize, cam.nearClipPlane, cam.farClipPlane)
-            : Matrix4::Perspective(cam.fieldOfView, aspect, cam.nearClipPlane, cam.farClipPlane);
+            ? Matrix4::Orthographic(-half * aspect, half * aspect, -half, half, cam.nearClipPlane, cam.farClipPlane)
+            : Matrix4::Perspective(2 * std::atan(half) * RadiansToDegrees, aspect, cam.nearClipPlane, cam.farClipPlane);
     eye = t.Position();
     viewProjection = projection * Matrix4::View(eye, t.Rotation());
     pointScale = static_cast<float>(screenHeight) * projection(1, 1) * 0.5f;
@@ -601,7 +602,7 @@ void GlesRenderer::DrawParticles() {
 }
 
 void GlesRenderer::DrawCanvas(Canvas& canvas) {
-    canvas.FitToScreen(screenWidth, screenHeight, bottomInset);
+    canvas.FitToScreen(screenWidth, screenHeight, insets);
     spriteLooks = canvas.spriteLooks.get();
     VisitUi(canvas.GetGameObject(), 1.0f);
     spriteLooks = nullptr;
@@ -611,7 +612,7 @@ void GlesRenderer::DrawCanvas(Canvas& canvas) {
 void GlesRenderer::FindCover(std::size_t& canvasIndex, const Image*& cover) {
     for (std::size_t i = 0; i < canvasItems.size(); ++i) {
         Canvas& canvas = *canvasItems[i].canvas;
-        canvas.FitToScreen(screenWidth, screenHeight, bottomInset);
+        canvas.FitToScreen(screenWidth, screenHeight, insets);
         spriteLooks = canvas.spriteLooks.get();
         const Image* found = nullptr;
         FindCoverIn(canvas.GetGameObject(), found);
@@ -946,18 +947,12 @@ void GlesRenderer::Render(Runtime& runtime) {
         return;
     }
     if (!meshes) CreateGpuResources();
-    const Letterbox& view = surface.View();
+    const ScreenView& view = surface.View();
     const PixelRect& v = view.Viewport();
     screenWidth = v.width;
     screenHeight = v.height;
-    bottomInset = Application::ReservedBottomInset();
+    insets = Application::ReservedInsets();
 
-    // The bars first, then everything inside the scene's viewport.
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, view.DrawableWidth(), view.DrawableHeight());
-    glClearColor(0, 0, 0, 1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(v.x, v.y, v.width, v.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(v.x, v.y, v.width, v.height);
@@ -966,7 +961,8 @@ void GlesRenderer::Render(Runtime& runtime) {
     // the clear colour (a clear costs next to nothing, a full-screen quad does).
     const Color clear = atmosphere ? atmosphere->horizonColor : SkyColor;
     glClearColor(clear.r, clear.g, clear.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     // The first frame draws only what lies in front of an opaque cover over the whole viewport (the
     // splash): what it hides would cost shader compiles and text rasterisation before the window

@@ -188,7 +188,7 @@ private:
     Matrix4 viewProjection;
     Vector3 eye;
     int screenWidth = 0, screenHeight = 0;
-    float bottomInset = 0; // reserved along the screen's bottom edge, pixels
+    ScreenInsets insets; // reserved along the screen's edges, pixels
     float pointScale = 1;
     Counts counts;
     const SpriteLookTable* spriteLooks = nullptr; // of the canvas being drawn

@@ -28,7 +28,8 @@ public:
     int ScreenWidth() const override { return width; }
     int ScreenHeight() const override { return height; }
     bool ApplicationPaused() const override { return paused; }
-    float SafeAreaBottomInset() const override { return safeAreaBottom; }
+    ScreenInsets SafeAreaInsets() const override { return insets; }
+    float PixelsPerPoint() const override { return pixelsPerPoint; }
 
     void SetInputScript(InputScript script) { inputScript = std::move(script); }
     void SetDeltaTime(float value) { deltaTime = value; }
@@ -36,7 +37,9 @@ public:
         width = w;
         height = h;
     }
-    void SetSafeAreaBottomInset(float pixels) { safeAreaBottom = pixels; }
+    void SetSafeAreaBottomInset(float pixels) { insets.bottom = pixels; }
+    void SetSafeAreaInsets(ScreenInsets value) { insets = value; }
+    void SetPixelsPerPoint(float value) { pixelsPerPoint = value; }
     void SetDataPath(std::filesystem::path path) { dataPath = std::move(path); }
     void SetSystemLanguage(int value) { language = value; }
     void SetApplicationPaused(bool value) { paused = value; }
@@ -49,7 +52,8 @@ private:
     int width = 1080;
     int height = 1920;
     int sleepTimeout = 0;
-    float safeAreaBottom = 0;
+    ScreenInsets insets;
+    float pixelsPerPoint = 1;
     bool paused = false;
     std::uint64_t frame = 0;
     double realTime = 0;

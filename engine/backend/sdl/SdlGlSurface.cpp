@@ -26,7 +26,7 @@ SdlGlSurface::SdlGlSurface(SdlPlatform& platformBackend, bool vsync) : platform(
 
 SdlGlSurface::~SdlGlSurface() { SDL_GL_DeleteContext(context); }
 
-const Letterbox& SdlGlSurface::View() const { return platform.View(); }
+const ScreenView& SdlGlSurface::View() const { return platform.View(); }
 
 void SdlGlSurface::Present() { SDL_GL_SwapWindow(platform.Window()); }
 

@@ -19,7 +19,7 @@ public:
     SdlGlSurface& operator=(const SdlGlSurface&) = delete;
     ~SdlGlSurface() override;
 
-    const Letterbox& View() const override;
+    const ScreenView& View() const override;
     void Present() override;
 
 private:

@@ -3,6 +3,11 @@
 #include "engine/core/Locale.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <dlfcn.h>
+#endif
 
 #include <cstdint>
 #include <stdexcept>
@@ -11,12 +16,37 @@ namespace Engine {
 
 namespace {
 [[noreturn]] void Fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + SDL_GetError()); }
+
+// The window's size as the X server has it. SDL counts a full-screen request as carried out at once
+// and reports the screen's size from then on (leaving full screen too); without a window manager
+// nothing carries it out and the window keeps its size. False where the window is not an X11 one.
+bool X11WindowSize(SDL_Window* window, int& width, int& height) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    // SDL has the X library loaded already; it is not linked in, so it is looked up there.
+    using GetAttributes = Status (*)(Display*, Window, XWindowAttributes*);
+    static const GetAttributes getAttributes = []() -> GetAttributes {
+        void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        return library ? reinterpret_cast<GetAttributes>(dlsym(library, "XGetWindowAttributes")) : nullptr;
+    }();
+    XWindowAttributes attributes{};
+    if (!getAttributes || !getAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return false;
+    width = attributes.width;
+    height = attributes.height;
+    return width > 0 && height > 0;
+#else
+    (void)window;
+    (void)width;
+    (void)height;
+    return false;
+#endif
+}
 } // namespace
 
-SdlPlatform::SdlPlatform(Options opts)
-    : InteractivePlatform(opts.fixedDeltaTime, opts.aspectWidth, opts.aspectHeight), options(std::move(opts)) {
-    if (options.aspectWidth <= 0 || options.aspectHeight <= 0 || options.width <= 0 || options.height <= 0)
-        throw std::invalid_argument("Window and aspect sizes must be positive");
+SdlPlatform::SdlPlatform(Options opts) : InteractivePlatform(opts.fixedDeltaTime), options(std::move(opts)) {
+    if (options.width <= 0 || options.height <= 0) throw std::invalid_argument("Window sizes must be positive");
     // Touches are ours to read; neither kind of pointer should impersonate the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -54,16 +84,31 @@ SdlPlatform::~SdlPlatform() {
 }
 
 void SdlPlatform::RefreshDrawableSize() {
-    int w = 0, h = 0;
+    int w = 0, h = 0, ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
-    if (w <= 0 || h <= 0) SDL_GetWindowSize(window, &w, &h);
-    letterbox.Fit(w, h);
+    SDL_GetWindowSize(window, &ww, &wh);
+    if (w <= 0 || h <= 0) {
+        w = ww;
+        h = wh;
+    }
+    pixelsPerPoint = ww > 0 && w > 0 ? static_cast<float>(w) / static_cast<float>(ww) : 1.0f;
+    // X11 has no high-density scaling of its own: its window size is the drawable's. While it
+    // differs from SDL's figure a change may still be under way (a window manager carrying out a
+    // full-screen request sends no event when the size it reaches is the one SDL already reported),
+    // so it is read again every frame until the two agree.
+    sizeInDoubt = false;
+    if (int xw = 0, xh = 0; X11WindowSize(window, xw, xh)) {
+        sizeInDoubt = xw != w || xh != h;
+        w = xw;
+        h = xh;
+    }
+    view.Fit(w, h);
 }
 
 void SdlPlatform::ToggleFullscreen() {
     bool isFull = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    // The layout follows at the window's size event, once the change has come about.
     SDL_SetWindowFullscreen(window, isFull ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    RefreshDrawableSize();
 }
 
 void SdlPlatform::KeepScreenOn(bool on) {
@@ -83,7 +128,7 @@ bool SdlPlatform::PointerToScreen(float windowX, float windowY, Vector2& screen)
     float sx = ww > 0 && dw > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
     float sy = wh > 0 && dh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f;
     bool inside = false;
-    screen = letterbox.ToScreen(windowX * sx, windowY * sy, inside);
+    screen = view.ToScreen(windowX * sx, windowY * sy, inside);
     return inside;
 }
 
@@ -147,6 +192,7 @@ void SdlPlatform::Handle(const SDL_Event& e) {
 void SdlPlatform::GatherInput() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
+    if (sizeInDoubt) RefreshDrawableSize();
 }
 
 } // namespace Engine

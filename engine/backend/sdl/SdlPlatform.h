@@ -1,8 +1,9 @@
 #pragma once
 
 // Desktop and phone platform on SDL2: the platform half of the backend contract.
-// Implemented: a resizable window (portrait by default) letterboxed to the scene's aspect, F11
-// full screen; the left mouse button and every finger as touches with small finger ids; Esc and
+// Implemented: a resizable window (portrait by default) that the scene fills at any size, F11
+// full screen (laid out for the size the window really has, which without a window manager is
+// the size it had); high-density displays (pixels per point from the drawable against the window); the left mouse button and every finger as touches with small finger ids; Esc and
 // the phone's back key as the back key; a real clock (or a fixed step for recordings); an input
 // script beside real input, then a filter that may take input before the game; data folder;
 // device language from the preferred locale (English 10, Russian 30, anything else 10); screen
@@ -10,7 +11,7 @@
 // window is minimised or hidden, or the system has sent it to the background (phones), and while
 // a script says so.
 // Missing: the other mouse buttons, wheel, text entry, game controllers; keys other than the back
-// key (the game reads no others); a phone's bottom safe-area inset (SDL2 has no query for it).
+// key (the game reads no others); a phone's safe-area insets (SDL2 has no query for them).
 
 #include "engine/core/InteractivePlatform.h"
 
@@ -28,8 +29,6 @@ public:
         std::string title = "Window";
         int width = 540; // window size at start, in window units
         int height = 960;
-        int aspectWidth = 540; // the scene's aspect; the viewport keeps it
-        int aspectHeight = 960;
         std::filesystem::path dataPath;
         // Set: every frame advances game and real time by exactly this (recordings, screenshots).
         std::optional<float> fixedDeltaTime;
@@ -48,7 +47,8 @@ public:
     void ToggleFullscreen();
 
     SDL_Window* Window() const { return window; }
-    // Re-reads the drawable size (the renderer calls it once its surface exists).
+    // Re-reads the drawable size (the renderer calls it once its surface exists, the window's
+    // size and full-screen events call it).
     void RefreshDrawableSize();
 
 private:
@@ -64,6 +64,7 @@ private:
     bool quit = false;
     bool windowAway = false;   // minimised or hidden
     bool inBackground = false; // the system's background, on phones
+    bool sizeInDoubt = false;  // the display server's window size differs from SDL's
 };
 
 } // namespace Engine

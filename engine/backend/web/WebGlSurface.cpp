@@ -59,6 +59,6 @@ bool WebGlSurface::ContextLost() const {
     return emscripten_is_webgl_context_lost(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context)) != 0;
 }
 
-const Letterbox& WebGlSurface::View() const { return platform.View(); }
+const ScreenView& WebGlSurface::View() const { return platform.View(); }
 
 } // namespace Engine

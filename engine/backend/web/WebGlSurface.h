@@ -19,7 +19,7 @@ public:
     WebGlSurface& operator=(const WebGlSurface&) = delete;
     ~WebGlSurface() override;
 
-    const Letterbox& View() const override;
+    const ScreenView& View() const override;
     void Present() override {}
     bool ContextLost() const override;
 

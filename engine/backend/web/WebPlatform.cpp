@@ -49,6 +49,29 @@ EM_JS(int, brev_web_take_back_presses, (), {
     return n;
 });
 
+// The page's safe-area insets in CSS pixels (left, top, right, bottom), as the browser gives them to
+// CSS: a hidden element of ours padded by them (a page with viewport-fit=cover has them set).
+EM_JS(void, brev_web_safe_area, (double* out), {
+    var probe = Module.brevSafeArea;
+    if (!probe) {
+        probe = Module.brevSafeArea = document.createElement('div');
+        var style = probe.style;
+        style.position = 'fixed';
+        style.left = style.top = '0';
+        style.width = style.height = '0';
+        style.visibility = 'hidden';
+        style.pointerEvents = 'none';
+        style.paddingLeft = 'env(safe-area-inset-left, 0px)';
+        style.paddingTop = 'env(safe-area-inset-top, 0px)';
+        style.paddingRight = 'env(safe-area-inset-right, 0px)';
+        style.paddingBottom = 'env(safe-area-inset-bottom, 0px)';
+        document.body.appendChild(probe);
+    }
+    var computed = getComputedStyle(probe);
+    var sides = ['paddingLeft', 'paddingTop', 'paddingRight', 'paddingBottom'];
+    for (var i = 0; i < 4; i++) HEAPF64[(out >> 3) + i] = parseFloat(computed[sides[i]]) || 0;
+});
+
 EM_JS(void, brev_web_language, (char* out, int size), {
     stringToUTF8(String(navigator.language || ""), out, size);
 });
@@ -91,10 +114,7 @@ int OnResize(int, const EmscriptenUiEvent*, void* self) {
 
 } // namespace
 
-WebPlatform::WebPlatform(Options opts)
-    : InteractivePlatform(opts.fixedDeltaTime, opts.aspectWidth, opts.aspectHeight), options(std::move(opts)) {
-    if (options.aspectWidth <= 0 || options.aspectHeight <= 0)
-        throw std::invalid_argument("The scene's aspect sizes must be positive");
+WebPlatform::WebPlatform(Options opts) : InteractivePlatform(opts.fixedDeltaTime), options(std::move(opts)) {
     const char* canvas = options.canvas.c_str();
     // Mouse presses start on the canvas; moves and releases are followed over the whole window.
     emscripten_set_mousedown_callback(canvas, this, true, &WebPlatform::OnMouse);
@@ -141,7 +161,15 @@ void WebPlatform::RefreshCanvasSize() {
     const int drawableWidth = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
     const int drawableHeight = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
     emscripten_set_canvas_element_size(options.canvas.c_str(), drawableWidth, drawableHeight);
-    letterbox.Fit(drawableWidth, drawableHeight);
+    view.Fit(drawableWidth, drawableHeight);
+    // The canvas covers the page from its top left, so the page's insets are the canvas's.
+    double css[4] = {};
+    brev_web_safe_area(css);
+    const auto px = [&](double side, double extent) {
+        return static_cast<float>(std::clamp(side, 0.0, extent) * drawableWidth / cssWidth);
+    };
+    insets = {px(css[0], cssWidth), px(css[1], cssHeight), px(css[2], cssWidth), px(css[3], cssHeight)};
+    pixelsPerPoint = static_cast<float>(drawableWidth / cssWidth);
 }
 
 void WebPlatform::KeepScreenOn(bool on) { brev_web_wake_lock(on ? 1 : 0); }
@@ -149,10 +177,10 @@ void WebPlatform::KeepScreenOn(bool on) { brev_web_wake_lock(on ? 1 : 0); }
 double WebPlatform::RealSeconds() const { return emscripten_get_now() / 1000.0; }
 
 bool WebPlatform::PointerToScreen(double cssX, double cssY, Vector2& screen) const {
-    const double sx = letterbox.DrawableWidth() / cssWidth;
-    const double sy = letterbox.DrawableHeight() / cssHeight;
+    const double sx = view.DrawableWidth() / cssWidth;
+    const double sy = view.DrawableHeight() / cssHeight;
     bool inside = false;
-    screen = letterbox.ToScreen(static_cast<float>(cssX * sx), static_cast<float>(cssY * sy), inside);
+    screen = view.ToScreen(static_cast<float>(cssX * sx), static_cast<float>(cssY * sy), inside);
     return inside;
 }
 

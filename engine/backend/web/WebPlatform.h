@@ -1,7 +1,8 @@
 #pragma once
 
 // Browser platform on emscripten's HTML5 API: the platform half of the backend contract.
-// Implemented: the canvas sized to the page in device pixels, letterboxed to the scene's aspect;
+// Implemented: the canvas sized to the page in device pixels, the scene over all of it; the page's
+// safe-area insets (env(safe-area-inset-*)) and its device pixel ratio as pixels per point;
 // the mouse's left button and every finger as touches with small finger ids; Escape, and the
 // browser's back while the back key is wanted (a history entry of our own, popstate), as the back
 // key; the page's visibility as
@@ -32,15 +33,12 @@ public:
 
     struct Options {
         std::string canvas = "#canvas"; // CSS selector of the page's canvas
-        int aspectWidth = 540;
-        int aspectHeight = 960;
         std::filesystem::path dataPath;
         // Set: every frame advances game and real time by exactly this (scenario runs).
         std::optional<float> fixedDeltaTime;
     };
 
-    // Listens to the canvas, the window and the document; throws std::invalid_argument for
-    // aspect sizes that are not positive.
+    // Listens to the canvas, the window and the document.
     explicit WebPlatform(Options options);
     ~WebPlatform() override;
 
@@ -59,7 +57,7 @@ public:
     void WantBackKey(bool wanted);
 
     const std::string& Canvas() const { return options.canvas; }
-    // Sizes the canvas to its CSS box in device pixels and fits the scene into it.
+    // Sizes the canvas to its CSS box in device pixels, fits the scene into it and reads the insets.
     void RefreshCanvasSize();
 
 private:

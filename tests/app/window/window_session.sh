@@ -5,7 +5,8 @@
 # portrait size; the place pulsing after a climb; the settings window in Russian with the sound off;
 # the opening in a landscape window; a square one before and after the banner arrives (the gear
 # stays put); near the top of the board, the avatar's cheer after a reward and its teleport to the
-# place it climbed to. Each window run's trace is the headless runner's for the same scenario, and a
+# place it climbed to; F11 under Xvfb, whose missing window manager leaves the window at its size,
+# once and twice (the scene laid out for the window, not the screen). Each window run's trace is the headless runner's for the same scenario, and a
 # session without a scenario writes its own trace.
 # Usage: window_session.sh GAME SHOTCHECK OUTPUT_FOLDER
 set -euo pipefail
@@ -14,18 +15,19 @@ here=$(cd "$(dirname "$0")" && pwd)
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing: scripts/deps.sh window" >&2; exit 1; }
 mkdir -p "$out"
 export SDL_AUDIODRIVER=dummy
-# name:frame:minimum probes:window:picture (the scene's 540:960 part of the window):scenario
+# name:frame:minimum probes:window:picture (the scene fills the window):scenario
 # (the ad's screen hides the scene, so it has no probes)
 for shot in loading:300:3:540x960:540x960:session \
             opening:400:14:540x960:540x960:session watch-ad:540:0:540x960:540x960:session \
             reward:628:14:540x960:540x960:session settings:900:3:540x960:540x960:session \
             place:742:14:540x960:540x960:place settings-off:520:3:540x960:540x960:settings \
-            landscape:400:14:900x700:394x700:session before-banner:1700:14:1000x1000:563x1000:idle \
-            banner:1900:14:1000x1000:563x1000:idle \
-            cheer:646:14:540x960:540x960:climb teleport:800:14:540x960:540x960:climb; do
-  IFS=: read -r name frame minimum window picture scenario <<<"$shot"
+            landscape:400:14:900x700:900x700:session before-banner:1700:14:1000x1000:1000x1000:idle \
+            banner:1900:14:1000x1000:1000x1000:idle \
+            cheer:646:14:540x960:540x960:climb teleport:800:14:540x960:540x960:climb \
+            fullscreen:400:14:540x960:540x960:session:300 fullscreen-back:400:14:540x960:540x960:session:300,340; do
+  IFS=: read -r name frame minimum window picture scenario presses <<<"$shot"
   rm -rf "$out/data-$name"
-  BREVANTOLMIRADE_PROBE="$out/$name.probe.json" \
+  BREVANTOLMIRADE_PROBE="$out/$name.probe.json" BREVANTOLMIRADE_FULLSCREEN_AT="${presses:-}" \
     xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$game" --data-dir "$out/data-$name" --scenario "$here/$scenario.json" --window "$window" \
             --screenshot "$out/$name.png" --frames "$frame" --vsync off --trace "$out/$name.trace.jsonl" \

@@ -54,10 +54,10 @@ TEST_F(CanvasLayout, TheReferenceResolutionFitsEveryScreenAndPinnedElementsKeepT
         int width, height;
         float scale;
     };
-    // Portrait as laid out, larger, landscape (bars at the sides) and very tall.
-    for (Case c : {Case{540, 960, 0.5f}, Case{1080, 1920, 1}, Case{1800, 1000, 1000.0f / 1920},
-                   Case{500, 2000, 500.0f / 1080}}) {
-        canvas->FitToScreen(c.width, c.height, 0);
+    // Portrait as laid out, larger, landscape (the reference turned: 1920 × 1080), square and very tall.
+    for (Case c : {Case{540, 960, 0.5f}, Case{1080, 1920, 1}, Case{1800, 1000, 1000.0f / 1080}, Case{2400, 1080, 1},
+                   Case{1000, 1000, 1000.0f / 1920}, Case{500, 2000, 500.0f / 1080}}) {
+        canvas->FitToScreen(c.width, c.height, {});
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         EXPECT_FLOAT_EQ(canvas->scaleFactor, c.scale);
         const float w = static_cast<float>(c.width), h = static_cast<float>(c.height);
@@ -78,17 +78,37 @@ TEST_F(CanvasLayout, TheSafeAreaLiftsWhatIsPinnedToItsBottomAboveTheReservedInse
     EXPECT_FLOAT_EQ(Application::ReservedBottomInset(), 24);
     harness.runtime.SetOverlayBottomInset(84);
     EXPECT_FLOAT_EQ(Application::ReservedBottomInset(), 84);
-    canvas->FitToScreen(540, 960, Application::ReservedBottomInset());
+    canvas->FitToScreen(540, 960, Application::ReservedInsets());
     auto b = Screen(*bottom);
     EXPECT_NEAR(b[1], 84, 0.01f);
     EXPECT_NEAR(b[3], 84 + 90, 0.01f);
     EXPECT_EQ(Screen(*top), topBefore);
     EXPECT_EQ(Screen(*centre), centreBefore);
     // Released again (the banner hidden), and an inset taller than the screen is held to the screen.
-    canvas->FitToScreen(540, 960, 0);
+    canvas->FitToScreen(540, 960, {});
     EXPECT_NEAR(Screen(*bottom)[1], 0, 0.01f);
-    canvas->FitToScreen(540, 960, 5000);
+    canvas->FitToScreen(540, 960, {0, 0, 0, 5000});
     EXPECT_NEAR(Screen(*bottom)[1], 960, 0.01f);
+}
+
+TEST_F(CanvasLayout, TheSafeAreaKeepsClearOfEveryEdgeTheSystemDrawsOver) {
+    // A landscape phone with its notch on the left and a gesture bar along the bottom: what is
+    // pinned to the safe area's bottom edge sits above the bar and centred between the side insets.
+    harness.platform.SetScreenSize(1800, 1000);
+    harness.platform.SetSafeAreaInsets({120, 0, 40, 30});
+    canvas->FitToScreen(1800, 1000, Application::ReservedInsets());
+    const auto b = Screen(*bottom);
+    EXPECT_NEAR(b[1], 30, 0.01f);
+    EXPECT_NEAR((b[0] + b[2]) / 2, 120 + (1800 - 120 - 40) / 2.0f, 0.01f);
+    // The overlay's strip counts against the bottom inset alone; the sides stay.
+    harness.runtime.SetOverlayBottomInset(90);
+    const ScreenInsets reserved = Application::ReservedInsets();
+    EXPECT_EQ(reserved, (ScreenInsets{120, 0, 40, 90}));
+    canvas->FitToScreen(1800, 1000, reserved);
+    EXPECT_NEAR(Screen(*bottom)[1], 90, 0.01f);
+    // Insets that together exceed the screen share it, so the safe area never turns inside out.
+    canvas->FitToScreen(1800, 1000, {3000, 0, 1000, 0});
+    EXPECT_NEAR(Screen(*bottom)[0] + Screen(*bottom)[2], 2 * 1350, 0.5f);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ public:
     void LoadBanner(Sdk::Ads::BannerSize, Sdk::Ads::BannerPosition) override {}
     void DisplayBanner() override {}
     void HideBanner() override {}
-    float BannerBottomInset(int) const override { return 0; }
+    float BannerBottomInset(int, int) const override { return 0; }
     bool IsShowingAd() const override { return false; }
     void OnApplicationPause(bool) override {}
     void Advance(double) override {}

@@ -32,7 +32,7 @@ using namespace Engine;
 class LosableSurface : public IGlSurface {
 public:
     explicit LosableSurface(IGlSurface& window) : inner(window) {}
-    const Letterbox& View() const override { return inner.View(); }
+    const ScreenView& View() const override { return inner.View(); }
     void Present() override { inner.Present(); }
     bool ContextLost() const override { return lost; }
     bool lost = false;
