@@ -18,7 +18,6 @@ namespace {
 
 constexpr int StartSceneIndex = 0;
 constexpr auto RequestWait = std::chrono::seconds(10);
-constexpr const char* DefaultProfile = "Player";
 
 } // namespace
 

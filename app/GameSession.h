@@ -36,10 +36,13 @@ namespace App {
 // process's, so one session runs at a time.
 class GameSession {
 public:
+    // The local player when none is named; its save is the game's own "save.data".
+    static constexpr const char* DefaultProfile = "Player";
+
     struct Options {
         std::filesystem::path dataDir;
         // The local player; each keeps its own save (SaveFileName) and cloud save, on one board.
-        std::string profile = "Player";
+        std::string profile = DefaultProfile;
         std::optional<std::string> gameServiceUrl; // the network service; the embedded board without it
         Sdk::Ads::HouseAdsOptions ads;
         // Every frame first waits (at most 10 s) for the backend's requests in hand, so a run on a

@@ -13,7 +13,7 @@ namespace App {
 class GameSession;
 
 // A session's trace, wired in one way for every driver that writes one (the headless runner, the
-// window): every log line and every hub message, each stamped with the frame and game time at which
+// window, the page's scenario runs): every log line and every hub message, each stamped with the frame and game time at which
 // it happened, then the end line. A scenario's trace is therefore the same from either driver.
 class SessionTrace {
 public:

@@ -13,10 +13,10 @@ class IGameServices;
 namespace App {
 
 // What the start scene needs from outside the scene: the game-services backend chosen on the
-// command line, and the local player's save file.
+// command line, and the local player's save file (GameSession::SaveFileName).
 struct StartSceneOptions {
     std::shared_ptr<Sdk::GameServices::IGameServices> gameServices;
-    std::string saveFileName = "save.data";
+    std::string saveFileName;
 };
 
 // Object names the headless runner's taps and the window's screenshots rely on.

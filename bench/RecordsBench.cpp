@@ -93,7 +93,8 @@ void BM_SaveMessageMainThread(benchmark::State& state) {
         Systems::DiContainer::RegisterInstance<Assets::Common::Scripts::Models::BaseGameState>(
             std::make_shared<GameState>(TypicalState()));
         Assets::Common::Scripts::Messaging::MessagingHub hub;
-        Systems::GpgCloudSaveSystem<GameState> saveSystem(hub);
+        using SaveSystem = Systems::GpgCloudSaveSystem<GameState>;
+        SaveSystem saveSystem(hub, std::string(SaveSystem::LocalFileName));
         const Assets::Common::Scripts::Messaging::SaveMessage message;
         {
             BenchSupport::AllocScope allocs(state);

@@ -20,6 +20,7 @@ class LeaderboardPlayerInfo;
 } // namespace Assets::Common::Scripts::Models
 namespace Assets::Common::Scripts::Systems {
 class BackButtonSystem;
+class InputSystem;
 class TickSystem;
 } // namespace Assets::Common::Scripts::Systems
 namespace Tolvenark::Integration::IronSources {

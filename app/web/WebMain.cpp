@@ -7,13 +7,12 @@
 // window.brevantolmirade.state() gives the trace's end object at any moment; firstFrameMs is
 // performance.now() at the first frame shown.
 
+#include "app/ClipRenderer.h"
 #include "app/EndSummary.h"
 #include "app/GameSession.h"
 #include "app/HeadlessScenario.h"
-#include "app/MessageFields.h"
 #include "app/ScenarioInput.h"
 #include "app/SessionTrace.h"
-#include "app/ClipRenderer.h"
 #include "app/StartScene.h"
 #include "app/TraceWriter.h"
 #include "app/web/ServiceChoice.h"
@@ -22,7 +21,6 @@
 #include "app/overlays/HouseAdScreens.h"
 #include "app/web/TabOwnership.h"
 #include "common/core/DiContainer.h"
-#include "common/core/MessagingHub.h"
 #include "common/localization/LocalizationManager.h"
 #include "engine/audio/IAudioDevice.h"
 #include "engine/backend/gles/GlesRenderer.h"
@@ -123,7 +121,6 @@ namespace App {
 
 namespace {
 
-using Assets::Common::Scripts::Messaging::MessagingHub;
 using Assets::Common::Scripts::Systems::DiContainer;
 
 constexpr const char* DataFolder = "/data";
@@ -159,8 +156,9 @@ private:
     void StopPlaying();
 
     std::optional<HeadlessScenario> script;
-    std::unique_ptr<TraceWriter> trace;
     std::optional<GameSession> session;
+    // A scenario run's, over the session (so gone before it).
+    std::unique_ptr<SessionTrace> trace;
     std::unique_ptr<Engine::WebPlatform> platform;
     std::unique_ptr<Engine::WebGlSurface> surface;
     std::unique_ptr<Engine::GlesRenderer> renderer;
@@ -198,17 +196,10 @@ bool WebGame::Begin(const HeadlessScenario* scenario, std::optional<std::string>
         Fail(e.what());
         return false;
     }
-    if (script) {
-        trace = std::make_unique<TraceWriter>([](const std::string& line) { brev_web_console(line.c_str()); });
-        Engine::Log::SetStderrEnabled(false);
-        Engine::Log::AddObserver([this](Engine::LogLevel level, std::string_view text) {
-            if (trace) trace->Log(Engine::LogLevelName(level), text);
-        });
-        session->OnFrameStart([this] {
-            const Engine::Clock& clock = session->Runtime().GetClock();
-            if (trace) trace->SetClock(clock.frameIndex, clock.gameTime);
-        });
-    }
+    if (script)
+        trace = std::make_unique<SessionTrace>(*session, std::make_unique<TraceWriter>([](const std::string& line) {
+            brev_web_console(line.c_str());
+        }));
     try {
         ScenarioInput::PrepareServices(script ? &*script : nullptr, session->GameServices());
     } catch (const std::exception& e) {
@@ -270,14 +261,7 @@ bool WebGame::Begin(const HeadlessScenario* scenario, std::optional<std::string>
         Engine::Runtime& runtime = session->Start(*platform, renderer.get());
         if (script) {
             scripted.emplace(runtime, *script);
-            if (trace)
-            {
-                DiContainer::Resolve<MessagingHub>().SetObserver(
-                    [this](const Assets::Common::Scripts::Messaging::IHubMessage& message) {
-                        if (trace) trace->Message(message.GetClassName(), MessageFields(message));
-                    });
-                TraceSounds(trace.get());
-            }
+            if (trace) trace->FollowMessages();
         }
     } catch (const std::exception& e) {
         Engine::Log::Exception(e.what());
@@ -320,16 +304,13 @@ void WebGame::Finish() {
     emscripten_cancel_main_loop();
     try {
         session->WaitForSaves();
-        if (trace) trace->End(EndSummary(&session->Runtime()));
+        if (trace) trace->End(session->Runtime());
     } catch (const std::exception& e) {
         Engine::Log::Exception(e.what());
         Fail(e.what());
     }
     // The end line stays the last one; the last frame stays on the canvas to be looked at.
-    if (DiContainer::IsRegistered<MessagingHub>()) DiContainer::Resolve<MessagingHub>().SetObserver(nullptr);
-    TraceSounds(nullptr);
     trace.reset();
-    Engine::Log::SetStderrEnabled(true);
     brev_web_done();
 }
 

@@ -1,14 +1,7 @@
 #pragma once
 
+#include "common/CommonDeclarations.h"
 #include "common/core/UndDestroyableComponent.h"
-
-namespace Assets::Common::Scripts::Systems {
-class InputSystem;
-class TickSystem;
-} // namespace Assets::Common::Scripts::Systems
-namespace Assets::Common::Scripts::Messaging {
-class MessagingHub;
-}
 
 namespace Assets::Common::Scripts::Components {
 

@@ -38,8 +38,7 @@ public:
     using LoadCallback = std::function<void(std::shared_ptr<TData>)>;
 
     // `localFileName`: the local copy's file in the data folder (another local player keeps another).
-    explicit GpgCloudSaveSystem(Messaging::MessagingHub& hub,
-                                const std::string& localFileName = std::string(LocalFileName))
+    GpgCloudSaveSystem(Messaging::MessagingHub& hub, const std::string& localFileName)
         : MessagingSubscriber(hub, {std::string(Messaging::SaveMessage::ClassName)}), binaryFileManager(localFileName) {
     }
 

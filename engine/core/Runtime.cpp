@@ -29,6 +29,12 @@ Runtime::Runtime(IPlatform& platformBackend, IRenderer* rendererBackend)
 }
 
 Runtime::~Runtime() {
+    // Torn down as the current runtime, even while a newer one lives: what its objects and
+    // attachments look up on the way out is this runtime's own. The others keep their order.
+    auto& live = LiveRuntimes();
+    std::erase(live, this);
+    live.push_back(this);
+    Time::current = &clock;
     // Objects go first (their OnDestroy may still use the clock), routines with the scheduler.
     DestroyAllObjects();
     // Released while this runtime is still current: what an attachment releases may look itself up.

@@ -19,9 +19,9 @@ namespace Engine {
 
 using SceneBuilder = std::function<void(Scene&)>;
 
-// Progress of a scene load started with LoadSceneAsync.
 class RoutineScheduler;
 
+// Progress of a scene load started with LoadSceneAsync.
 class SceneLoad {
 public:
     bool IsDone() const { return state && *state; }

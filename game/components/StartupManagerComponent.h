@@ -3,6 +3,7 @@
 #include "common/CommonDeclarations.h"
 #include "common/services/BaseStartupManager.h"
 #include "game/GameDeclarations.h"
+#include "game/managers/GameSaveManager.h"
 
 #include <memory>
 #include <string>
@@ -22,7 +23,7 @@ public:
     // The sources the sound effects play on, beside the music's.
     std::vector<Engine::AudioSource*> effectVoices;
     // The local copy of the game state in the data folder: each local player keeps its own.
-    std::string saveFileName = "save.data";
+    std::string saveFileName{Managers::GameSaveManager::LocalFileName};
 
     Common::Scripts::Models::BaseGameSettings* GetBaseGameSettings() const override { return baseGameSettings; }
     void SetBaseGameSettings(Common::Scripts::Models::BaseGameSettings* value) override { baseGameSettings = value; }

@@ -28,6 +28,8 @@ struct LocalizationKeys {
     static constexpr std::string_view PagePlayHere = "Page.PlayHere";
     static constexpr std::string_view PageCannotSave = "Page.CannotSave";
     static constexpr std::string_view PageNoWebGl = "Page.NoWebGl";
+    static constexpr std::string_view PageLoadFailed = "Page.LoadFailed";
+    static constexpr std::string_view PageReload = "Page.Reload";
 };
 
 } // namespace Assets::Scripts::Constants

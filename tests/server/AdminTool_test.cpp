@@ -44,24 +44,11 @@ private:
     std::string redis;
 };
 
-// The whole game, headless, on its own data folder against the service; the trace's end line.
+// The whole game against the service, as `profile`, watching `ads` ads; the trace's end line.
 json Play(const LocalGameService& service, const std::filesystem::path& folder, const std::string& profile, int ads) {
-    const auto scenarioFile = folder / (profile + "-scenario.json");
-    const auto traceFile = folder / (profile + "-trace.jsonl");
     json input = json::array();
     for (int i = 0; i < ads; ++i) input.push_back({{"frame", 400 + 200 * i}, {"tap", "WatchButton"}});
-    std::ofstream(scenarioFile) << json{{"frames", 420 + 200 * ads}, {"input", input}}.dump();
-    const std::string command = std::string(BREV_GAME_PROGRAM) + " --headless --scenario '" + scenarioFile.string() +
-                                "' --data-dir '" + (folder / profile).string() + "' --profile " + profile +
-                                " --game-service http://127.0.0.1:" + std::to_string(service.Port()) + " --trace '" +
-                                traceFile.string() + "' 2>/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream trace(traceFile);
-    std::string line, last;
-    while (std::getline(trace, line))
-        if (!line.empty()) last = line;
-    json end = json::parse(last, nullptr, false);
-    return end.is_object() && end.contains("end") ? end["end"] : json();
+    return GamedTest::PlayHeadless(service, folder, profile, json{{"frames", 420 + 200 * ads}, {"input", input}}.dump());
 }
 
 // The device id and secret the game made for itself in its data folder.

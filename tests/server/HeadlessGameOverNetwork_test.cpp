@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "server/LocalGameService.h"
@@ -11,26 +9,8 @@
 namespace {
 
 using GamedTest::LocalGameService;
+using GamedTest::PlayHeadless;
 using nlohmann::json;
-
-// The whole game, headless, on its own data folder against the service; returns the trace's end line.
-json PlayHeadless(const LocalGameService& service, const std::filesystem::path& folder, const std::string& profile,
-                  const std::string& scenario) {
-    const auto scenarioFile = folder / (profile + "-scenario.json");
-    const auto traceFile = folder / (profile + "-trace.jsonl");
-    std::ofstream(scenarioFile) << scenario;
-    const std::string command = std::string(BREV_GAME_PROGRAM) + " --headless --scenario '" + scenarioFile.string() +
-                                "' --data-dir '" + (folder / profile).string() + "' --profile " + profile +
-                                " --game-service http://127.0.0.1:" + std::to_string(service.Port()) + " --trace '" +
-                                traceFile.string() + "' 2>/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream trace(traceFile);
-    std::string line, last;
-    while (std::getline(trace, line))
-        if (!line.empty()) last = line;
-    json end = json::parse(last, nullptr, false);
-    return end.is_object() && end.contains("end") ? end["end"] : json();
-}
 
 TEST(HeadlessGameOverNetwork, PlayersOnTwoDataFoldersSeeEachOtherOnTheBoard) {
     REQUIRE_SERVICE();

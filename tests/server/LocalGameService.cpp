@@ -2,7 +2,10 @@
 
 #include "server/Redis.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -92,6 +95,24 @@ Reply Call(TestSupport::HttpClient& client, const std::string& method, const std
            const std::string& token, const nlohmann::json& body) {
     auto response = client.Send(method, path, token, body.is_null() ? std::string() : body.dump());
     return Reply{response.Status, nlohmann::json::parse(response.Body, nullptr, false)};
+}
+
+nlohmann::json PlayHeadless(const LocalGameService& service, const std::filesystem::path& folder,
+                            const std::string& profile, const std::string& scenario) {
+    const auto scenarioFile = folder / (profile + "-scenario.json");
+    const auto traceFile = folder / (profile + "-trace.jsonl");
+    std::ofstream(scenarioFile) << scenario;
+    const std::string command = std::string(BREV_GAME_PROGRAM) + " --headless --scenario '" + scenarioFile.string() +
+                                "' --data-dir '" + (folder / profile).string() + "' --profile " + profile +
+                                " --game-service http://127.0.0.1:" + std::to_string(service.Port()) + " --trace '" +
+                                traceFile.string() + "' 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream trace(traceFile);
+    std::string line, last;
+    while (std::getline(trace, line))
+        if (!line.empty()) last = line;
+    nlohmann::json end = nlohmann::json::parse(last, nullptr, false);
+    return end.is_object() && end.contains("end") ? end["end"] : nlohmann::json();
 }
 
 } // namespace GamedTest

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,5 +75,11 @@ struct Reply {
 
 Reply Call(TestSupport::HttpClient& client, const std::string& method, const std::string& path,
            const std::string& token, const nlohmann::json& body = nullptr);
+
+// The whole game, headless, playing `scenario` (its JSON text) as `profile` on its own data folder
+// in `folder` against the service; the trace's end line, or null when there is none. A run that
+// fails is a test failure.
+nlohmann::json PlayHeadless(const LocalGameService& service, const std::filesystem::path& folder,
+                            const std::string& profile, const std::string& scenario);
 
 } // namespace GamedTest

@@ -253,7 +253,9 @@ test('offline, a second visit plays on as the known player, and its rewards reac
   await page.close();
 });
 
-test('from a plain static server the game plays on the embedded board', { timeout: 120000 }, async (t) => {
+// The page from a plain static server (no game service), in a touch page, playing; the server and
+// its folder go when the test ends.
+async function playOnStaticServer(t) {
   const { folder, root } = pageFolder();
   const server = await startStaticServer(root);
   t.after(async () => {
@@ -263,6 +265,11 @@ test('from a plain static server the game plays on the embedded board', { timeou
   const { page, seen } = await openPage(browser, { touch: true });
   await page.goto(server.url);
   const playing = await reachPlay(page);
+  return { server, page, seen, playing };
+}
+
+test('from a plain static server the game plays on the embedded board', { timeout: 120000 }, async (t) => {
+  const { server, page, seen, playing } = await playOnStaticServer(t);
   assert.ok(playing.CurrentUsersCount > 1, `the made-up neighbours: ${playing.CurrentUsersCount}`);
   await page.touchscreen.tap(...WatchButton);
   await until(page, (s) => s.PlayerScore?.value === 2, 'the score on the embedded board');
@@ -291,15 +298,7 @@ test('a scenario the runner refuses sets the page\'s error, in one line', { time
 // fly around the watch button (at most 3 % of the other pixels differ by more than 24/255).
 // Meanwhile the game goes on unseen, and a tap's reward counts.
 test('a lost WebGL context comes back with the picture as it was, and the game goes on meanwhile', { timeout: 120000 }, async (t) => {
-  const { folder, root } = pageFolder();
-  const server = await startStaticServer(root);
-  t.after(async () => {
-    await server.close();
-    fs.rmSync(folder, { recursive: true, force: true });
-  });
-  const { page, seen } = await openPage(browser, { touch: true });
-  await page.goto(server.url);
-  const playing = await reachPlay(page);
+  const { server, page, seen, playing } = await playOnStaticServer(t);
   // The picture with the pillars' band painted black.
   const shot = async () => {
     const image = PNG.sync.read(await page.screenshot({ type: 'png' }));

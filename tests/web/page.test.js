@@ -130,6 +130,47 @@ test('the page shows its loading view at once, fills its bar as the bytes arrive
   await page.close();
 });
 
+// A game file refused on the way (the network gone, a server at fault), on a device of each language.
+const LoadFailed = [
+  { file: /\.wasm$/, language: 'en-GB',
+    words: 'The game could not be loaded. Check your internet connection and load the page again.', button: 'Load again' },
+  { file: /\/brevantolmirade-web\.[0-9a-f]+\.js$/, language: 'ru-RU',
+    words: 'Не удалось загрузить игру. Проверьте подключение к интернету и загрузите страницу ещё раз.', button: 'Загрузить снова' },
+];
+
+test('a game file that does not arrive gives way to a notice that loads the page again', { timeout: 120000 }, async (t) => {
+  const service = await startService();
+  t.after(() => service.stop());
+  for (const { file, language, words, button } of LoadFailed) {
+    // A fresh profile: no copy of the page's files to fall back on.
+    const visitor = await browser.createBrowserContext();
+    const { page, seen } = await openPage(visitor);
+    await page.evaluateOnNewDocument((tag) => {
+      Object.defineProperty(navigator, 'language', { get: () => tag });
+    }, language);
+    await page.setRequestInterception(true);
+    let refused = 0;
+    page.on('request', (request) => {
+      if (!refused && file.test(new URL(request.url()).pathname)) {
+        refused++;
+        request.abort('failed');
+      } else request.continue();
+    });
+    await page.goto(service.url, { waitUntil: 'load' });
+    await page.waitForSelector('.notice[data-notice="load"]', { timeout: 20000 });
+    assert.equal(refused, 1, String(file));
+    assert.equal(await page.$('#loading'), null, String(file));
+    assert.deepEqual(await page.$eval('.notice[data-notice="load"]', (e) =>
+      [e.querySelector('p').textContent, e.querySelector('button').textContent]), [words, button]);
+    // The second time the file arrives, and the game runs.
+    await Promise.all([page.waitForNavigation(), page.click('.notice[data-notice="load"] button')]);
+    await page.waitForFunction(() => window.brevantolmirade.firstFrameMs !== null, { timeout: 30000 });
+    assert.equal(await page.$('.notice[data-notice="load"]'), null);
+    assert.deepEqual(seen.errors, [], String(file));
+    await visitor.close();
+  }
+});
+
 test('without WebGL 2 the page says why, in place of a blank screen', { timeout: 60000 }, async (t) => {
   const service = await startService();
   t.after(() => service.stop());

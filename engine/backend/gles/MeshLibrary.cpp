@@ -258,7 +258,8 @@ MeshLibrary::~MeshLibrary() {
     for (Mesh& mesh : meshes)
         if (mesh.vao) glDeleteVertexArrays(1, &mesh.vao);
     glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
-    for (PosedMesh& p : posed) {
+    for (auto& entry : posed) {
+        PosedMesh& p = entry.second;
         glDeleteVertexArrays(1, &p.mesh.vao);
         glDeleteBuffers(1, &p.vbo);
         glDeleteBuffers(1, &p.ibo);
@@ -267,21 +268,15 @@ MeshLibrary::~MeshLibrary() {
 
 const MeshLibrary::Mesh* MeshLibrary::Posed(const PoseSet& set) {
     if (set.parts.size() > MaxPosedParts) return nullptr;
-    auto sameParts = [&set](const PosedMesh& p) {
-        if (p.set != &set || p.kinds.size() != set.parts.size()) return false;
-        for (std::size_t i = 0; i < p.kinds.size(); ++i)
-            if (p.kinds[i] != set.parts[i].mesh) return false;
-        return true;
-    };
-    for (const PosedMesh& p : posed)
-        if (sameParts(p)) return &p.mesh;
+    std::vector<MeshKind> kinds;
+    kinds.reserve(set.parts.size());
+    for (const PoseSet::Part& part : set.parts) kinds.push_back(part.mesh);
+    if (auto found = posed.find(kinds); found != posed.end()) return &found->second.mesh;
 
     std::vector<float> vertices;
     std::vector<std::uint16_t> indices;
-    std::vector<MeshKind> kinds;
-    for (std::size_t part = 0; part < set.parts.size(); ++part) {
-        const MeshKind kind = set.parts[part].mesh;
-        const Shape& shape = shapes.at(static_cast<std::size_t>(kind));
+    for (std::size_t part = 0; part < kinds.size(); ++part) {
+        const Shape& shape = shapes.at(static_cast<std::size_t>(kinds[part]));
         const std::size_t base = vertices.size() / 7;
         if (base + shape.vertices.size() / 6 > 65536) return nullptr;
         for (std::size_t v = 0; v < shape.vertices.size(); v += 6) {
@@ -290,19 +285,8 @@ const MeshLibrary::Mesh* MeshLibrary::Posed(const PoseSet& set) {
             vertices.push_back(static_cast<float>(part));
         }
         for (std::uint16_t i : shape.indices) indices.push_back(static_cast<std::uint16_t>(base + i));
-        kinds.push_back(kind);
     }
-    // A set at an address another set had, with other parts: made again.
-    std::erase_if(posed, [&](PosedMesh& p) {
-        if (p.set != &set) return false;
-        glDeleteVertexArrays(1, &p.mesh.vao);
-        glDeleteBuffers(1, &p.vbo);
-        glDeleteBuffers(1, &p.ibo);
-        return true;
-    });
-    PosedMesh& made = posed.emplace_back();
-    made.set = &set;
-    made.kinds = std::move(kinds);
+    PosedMesh& made = posed[std::move(kinds)];
     glGenVertexArrays(1, &made.mesh.vao);
     glBindVertexArray(made.mesh.vao);
     made.vbo = NewBuffer(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), vertices.data(), GL_STATIC_DRAW);

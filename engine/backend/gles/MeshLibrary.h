@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -45,8 +46,9 @@ public:
     // The lit program's part arrays hold this many parts.
     static constexpr std::size_t MaxPosedParts = 24;
     // Every part of `set` in one mesh of one sub-mesh, in the parts' own spaces, each vertex carrying
-    // its part's index as attribute 2 (a float); made when first asked for and kept while the set
-    // has the same parts. Null for a set of more than MaxPosedParts parts or 65,536 vertices.
+    // its part's index as attribute 2 (a float); made when first asked for and kept for every set of
+    // the same parts in the same order. Null for a set of more than MaxPosedParts parts or 65,536
+    // vertices.
     const Mesh* Posed(const PoseSet& set);
 
 private:
@@ -55,8 +57,6 @@ private:
         std::vector<std::uint16_t> indices;
     };
     struct PosedMesh {
-        const PoseSet* set = nullptr;
-        std::vector<MeshKind> kinds; // of its parts, to tell a set that reused an address
         Mesh mesh;
         GLuint vbo = 0, ibo = 0;
     };
@@ -64,7 +64,7 @@ private:
     std::array<Mesh, 6> meshes{};
     std::array<GLuint, 12> buffers{};
     std::array<Shape, 6> shapes; // the meshes' data, for Posed
-    std::vector<PosedMesh> posed;
+    std::map<std::vector<MeshKind>, PosedMesh> posed; // by the parts' meshes, in order
 };
 
 } // namespace Engine

@@ -31,6 +31,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void brev_web_storage_closed() {
 // clang-format off
 EM_JS(void, brev_storage_mount, (const char* folder, int timeoutMs), {
     var path = UTF8ToString(folder);
+    // The page may set a shorter wait for IndexedDB's answers before the game starts.
+    var setting = (window.brevantolmirade || {}).storageTimeoutMs;
+    if (typeof setting === 'number' && setting > 0) timeoutMs = setting;
     var storage = Module.brevStorage = {
         db: null, known: {}, running: false, wanted: false, sealed: false, failures: 0, retryTimer: null,
         closing: null, lastTried: false,
@@ -172,7 +175,11 @@ EM_JS(void, brev_storage_mount, (const char* folder, int timeoutMs), {
         if (settled) return;
         settled = true;
         clearTimeout(loadTimer);
-        if (error) forget();
+        if (error) {
+            // What IndexedDB holds was not read: written back, the empty folder would replace it.
+            forget();
+            storage.sealed = true;
+        }
         tell(Module._brev_web_storage_loaded, error);
     };
     var loadTimer = setTimeout(function() {
@@ -180,6 +187,8 @@ EM_JS(void, brev_storage_mount, (const char* folder, int timeoutMs), {
     }, timeoutMs);
     open(function(error, db) {
         if (error) return loadedWith(error);
+        // Opened after the load gave up on it: the storage is sealed and needs it no more.
+        if (settled) return forget();
         var transaction;
         var records = [];
         try {
@@ -212,14 +221,14 @@ EM_JS(void, brev_storage_mount, (const char* folder, int timeoutMs), {
 
 EM_JS(void, brev_storage_flush, (), {
     var storage = Module.brevStorage;
-    if (!storage) return;
+    if (!storage || storage.sealed) return;
     storage.wanted = true;
     storage.kick();
 });
 
 EM_JS(int, brev_storage_outstanding, (), {
     var storage = Module.brevStorage;
-    if (!storage) return 0;
+    if (!storage || storage.sealed) return 0;
     return (storage.running ? 1 : 0) + (storage.wanted ? 1 : 0);
 });
 

@@ -21,10 +21,13 @@ namespace Engine {
 
 class WebStorage {
 public:
+    // How long a load or a write waits for IndexedDB's answer; the page may set a shorter wait in
+    // window.brevantolmirade.storageTimeoutMs before the game starts.
     static constexpr int WriteTimeoutMs = 15000;
 
     // `done` gets an empty string, or the browser's reason when the stored copy could not be read
-    // (the folder then starts empty, and is still written back).
+    // or had no answer in WriteTimeoutMs: the folder then starts empty and the storage is sealed,
+    // so that nothing is written over records that were never read.
     using Loaded = std::function<void(const std::string& error)>;
     // Told each time a write-back fails, with the browser's reason; the write is tried again later.
     using Failed = std::function<void(const std::string& error)>;

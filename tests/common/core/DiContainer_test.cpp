@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -101,6 +102,26 @@ TEST(DiContainer, EachRuntimeHasItsOwnRegistryReleasedNewestFirstAfterItsObjects
         EXPECT_FALSE(DiContainer::IsRegistered<Released<3>>());
     }
     EXPECT_EQ(events, (std::vector<std::string>{"3 released", "object sees its services", "2 released", "1 released"}));
+}
+
+TEST(DiContainer, AnOlderRuntimeEndedWhileANewerOneLivesTearsDownAgainstItsOwnRegistryAndClock) {
+    std::vector<std::string> events;
+    std::optional<TestSupport::EngineHarness> older;
+    older.emplace(1.0f);
+    older->Frames(3);
+    const std::string olderFrame = "frame " + std::to_string(older->Frame());
+    DiContainer::RegisterInstance(std::make_shared<Released<1>>(&events));
+    older->host->onDestroy = [&] {
+        events.push_back(DiContainer::IsRegistered<Released<1>>() ? "object sees its services" : "services gone");
+        events.push_back("frame " + std::to_string(Engine::Time::FrameCount()));
+    };
+    TestSupport::EngineHarness newer;
+    DiContainer::RegisterInstance(std::make_shared<Released<2>>(&events));
+    older.reset();
+    EXPECT_EQ(events, (std::vector<std::string>{"object sees its services", olderFrame, "1 released"}));
+    EXPECT_TRUE(DiContainer::IsRegistered<Released<2>>()) << "the newer runtime is current again";
+    EXPECT_EQ(&Engine::Runtime::Current(), &newer.runtime);
+    EXPECT_EQ(Engine::Time::FrameCount(), 0u);
 }
 
 TEST(DiContainer, WithoutARuntimeNothingIsRegisteredAndNothingCanBe) {

@@ -63,6 +63,8 @@ TEST_F(ShippedTables, BothLanguagesHaveTheSameKeysAndEveryKeyTheGameUses) {
         LocalizationKeys::PagePlayHere,
         LocalizationKeys::PageCannotSave,
         LocalizationKeys::PageNoWebGl,
+        LocalizationKeys::PageLoadFailed,
+        LocalizationKeys::PageReload,
     };
     for (std::string_view key : used) EXPECT_TRUE(english.contains(std::string(key))) << key;
     EXPECT_EQ(used.size(), english.size()) << "a table key without a constant";

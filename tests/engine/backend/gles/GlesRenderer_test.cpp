@@ -1,4 +1,5 @@
 #include "engine/backend/gles/GlesRenderer.h"
+#include "engine/backend/gles/MeshLibrary.h"
 #include "engine/backend/sdl/SdlGlSurface.h"
 #include "engine/backend/sdl/SdlPlatform.h"
 #include "engine/core/GameObject.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <string_view>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -392,6 +394,30 @@ TEST_F(GlesRendererTest, PosedModelHoldsItsPoseAtSpeedZeroAndMovesInTheStateTheS
     PngImage c = Shot();
     EXPECT_TRUE(Dominant(PixelAt(c, {0, 3, -1}), 0)) << "risen by the mapped pose";
     EXPECT_FALSE(Dominant(PixelAt(c, {0, -0.8f, -1}), 0)) << "and gone from where it stood";
+}
+
+TEST_F(GlesRendererTest, PosedMeshesAreOnePerListOfPartsWhateverSetAsksAndWhereItLives) {
+    MeshLibrary library; // on the renderer's context
+    auto parts = [](std::vector<MeshKind> kinds) {
+        auto set = std::make_unique<PoseSet>();
+        for (MeshKind kind : kinds) set->parts.push_back({kind, 0});
+        return set;
+    };
+    auto boxAndSphere = parts({MeshKind::Box, MeshKind::Sphere});
+    auto sameParts = parts({MeshKind::Box, MeshKind::Sphere});
+    auto otherOrder = parts({MeshKind::Sphere, MeshKind::Box});
+    const MeshLibrary::Mesh* shared = library.Posed(*boxAndSphere);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(library.Posed(*sameParts), shared);
+    EXPECT_NE(library.Posed(*otherOrder), shared);
+
+    // A set whose parts change under the same address gets the mesh of its new parts, and the
+    // mesh it had stays with the sets that still have those.
+    const MeshLibrary::Mesh* cylinder = library.Posed(*parts({MeshKind::Cylinder}));
+    sameParts->parts = {{MeshKind::Cylinder, 0}};
+    EXPECT_EQ(library.Posed(*sameParts), cylinder);
+    EXPECT_EQ(library.Posed(*boxAndSphere), shared);
+    EXPECT_EQ(shared->subMeshCount, 1);
 }
 
 } // namespace
