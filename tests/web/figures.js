@@ -1,6 +1,7 @@
 // Measures the web build's figures for docs/performance.md (not a test): node tests/web/figures.js
 // Run it as `taskset -c 0,1 node figures.js` for the 2-core figures: chromium inherits the affinity.
-//  - bytes on the wire for a first visit (gzip where the gamed has a .gz copy), and per file
+//  - bytes on the wire for a first visit (brotli or gzip, whichever copy the gamed picks for what
+//    chromium accepts; BREV_GZIP_ONLY=1 has the page accept gzip alone), and per file
 //  - navigation start to the game's first presented frame (window.brevantolmirade.firstFrameMs)
 //  - frames per second at 540x960 over 10 s after the first frame, at the display's 60 Hz and with
 //    the frame-rate cap lifted (BREV_UNCAPPED=1: --disable-frame-rate-limit --disable-gpu-vsync)
@@ -41,6 +42,7 @@ async function main() {
     const sizes = new Map();
     client.on('Network.responseReceived', (event) => urls.set(event.requestId, event.response.url));
     client.on('Network.loadingFinished', (event) => sizes.set(event.requestId, event.encodedDataLength));
+    if (process.env.BREV_GZIP_ONLY) await client.send('Network.setExtraHTTPHeaders', { headers: { 'Accept-Encoding': 'gzip' } });
     if (process.env.BREV_SLOW_PHONE) {
       await client.send('Network.emulateNetworkConditions', {
         offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8,

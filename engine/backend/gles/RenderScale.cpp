@@ -11,6 +11,8 @@ void RenderScale::Fix(std::optional<float> value) {
     windowFrames = 0;
     steadyFrames = 0;
     probing = false;
+    beforeStepDown = 0;
+    downHeldFrames = 0;
 }
 
 float RenderScale::LowerBound(int shortSide) {
@@ -29,11 +31,20 @@ float RenderScale::Update(double seconds, int shortSide) {
     const double average = windowSeconds / windowFrames;
     windowSeconds = 0;
     windowFrames = 0;
+    downHeldFrames = std::max(0, downHeldFrames - WindowFrames);
+    const double judged = beforeStepDown;
+    beforeStepDown = 0;
     if (average > budget * 1.1) {
         if (probing) probeFrames = std::min(probeFrames * 2, LongestProbeFrames);
         probing = false;
         steadyFrames = 0;
-        scale = std::max(lower, scale - Step);
+        if (judged > 0 && average > judged * (1 - MinGain)) {
+            scale = std::min(1.0f, scale + Step); // the step down bought nothing: back, and hold
+            downHeldFrames = LongestProbeFrames;
+        } else if (downHeldFrames == 0 && scale > lower) {
+            beforeStepDown = average;
+            scale = std::max(lower, scale - Step);
+        }
     } else {
         if (probing) probeFrames = FirstProbeFrames; // the step up held
         probing = false;

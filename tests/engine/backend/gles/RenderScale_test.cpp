@@ -22,7 +22,7 @@ std::map<float, int> Frames(RenderScale& chooser, int frames, int shortSide, con
 
 TEST(RenderScale, SlowFramesStepDownToTheBoundAndRoomBringsItBackUp) {
     RenderScale chooser;
-    auto slow = Frames(chooser, 600, 1080, [](float) { return 0.040; });
+    auto slow = Frames(chooser, 600, 1080, [](float s) { return 0.025 + 0.020 * s * s; });
     EXPECT_FLOAT_EQ(chooser.Current(), 0.5f) << "a 1080-pixel side goes down to half, not below";
     EXPECT_EQ(slow.begin()->first, 0.5f);
     Frames(chooser, 2000, 1080, [](float) { return 0.010; });
@@ -48,6 +48,22 @@ TEST(RenderScale, SettlesOnTheLargestScaleWithinTheBudgetAndTriesHigherLessAndLe
     EXPECT_EQ(settled.begin()->first, 0.75f) << "never below what holds";
     ASSERT_EQ(settled.size(), 2u);
     EXPECT_LT(settled.at(0.875f), 6000 / 10) << "the tries up cost few frames";
+}
+
+// Where the stretch costs what the smaller pass saves, or more (a software GL at a phone's
+// resolution), slow frames keep full size but for a rare try lower.
+TEST(RenderScale, AStepDownThatBuysNothingIsTakenBackAndTriedRarely) {
+    const std::function<double(float)> costs[] = {
+        [](float) { return 0.040; },
+        [](float s) { return s < 1 ? 0.040 : 0.034; },
+    };
+    for (const auto& cost : costs) {
+        RenderScale chooser;
+        const auto seen = Frames(chooser, 6000, 1080, cost);
+        EXPECT_FLOAT_EQ(chooser.Current(), 1.0f);
+        EXPECT_EQ(seen.begin()->first, 0.875f) << "one step down at a time, never two";
+        EXPECT_LT(seen.begin()->second, 6000 / 20) << "the tries lower cost few frames";
+    }
 }
 
 TEST(RenderScale, AFixedScaleHoldsWhateverTheFrameTime) {
