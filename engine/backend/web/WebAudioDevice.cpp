@@ -42,7 +42,7 @@ EM_JS(int, brev_audio_open, (), {
     audio.resume = resume;
     audio.gestures.forEach(function(name) { window.addEventListener(name, resume, true); });
     var page = window.brevantolmirade || {};
-    // Where each clip was made ("worker" or "page"), for whoever watches the page's thread.
+    // Where each clip was made ("worker" or "page"): what kept the page's thread busy, for tests and figures.
     page.audioClips = function() { return Module.brevAudio ? Object.assign({}, Module.brevAudio.made) : null; };
     var failed = function(reason) {
         if (Module.brevAudio !== audio || !audio.worker) return;
