@@ -270,8 +270,7 @@ HeadlessScenario HeadlessScenario::Load(const std::filesystem::path& file) {
     std::optional<std::string> text;
     try {
         text = Engine::ReadFile(file);
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     if (!text) throw ScenarioError("cannot read " + file.string());
     return Parse(*text);
 }

@@ -23,7 +23,7 @@ struct Style {
 // One sounding part of an effect: a pitch that glides from one note to another while it decays.
 struct Tone {
     enum class Wave { Sine, Triangle, Bell, Noise };
-    double start = 0;  // seconds into the effect
+    double start = 0; // seconds into the effect
     double length = 0.1;
     double fromMidi = 72, toMidi = 72;
     Wave wave = Wave::Sine;

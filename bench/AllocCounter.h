@@ -23,7 +23,8 @@ public:
         : state(state), startAllocations(AllocationCount()), startFrees(FreeCount()) {}
     ~AllocScope() {
         const double iterations = static_cast<double>(state.iterations() ? state.iterations() : 1);
-        state.counters["allocs"] = benchmark::Counter(static_cast<double>(AllocationCount() - startAllocations) / iterations);
+        state.counters["allocs"] =
+            benchmark::Counter(static_cast<double>(AllocationCount() - startAllocations) / iterations);
         state.counters["frees"] = benchmark::Counter(static_cast<double>(FreeCount() - startFrees) / iterations);
     }
 

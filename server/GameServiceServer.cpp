@@ -368,8 +368,9 @@ std::string GameServiceServer::Impl::ClientOf(const HttpRequest& request) const 
 std::unique_ptr<Work> GameServiceServer::Impl::Keep(const Session& session, json answer) {
     std::optional<RedisCall> device;
     if (!session.DeviceId.empty()) device = DeviceRegistry::KeepCall(session.DeviceId);
-    return Step(PlayerRecord::KeepCall(session.PlayerId), [answer = std::move(answer)](const RedisValue&) { return answer; },
-                std::move(device));
+    return Step(
+        PlayerRecord::KeepCall(session.PlayerId), [answer = std::move(answer)](const RedisValue&) { return answer; },
+        std::move(device));
 }
 
 std::unique_ptr<Work> GameServiceServer::Impl::CheckDevice(const DeviceRecord& record, std::string deviceId,
@@ -399,8 +400,8 @@ std::unique_ptr<Work> GameServiceServer::Impl::NewAccount(const std::string& cli
                          .Call(CachedScript<LuaScripts::CountRequest>(), {}, {}));
     work->Then = [this, deviceId = std::move(deviceId), secret = std::move(secret), failures,
                   issue = std::move(issue)](const RedisValue&) {
-        auto create = Step(DeviceRegistry::CreateCall(deviceId, secret, NowMs(), config.UnscoredAccountLifetimeSeconds),
-                           nullptr);
+        auto create =
+            Step(DeviceRegistry::CreateCall(deviceId, secret, NowMs(), config.UnscoredAccountLifetimeSeconds), nullptr);
         create->Then = [this, deviceId, secret, failures, issue](const RedisValue& reply) {
             return CheckDevice(*DeviceRegistry::LookupReply(reply), deviceId, secret, failures, issue);
         };
@@ -434,8 +435,8 @@ Work GameServiceServer::Impl::SignInDevice(const HttpRequest& request) {
                 {"playerId", session.PlayerId},
                 {"expiresIn", tokens.Lifetime().count()}};
     };
-    Work lookup{DeviceRegistry::LookupCall(RequestLimit::ForDevice(deviceId, client, config.SignInsPerMinute),
-                                           failures, deviceId, config.UnscoredAccountLifetimeSeconds),
+    Work lookup{DeviceRegistry::LookupCall(RequestLimit::ForDevice(deviceId, client, config.SignInsPerMinute), failures,
+                                           deviceId, config.UnscoredAccountLifetimeSeconds),
                 nullptr};
     lookup.Then = [this, client, deviceId, secret = deviceSecret, failures,
                    issue = std::move(issue)](const RedisValue& reply) {
@@ -564,9 +565,9 @@ Work GameServiceServer::Impl::CommitSave(const HttpRequest& request, const Sessi
         if (description.size() > MaxDescriptionBytes || !IsDisplayText(description))
             throw HttpError(400, "\"description\" must be at most 1000 bytes of text without control characters");
     }
-    RedisCall call =
-        SaveStore::CommitCall(RequestLimit::ForPlayer(session.PlayerId, config.RequestsPerMinute),
-                              PlayerRecord::Check(session), session.PlayerId, name, version, played, description, *data);
+    RedisCall call = SaveStore::CommitCall(RequestLimit::ForPlayer(session.PlayerId, config.RequestsPerMinute),
+                                           PlayerRecord::Check(session), session.PlayerId, name, version, played,
+                                           description, *data);
     auto answer = [name = std::string(name)](const RedisValue& reply) -> json {
         CommitResult result = SaveStore::CommitReply(reply);
         if (!result.Committed)

@@ -53,11 +53,10 @@ RedisCall LeaderboardStore::SubmitCall(const RequestLimit& budget, const Session
                 pointsPerAd = std::to_string(limits.LimitRise ? limits.PointsPerAd : 0),
                 adsPerMinute = std::to_string(limits.AdsPerMinute), burstAds = std::to_string(limits.BurstAds),
                 boardTtl = std::to_string(config.IsWildcard(board) ? config.WildcardBoardLifetimeSeconds : 0);
-    return budget.Call(CachedScript<LuaScripts::SubmitScore, /*durable=*/true>(),
-                       {Key(board, "z"), Key(board, "m"), Key(board, "n"), Key(board, "b"), Key(board, "seq"),
-                        Key(board, "f")},
-                       {playerId, name, key, high, low, decimal, pointsPerAd, adsPerMinute, burstAds, boardTtl},
-                       &session);
+    return budget.Call(
+        CachedScript<LuaScripts::SubmitScore, /*durable=*/true>(),
+        {Key(board, "z"), Key(board, "m"), Key(board, "n"), Key(board, "b"), Key(board, "seq"), Key(board, "f")},
+        {playerId, name, key, high, low, decimal, pointsPerAd, adsPerMinute, burstAds, boardTtl}, &session);
 }
 
 RedisCall LeaderboardStore::AskAnswerCall(const SessionCheck& session, std::string_view board,

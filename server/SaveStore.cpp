@@ -32,9 +32,8 @@ std::optional<SavedGame> SaveStore::ReadReply(const RedisValue& reply) {
 }
 
 RedisCall SaveStore::CommitCall(const RequestLimit& budget, const SessionCheck& session, std::string_view playerId,
-                                std::string_view name,
-                                std::int64_t expectedVersion, std::int64_t playedTimeMs, std::string_view description,
-                                std::string_view data) {
+                                std::string_view name, std::int64_t expectedVersion, std::int64_t playedTimeMs,
+                                std::string_view description, std::string_view data) {
     return budget.Call(CachedScript<LuaScripts::CommitSave, /*durable=*/true>(), {Key(playerId, name)},
                        {std::to_string(expectedVersion), std::to_string(playedTimeMs), description, data}, &session);
 }

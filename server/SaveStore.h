@@ -36,9 +36,8 @@ public:
     static std::optional<SavedGame> ReadReply(const RedisValue& reply);
     // expectedVersion is the version the device read (0: none). Atomic in Redis.
     static RedisCall CommitCall(const RequestLimit& budget, const SessionCheck& session, std::string_view playerId,
-                                std::string_view name,
-                                std::int64_t expectedVersion, std::int64_t playedTimeMs, std::string_view description,
-                                std::string_view data);
+                                std::string_view name, std::int64_t expectedVersion, std::int64_t playedTimeMs,
+                                std::string_view description, std::string_view data);
     static CommitResult CommitReply(const RedisValue& reply);
 };
 

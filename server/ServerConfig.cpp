@@ -96,13 +96,35 @@ ServerConfig ServerConfig::Parse(const std::string& jsonText) {
     }
     if (!root.is_object()) throw std::runtime_error("config: the file must hold one JSON object");
     RefuseUnknown(root,
-                  {"tokenTtlSeconds", "maxBodyBytes", "requestsPerMinute", "boardRequestsPerMinute", "signInsPerMinute",
-                   "signInFailuresPerMinute", "newAccountsPerAddressPerHour", "newAccountsPerMinute",
-                   "unscoredAccountTtlSeconds", "trustProxyHeader", "submissionIdTtlSeconds",
-                   "wildcardBoardTtlSeconds", "threads", "writeReplicas", "writeReplicaTimeoutMs", "maxConnections",
-                   "maxConnectionsPerAddress", "bodyMemoryBytes", "answerMemoryBytes", "idleTimeoutMs",
-                   "headerTimeoutMs", "minBodyBytesPerSecond", "stopGraceMs", "fileCacheBytes", "accessLog",
-                   "accessLogSuccessPercent", "metricsListen", "webRoot", "boards"},
+                  {"tokenTtlSeconds",
+                   "maxBodyBytes",
+                   "requestsPerMinute",
+                   "boardRequestsPerMinute",
+                   "signInsPerMinute",
+                   "signInFailuresPerMinute",
+                   "newAccountsPerAddressPerHour",
+                   "newAccountsPerMinute",
+                   "unscoredAccountTtlSeconds",
+                   "trustProxyHeader",
+                   "submissionIdTtlSeconds",
+                   "wildcardBoardTtlSeconds",
+                   "threads",
+                   "writeReplicas",
+                   "writeReplicaTimeoutMs",
+                   "maxConnections",
+                   "maxConnectionsPerAddress",
+                   "bodyMemoryBytes",
+                   "answerMemoryBytes",
+                   "idleTimeoutMs",
+                   "headerTimeoutMs",
+                   "minBodyBytesPerSecond",
+                   "stopGraceMs",
+                   "fileCacheBytes",
+                   "accessLog",
+                   "accessLogSuccessPercent",
+                   "metricsListen",
+                   "webRoot",
+                   "boards"},
                   "");
     ServerConfig config;
     config.TokenLifetimeSeconds = Integer(root, "tokenTtlSeconds", config.TokenLifetimeSeconds, 60, 30 * 24 * 3600);
@@ -117,8 +139,8 @@ ServerConfig ServerConfig::Parse(const std::string& jsonText) {
     config.NewAccountsPerAddressPerHour =
         Integer(root, "newAccountsPerAddressPerHour", config.NewAccountsPerAddressPerHour, 1, 100'000'000);
     config.NewAccountsPerMinute = Integer(root, "newAccountsPerMinute", config.NewAccountsPerMinute, 1, 100'000'000);
-    config.UnscoredAccountLifetimeSeconds = Integer(root, "unscoredAccountTtlSeconds",
-                                                    config.UnscoredAccountLifetimeSeconds, 60, 10 * 365 * 24 * 3600);
+    config.UnscoredAccountLifetimeSeconds =
+        Integer(root, "unscoredAccountTtlSeconds", config.UnscoredAccountLifetimeSeconds, 60, 10 * 365 * 24 * 3600);
     if (config.UnscoredAccountLifetimeSeconds < config.TokenLifetimeSeconds)
         throw std::runtime_error("config: \"unscoredAccountTtlSeconds\" must be at least \"tokenTtlSeconds\"");
     config.TrustProxyHeader = Boolean(root, "trustProxyHeader", config.TrustProxyHeader);

@@ -31,7 +31,7 @@ struct ServerConfig {
     std::size_t MaxBodyBytes = 5 * 1024 * 1024; // a 3 MiB save in base64, with room
     std::int64_t RequestsPerMinute = 120;       // per player and board; per player for saves and refreshes
     std::int64_t BoardRequestsPerMinute = 240;  // per player over all boards together
-    std::int64_t SignInsPerMinute = 20; // per device and client address
+    std::int64_t SignInsPerMinute = 20;         // per device and client address
     // Wrong secrets per device and client address; an address that has not failed is never refused.
     std::int64_t SignInFailuresPerMinute = 10;
     // New accounts per client address (IPv6: per /64) in an hour, and over all addresses in a minute.

@@ -197,9 +197,8 @@ bool WebGame::Begin(const HeadlessScenario* scenario, std::optional<std::string>
         return false;
     }
     if (script)
-        trace = std::make_unique<SessionTrace>(*session, std::make_unique<TraceWriter>([](const std::string& line) {
-            brev_web_console(line.c_str());
-        }));
+        trace = std::make_unique<SessionTrace>(
+            *session, std::make_unique<TraceWriter>([](const std::string& line) { brev_web_console(line.c_str()); }));
     try {
         ScenarioInput::PrepareServices(script ? &*script : nullptr, session->GameServices());
     } catch (const std::exception& e) {

@@ -2,7 +2,6 @@
 
 #include "engine/core/ReadFile.h"
 
-
 namespace Engine {
 
 void Resources::AddTemplate(const std::string& name, std::shared_ptr<const GameObject> objectTemplate) {

@@ -50,9 +50,9 @@ protected:
         const auto traceFile = folder.Path() / ("trace" + id + ".jsonl");
         const auto errFile = folder.Path() / ("stderr" + id + ".txt");
         std::ofstream(scenarioFile) << scenario;
-        const std::string command = executable + " --headless --scenario '" +
-                                    scenarioFile.string() + "' --data-dir '" + data.string() + "' --trace '" +
-                                    traceFile.string() + "' " + extra + " 2> '" + errFile.string() + "'";
+        const std::string command = executable + " --headless --scenario '" + scenarioFile.string() + "' --data-dir '" +
+                                    data.string() + "' --trace '" + traceFile.string() + "' " + extra + " 2> '" +
+                                    errFile.string() + "'";
         GameRun run;
         int status = std::system(command.c_str());
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -48,7 +48,8 @@ private:
 json Play(const LocalGameService& service, const std::filesystem::path& folder, const std::string& profile, int ads) {
     json input = json::array();
     for (int i = 0; i < ads; ++i) input.push_back({{"frame", 400 + 200 * i}, {"tap", "WatchButton"}});
-    return GamedTest::PlayHeadless(service, folder, profile, json{{"frames", 420 + 200 * ads}, {"input", input}}.dump());
+    return GamedTest::PlayHeadless(service, folder, profile,
+                                   json{{"frames", 420 + 200 * ads}, {"input", input}}.dump());
 }
 
 // The device id and secret the game made for itself in its data folder.

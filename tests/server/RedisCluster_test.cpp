@@ -319,7 +319,8 @@ void MoveSlot(const LocalRedisCluster& cluster, int slot, int source, int target
     Command(target, {"CLUSTER", "SETSLOT", number, "IMPORTING", Id(source)});
     Command(source, {"CLUSTER", "SETSLOT", number, "MIGRATING", Id(target)});
     for (;;) {
-        TestSupport::RedisReply keys = TestSupport::RedisClient(source).Checked({"CLUSTER", "GETKEYSINSLOT", number, "10"});
+        TestSupport::RedisReply keys =
+            TestSupport::RedisClient(source).Checked({"CLUSTER", "GETKEYSINSLOT", number, "10"});
         if (keys.Elements.empty()) break;
         std::vector<std::string> migrate = {"MIGRATE", "127.0.0.1", std::to_string(target), "", "0", "10000", "KEYS"};
         for (const auto& key : keys.Elements) migrate.push_back(key.Text);
@@ -369,8 +370,7 @@ TEST(RedisCluster, BigBoardsSlotMovesUnderWritesWithoutAnOutage) {
     LocalRedisCluster cluster = Cluster(3, 0, 15000);
     LocalGameService service(
         R"({"requestsPerMinute": 100000000, "boardRequestsPerMinute": 100000000, "boards": {"big": {"limitRise": false}}})",
-        {},
-                             cluster.Seeds());
+        {}, cluster.Seeds());
     const std::string order = "gs:lb:{big}:z";
     const int source = cluster.MasterOf(order);
     int target = 0;
@@ -397,7 +397,8 @@ TEST(RedisCluster, BigBoardsSlotMovesUnderWritesWithoutAnOutage) {
             ++failed;
             std::cout << "[          ] status " << answer.Status << " after "
                       << std::chrono::duration_cast<std::chrono::milliseconds>(answer.End - answer.Start).count()
-                      << " ms, " << std::chrono::duration_cast<std::chrono::milliseconds>(answer.Start - moveStart).count()
+                      << " ms, "
+                      << std::chrono::duration_cast<std::chrono::milliseconds>(answer.Start - moveStart).count()
                       << " ms into the move\n";
         }
         if (answer.Score && answer.Start <= moveEnd && answer.End >= moveStart)
@@ -421,7 +422,8 @@ TEST(RedisCluster, BigBoardsSlotMovesUnderWritesWithoutAnOutage) {
         // A node that did not answer in time is left out for a second: let the service settle.
         auto client = service.Client();
         for (int i = 0; i < 100; ++i) {
-            if (GamedTest::Call(*client, "GET", "/v1/leaderboards/big/around-me", load.Players()[0].Token).Status == 200)
+            if (GamedTest::Call(*client, "GET", "/v1/leaderboards/big/around-me", load.Players()[0].Token).Status ==
+                200)
                 break;
             std::this_thread::sleep_for(50ms);
         }

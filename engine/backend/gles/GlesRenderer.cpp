@@ -977,10 +977,9 @@ void GlesRenderer::Render(Runtime& runtime) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
     const auto now = std::chrono::steady_clock::now();
-    const float scale =
-        lastPresent ? renderScale.Update(std::chrono::duration<double>(now - *lastPresent).count(),
-                                         std::min(v.width, v.height))
-                    : renderScale.Current();
+    const float scale = lastPresent ? renderScale.Update(std::chrono::duration<double>(now - *lastPresent).count(),
+                                                         std::min(v.width, v.height))
+                                    : renderScale.Current();
     lastPresent = now;
     const int sceneWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(v.width) * scale)));
     const int sceneHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(v.height) * scale)));
@@ -1000,8 +999,8 @@ void GlesRenderer::Render(Runtime& runtime) {
         screenHeight = v.height;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, v.x, v.y, v.x + v.width, v.y + v.height,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, v.x, v.y, v.x + v.width, v.y + v.height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(v.x, v.y, v.width, v.height);
         glEnable(GL_SCISSOR_TEST);

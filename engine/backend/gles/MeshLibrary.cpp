@@ -290,8 +290,8 @@ const MeshLibrary::Mesh* MeshLibrary::Posed(const PoseSet& set) {
     glGenVertexArrays(1, &made.mesh.vao);
     glBindVertexArray(made.mesh.vao);
     made.vbo = NewBuffer(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), vertices.data(), GL_STATIC_DRAW);
-    made.ibo = NewBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(std::uint16_t), indices.data(),
-                         GL_STATIC_DRAW);
+    made.ibo =
+        NewBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(std::uint16_t), indices.data(), GL_STATIC_DRAW);
     FloatAttribute(0, 3, 7 * sizeof(float), 0);
     FloatAttribute(1, 3, 7 * sizeof(float), 3 * sizeof(float));
     FloatAttribute(2, 1, 7 * sizeof(float), 6 * sizeof(float));

@@ -63,7 +63,7 @@ private:
 
     std::array<Mesh, 6> meshes{};
     std::array<GLuint, 12> buffers{};
-    std::array<Shape, 6> shapes; // the meshes' data, for Posed
+    std::array<Shape, 6> shapes;                      // the meshes' data, for Posed
     std::map<std::vector<MeshKind>, PosedMesh> posed; // by the parts' meshes, in order
 };
 

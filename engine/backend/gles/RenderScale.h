@@ -19,10 +19,10 @@ public:
     static constexpr float MinScale = 0.5f;
     static constexpr int MinSceneShortSide = 540;
     static constexpr float Step = 0.125f;
-    static constexpr int WindowFrames = 30;        // frames averaged per decision
-    static constexpr int FirstProbeFrames = 120;   // within the budget this long before a step up
+    static constexpr int WindowFrames = 30;      // frames averaged per decision
+    static constexpr int FirstProbeFrames = 120; // within the budget this long before a step up
     static constexpr int LongestProbeFrames = 1920;
-    static constexpr double MinGain = 0.05;        // of the frame time, for a step down to stay
+    static constexpr double MinGain = 0.05; // of the frame time, for a step down to stay
 
     explicit RenderScale(double budgetSeconds = 1.0 / 60.0) : budget(budgetSeconds) {}
 
@@ -46,7 +46,7 @@ private:
     int windowFrames = 0;
     int steadyFrames = 0;
     int probeFrames = FirstProbeFrames;
-    bool probing = false; // the last change was a step up, not yet seen to hold
+    bool probing = false;      // the last change was a step up, not yet seen to hold
     double beforeStepDown = 0; // the average before the last step down, while it is not yet judged
     int downHeldFrames = 0;    // frames left before a step down is tried again
 };

@@ -233,8 +233,8 @@ void WebAudioDevice::OnClipMade(const std::string& clipName, bool made) {
     clips[clipName] = made ? ClipState::Made : ClipState::Missing;
     if (!made) Log::Warning("No sound for clip '" + clipName + "'");
     // Every clip asked for has come: the worker and its memory go.
-    if (worker && std::none_of(clips.begin(), clips.end(),
-                               [](const auto& entry) { return entry.second == ClipState::Asked; })) {
+    if (worker &&
+        std::none_of(clips.begin(), clips.end(), [](const auto& entry) { return entry.second == ClipState::Asked; })) {
         brev_audio_worker_done();
         worker = false;
     }

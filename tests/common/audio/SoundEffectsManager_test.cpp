@@ -34,8 +34,9 @@ struct SoundEffects : ::testing::Test {
         Systems::DiContainer::RegisterInstance<Models::BaseGameSettings>(settings);
         auto owned = std::make_shared<SoundEffectsManager>(
             std::vector<AudioSource*>{&voiceA, &voiceB}, &music,
-            std::vector<SoundEffectsManager::Effect>{{"Tap", std::make_shared<AudioClip>("Effects/Tap", 0.25f), 0},
-                                                     {"Chime", std::make_shared<AudioClip>("Effects/Chime", 1.0f), 30}});
+            std::vector<SoundEffectsManager::Effect>{
+                {"Tap", std::make_shared<AudioClip>("Effects/Tap", 0.25f), 0},
+                {"Chime", std::make_shared<AudioClip>("Effects/Chime", 1.0f), 30}});
         effects = &Systems::DiContainer::RegisterInstance<SoundEffectsManager>(owned);
         effects->SetObserver({[this](const std::string& name) { heard.push_back(name); },
                               [this](bool ducked) { heard.push_back(ducked ? "ducked" : "restored"); }});
@@ -43,9 +44,7 @@ struct SoundEffects : ::testing::Test {
         engine.host->onUpdate = [this] { ticks.Tick(); };
         engine.Frames(1);
     }
-    static std::string ClipOf(const AudioSource& voice) {
-        return voice.IsPlaying() ? voice.Clip()->Name() : "-";
-    }
+    static std::string ClipOf(const AudioSource& voice) { return voice.IsPlaying() ? voice.Clip()->Name() : "-"; }
 
     TestSupport::EngineHarness engine{0.1f};
     Systems::TickSystem ticks;

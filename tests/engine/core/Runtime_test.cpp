@@ -105,9 +105,9 @@ TEST(Runtime, ChangesAHandlerMakesReachTheRestOfItsStepAndTheStepsAfter) {
     auto& changer = a.AddComponent<Changer>();
     changer.update = [&] {
         switch (Engine::Time::FrameCount()) {
-        case 2: b.SetActive(false); break;          // b misses this update, and the late one
-        case 3: b.SetActive(true); break;           // b is back for the late one already
-        case 4: h.runtime.Destroy(c); break;        // c gets nothing more but its OnDestroy
+        case 2: b.SetActive(false); break;   // b misses this update, and the late one
+        case 3: b.SetActive(true); break;    // b is back for the late one already
+        case 4: h.runtime.Destroy(c); break; // c gets nothing more but its OnDestroy
         case 5: {
             auto& late = b.AddComponent<Recorder>(); // starts with the next frame
             late.log = &log;
@@ -370,16 +370,36 @@ TEST(Transform, KeptWorldValuesFollowEveryChangeAboveThemExactly) {
         }
     };
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
-        {"top moves", [&] { top.GetTransform().SetLocalPosition({5, 0, 0}); }},
-        {"top turns", [&] { top.GetTransform().SetLocalRotation(Engine::Quaternion::AngleAxis(90, {0, 1, 0})); }},
-        {"middle grows", [&] { middle.GetTransform().SetLocalScale({2, 3, 4}); }},
-        {"middle is placed in the world", [&] { middle.GetTransform().SetPosition({7, 8, 9}); }},
+        {"top moves",
+         [&] {
+             top.GetTransform().SetLocalPosition({5, 0, 0});
+         }},
+        {"top turns",
+         [&] {
+             top.GetTransform().SetLocalRotation(Engine::Quaternion::AngleAxis(90, {0, 1, 0}));
+         }},
+        {"middle grows",
+         [&] {
+             middle.GetTransform().SetLocalScale({2, 3, 4});
+         }},
+        {"middle is placed in the world",
+         [&] {
+             middle.GetTransform().SetPosition({7, 8, 9});
+         }},
         {"middle is turned in the world",
-         [&] { middle.GetTransform().SetRotation(Engine::Quaternion::AngleAxis(45, {1, 0, 0})); }},
+         [&] {
+             middle.GetTransform().SetRotation(Engine::Quaternion::AngleAxis(45, {1, 0, 0}));
+         }},
         {"middle moves under another root", [&] { middle.GetTransform().SetParent(&other.GetTransform(), false); }},
-        {"that root moves", [&] { other.GetTransform().SetLocalPosition({0, -4, 0}); }},
+        {"that root moves",
+         [&] {
+             other.GetTransform().SetLocalPosition({0, -4, 0});
+         }},
         {"the leaf moves back, keeping its place", [&] { leaf.GetTransform().SetParent(&top.GetTransform()); }},
-        {"top moves again", [&] { top.GetTransform().SetLocalPosition({0, 0, 6}); }},
+        {"top moves again",
+         [&] {
+             top.GetTransform().SetLocalPosition({0, 0, 6});
+         }},
     };
     for (const auto& [what, change] : changes) {
         (void)leaf.GetTransform().Position(); // keeps it
