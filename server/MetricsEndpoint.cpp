@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <exception>
+
 namespace Gamed {
 
 MetricsEndpoint::MetricsEndpoint(const ServiceMetrics& metrics, std::function<std::optional<std::string>()> ready)
@@ -20,7 +22,12 @@ void MetricsEndpoint::CheckReadiness() {
     std::unique_lock guard(lock);
     while (!stopping) {
         guard.unlock();
-        std::optional<std::string> finding = ready();
+        std::optional<std::string> finding;
+        try {
+            finding = ready();
+        } catch (const std::exception& e) {
+            finding = std::string("readiness check failed: ") + e.what();
+        }
         guard.lock();
         notReady = std::move(finding);
         checked = true;

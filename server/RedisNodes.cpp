@@ -198,8 +198,9 @@ void RedisNodes::Flush(int loop) {
             worker.Queue.push_back(inbox.Outgoing[i]);
         }
         if (added == 0) continue;
-        lock.unlock();
+        // Counted before the worker can take them, so the gauge never goes below zero.
         worker.Depth->fetch_add(added);
+        lock.unlock();
         if (wasEmpty) worker.Ready.notify_one();
     }
     inbox.Outgoing.clear();
