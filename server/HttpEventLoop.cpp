@@ -354,6 +354,7 @@ void HttpEventLoop::TakeRequests(HttpConnection& conn) {
         ++conn.Taken;
         if (conn.Reserved > 0) {
             releaseAfterBatch += conn.Reserved;
+            owners.back().BodyBytes = conn.Reserved;
             conn.Reserved = 0;
             conn.Shrink = true;
         }
@@ -510,6 +511,10 @@ void HttpEventLoop::Hold(HttpConnection& conn, const Owner& owner, HttpExchange&
         held->Response.Board = std::string_view(held->DecodedPath).substr(boardAt, held->Response.Board.size());
     exchange = HttpExchange{};
     if (held->Deferred) deferred.emplace(held->Ticket, &conn);
+    if (held->Deferred && owner.BodyBytes > 0) {
+        releaseAfterBatch -= owner.BodyBytes;
+        deferredBodies.emplace(held->Ticket, owner.BodyBytes);
+    }
     bool ready = !held->Deferred;
     conn.Later.push_back(HttpHeld{owner, std::move(held), ready});
 }
@@ -522,6 +527,10 @@ void HttpEventLoop::CollectLate() {
         ServerLog::Exception(std::string("collecting late answers failed: ") + error.what());
     }
     for (HttpLateAnswer& answer : late) {
+        if (auto body = deferredBodies.find(answer.Ticket); body != deferredBodies.end()) {
+            server.bodyBytes.fetch_sub(body->second);
+            deferredBodies.erase(body);
+        }
         auto found = deferred.find(answer.Ticket);
         if (found == deferred.end()) continue; // its client is gone
         HttpConnection& conn = *found->second;

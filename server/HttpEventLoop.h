@@ -30,6 +30,9 @@ struct HttpTaken {
     std::chrono::steady_clock::time_point Taken;
     bool PathDecoded; // the request's path is in its slot's storage
     bool IdMade;      // ... and so is its id
+    // The body's share of the body budget, given back after the batch, or, for an answer that comes
+    // later, once it has come (the request's body is held until then).
+    std::size_t BodyBytes = 0;
 };
 
 // An answer held back behind one the handler still works on, so answers leave in request order.
@@ -168,6 +171,8 @@ private:
     std::vector<epoll_event> events;
     std::uint64_t tickets = 0;
     std::unordered_map<std::uint64_t, HttpConnection*> deferred; // a late answer's connection by ticket
+    // The body budget held by each late answer still to come, by ticket, also after its client left.
+    std::unordered_map<std::uint64_t, std::size_t> deferredBodies;
     std::vector<HttpLateAnswer> late;
 };
 

@@ -255,6 +255,47 @@ TEST_F(HttpServerTest, LateAnswersKeepTheirConnectionsOrderAndHoldUpNoOtherClien
     EXPECT_NE(Ask("127.0.0.1", "GET /now/after HTTP/1.1\r\nHost: x\r\n\r\n").find("GET /now/after"), std::string::npos);
 }
 
+// A body stays in the body budget until its answer comes, however late, and after its client left:
+// late answers cannot pile bodies up past the budget, while a request without a body is still served.
+TEST_F(HttpServerTest, LateAnswersKeepTheirBodiesInTheBudget) {
+    HttpLimits limits = SmallLimits();
+    limits.BodyMemoryBytes = 128;
+    Start(limits);
+    const std::string head = "HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer ok\r\nContent-Length: 64\r\n\r\n";
+    auto put = [&](int fd, const std::string& path) {
+        Send(fd, "PUT " + path + " " + head);
+        std::this_thread::sleep_for(milliseconds(50)); // the head alone: its body is admitted into the budget
+        Send(fd, std::string(64, 'x'));
+    };
+    int first = Connect("127.0.0.2"), second = Connect("127.0.0.3");
+    put(first, "/later/a");
+    put(second, "/later/b");
+    for (int i = 0; i < 500 && handler.Deferred() < 2; ++i) std::this_thread::sleep_for(milliseconds(2));
+    ASSERT_EQ(handler.Deferred(), 2u);
+    close(second);
+    std::this_thread::sleep_for(milliseconds(50));
+
+    int third = Connect("127.0.0.4");
+    Send(third, "PUT /now/c " + head);
+    EXPECT_EQ(ReadResponses(third, 1).rfind("HTTP/1.1 503 ", 0), 0u) << "a third body went past the budget";
+    close(third);
+    EXPECT_NE(Ask("127.0.0.5", "GET /now/d HTTP/1.1\r\nHost: x\r\n\r\n").find("GET /now/d"), std::string::npos);
+
+    handler.Release(*server, "/later/a");
+    handler.Release(*server, "/later/b");
+    EXPECT_NE(ReadResponses(first, 1).find("late /later/a"), std::string::npos);
+    close(first);
+    // Both answers came (one to a client that had gone): their bodies' budget is back.
+    bool admitted = false;
+    for (int attempt = 0; attempt < 40 && !admitted; ++attempt) {
+        int fd = Connect("127.0.0.6");
+        put(fd, "/now/e");
+        admitted = ReadResponses(fd, 1).find("body=" + std::string(64, 'x')) != std::string::npos;
+        close(fd);
+    }
+    EXPECT_TRUE(admitted) << "the budget did not come back with the late answers";
+}
+
 TEST_F(HttpServerTest, RequestArrivingByteByByteIsAnsweredOnce) {
     int fd = Connect();
     std::string request =
