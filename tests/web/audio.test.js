@@ -6,7 +6,7 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { pageFolder, startService, startStaticServer, launchBrowser, openPage, WatchButton, OptionsButton,
+const { servePage, startService, launchBrowser, openPage, WatchButton, OptionsButton,
   until, reachPlay } = require('./support');
 
 // The settings window's controls in a 540x960 page, as in the window's screenshot of it.
@@ -56,12 +56,8 @@ test('under a 4x slower CPU every clip is made in the worker before the first re
 });
 
 test('without the worker\'s code the clips are made on the page, with one warning', { timeout: 120000 }, async (t) => {
-  const { folder, root } = pageFolder();
-  for (const name of fs.readdirSync(root)) if (/^brevantolmirade-synth\..*\.wasm/.test(name)) fs.rmSync(`${root}/${name}`);
-  const server = await startStaticServer(root);
-  t.after(async () => {
-    await server.close();
-    fs.rmSync(folder, { recursive: true, force: true });
+  const { server } = await servePage(t, (root) => {
+    for (const name of fs.readdirSync(root)) if (/^brevantolmirade-synth\..*\.wasm/.test(name)) fs.rmSync(`${root}/${name}`);
   });
   const { page, seen } = await openPage(browser, { touch: true });
   await page.goto(server.url);
@@ -78,12 +74,7 @@ test('without the worker\'s code the clips are made on the page, with one warnin
 });
 
 test('a reward and a place won buzz where the browser can, and not once the sound is off', { timeout: 180000 }, async (t) => {
-  const { folder, root } = pageFolder();
-  const server = await startStaticServer(root);
-  t.after(async () => {
-    await server.close();
-    fs.rmSync(folder, { recursive: true, force: true });
-  });
+  const { server } = await servePage(t);
   const { page, seen } = await openPage(browser, { touch: true });
   // Only watched: the browser's own vibrate still runs.
   await page.evaluateOnNewDocument(() => {

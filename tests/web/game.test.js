@@ -9,7 +9,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { PNG } = require('pngjs');
-const { gameProgram, pageFolder, startService, startStaticServer, launchBrowser, openPage, WatchButton, OptionsButton,
+const { gameProgram, servePage, startService, launchBrowser, openPage, WatchButton, OptionsButton,
   state, until, reachPlay, boardEntries, acceptedScores, goOffline } = require('./support');
 
 let browser;
@@ -256,12 +256,7 @@ test('offline, a second visit plays on as the known player, and its rewards reac
 // The page from a plain static server (no game service), in a touch page, playing; the server and
 // its folder go when the test ends.
 async function playOnStaticServer(t) {
-  const { folder, root } = pageFolder();
-  const server = await startStaticServer(root);
-  t.after(async () => {
-    await server.close();
-    fs.rmSync(folder, { recursive: true, force: true });
-  });
+  const { server } = await servePage(t);
   const { page, seen } = await openPage(browser, { touch: true });
   await page.goto(server.url);
   const playing = await reachPlay(page);

@@ -3,8 +3,7 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const { startService, startStaticServer, pageFolder, launchBrowser, openPage, reachPlay } = require('./support');
+const { startService, servePage, launchBrowser, openPage, reachPlay } = require('./support');
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -86,12 +85,7 @@ const FirstReadWarning = 'Error reading game: Success';
 test('a clean first visit logs no error and no warning, and its information as information', { timeout: 120000 }, async (t) => {
   const service = await startService();
   t.after(() => service.stop());
-  const { folder, root } = pageFolder();
-  const server = await startStaticServer(root);
-  t.after(async () => {
-    await server.close();
-    fs.rmSync(folder, { recursive: true, force: true });
-  });
+  const { server } = await servePage(t);
   for (const [name, url] of [['gamed', service.url], ['static server', server.url]]) {
     const visitor = await browser.createBrowserContext();
     const { page, seen } = await openPage(visitor);

@@ -71,6 +71,19 @@ function pageFolder(extra = {}) {
   return { folder, root };
 }
 
+// A copy of the built page (changed first by `prepare(root)`, if given) served by a plain static server,
+// no game service; the server and the copy go when the test ends. Gives { server, root }.
+async function servePage(t, prepare = () => {}) {
+  const { folder, root } = pageFolder();
+  prepare(root);
+  const server = await startStaticServer(root);
+  t.after(async () => {
+    await server.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
+  return { server, root };
+}
+
 // A redis-server and a gamed serving `root` beside the API; stop() ends both and removes the folder.
 async function startService(extra = {}) {
   const { folder, root } = pageFolder(extra);
@@ -276,6 +289,6 @@ async function goOffline(page) {
   };
 }
 
-module.exports = { repo, webOut, gameProgram, pageFolder, startService, startStaticServer, serviceBoard,
+module.exports = { repo, webOut, gameProgram, pageFolder, servePage, startService, startStaticServer, serviceBoard,
   launchBrowser, openPage, waitFor, WatchButton, OptionsButton, state, until, reachPlay, boardEntries, acceptedScores,
   goOffline };

@@ -8,7 +8,7 @@ const assert = require('node:assert/strict');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
-const { pageFolder, startService, startStaticServer, launchBrowser, openPage } = require('./support');
+const { servePage, startService, launchBrowser, openPage } = require('./support');
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -78,12 +78,8 @@ async function start(context, url) {
 test('after a deploy the second start at the latest is the new build, whole, and no start mixes two', { timeout: 240000 }, async (t) => {
   const service = await startService();
   t.after(() => service.stop());
-  const served = pageFolder();
-  const server = await startStaticServer(served.root);
-  t.after(async () => {
-    await server.close();
-    fs.rmSync(served.folder, { recursive: true, force: true });
-  });
+  const served = await servePage(t);
+  const server = served.server;
   for (const [kind, root, url] of [['gamed', service.root, service.url], ['static server', served.root, server.url]]) {
     // Files a month old: a browser keeps such a static server's copies for days.
     const month = new Date(Date.now() - 30 * 24 * 3600 * 1000);
